@@ -1,0 +1,30 @@
+// One parsed feed item and the owning list of items.
+#pragma once
+
+#include "host/tools.h"
+
+class cItem : public cListObject {
+private:
+  // Each text is held in a block sized to its content; the limits below are
+  // the fields' rooms, the stored text holds at most room - 1 bytes.
+  char *date;
+  char *title;
+  char *link;
+  char *description;
+public:
+  enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
+  cItem(void);
+  virtual ~cItem();
+  void Clear(void);
+  void SetDate(const char *Raw);
+  void SetTitle(const char *Raw);
+  void SetLink(const char *Raw);
+  void SetDescription(const char *Raw);
+  const char *GetDate(void) const;
+  const char *GetTitle(void) const;
+  const char *GetLink(void) const;
+  const char *GetDescription(void) const;
+  };
+
+class cItems : public cList<cItem> {
+  };

@@ -1,0 +1,73 @@
+// Our own host layer: what the host shows and logs, for the terminal host to
+// draw and for the tests to inspect. Not part of the plugin API.
+#pragma once
+
+#include <string>
+#include <vector>
+#include "vdr/keys.h"
+#include "vdr/osdbase.h"
+#include "vdr/skins.h"
+
+namespace hoststate {
+
+// --- Log ---
+struct LogLine {
+  int priority;      // LOG_ERR, LOG_INFO or LOG_DEBUG
+  std::string text;  // formatted, without the thread-id prefix
+};
+// While a sink is set, syslog_with_tid appends to it instead of writing to
+// standard error; null restores standard error.
+void SetLogSink(std::vector<LogLine> *Sink);
+
+// --- Messages shown with Skins.Message ---
+struct Message {
+  eMessageType type;
+  std::string text;
+  int seconds;
+};
+std::vector<Message> &Messages();  // every message since the last clear
+
+// --- Status notifications (cStatus::MsgOsdTextItem) ---
+struct TextItemNote {
+  bool hasText;      // false for a null text
+  std::string text;
+  bool scroll;
+};
+std::vector<TextItemNote> &TextItemNotes();
+
+// --- The menu display: the screen model the skin's menu display keeps ---
+struct Screen {
+  bool open = false;               // a menu display exists
+  std::string title;
+  std::vector<std::string> rows;   // row texts in order
+  std::vector<bool> selectable;
+  int current = -1;                // index into rows, -1 for none
+  bool hasText = false;            // a text area is set
+  std::string text;
+  bool fixedFont = false;
+  int textOffset = 0;              // first text line shown (after scrolling)
+  std::string buttons[4];          // red, green, yellow, blue; empty = none
+};
+const Screen &CurrentScreen();
+int ScreenLines();                 // lines of the text area / rows per page
+void SetScreenLines(int Lines);
+
+// Clears messages, notes and the screen model; the log sink stays as set.
+void Reset();
+
+// --- The host's menu loop, as VDR's main loop runs an open menu ---
+// Owns the open menu; Key() passes a key to it and closes (deletes) it when
+// it returns osBack or osEnd.
+class MenuLoop {
+ public:
+  ~MenuLoop();
+  void Open(cOsdObject *Menu);   // takes ownership and shows it
+  eOSState Key(eKeys Key);       // osUnknown when nothing is open
+  bool IsOpen() const { return menu != nullptr; }
+  cOsdObject *Menu() const { return menu; }
+  void Close();
+ private:
+  cOsdObject *menu = nullptr;
+};
+
+}  // namespace hoststate

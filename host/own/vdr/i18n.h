@@ -1,0 +1,5 @@
+// Our own host layer: translation lookup. Message catalogues are not part of
+// the plugin, so every text is its own translation.
+#pragma once
+
+const char *I18nTranslate(const char *s, const char *Plugin = NULL) __attribute__((format_arg(1)));

@@ -1,0 +1,11 @@
+// Our own host layer: status notifications to the host's status monitors.
+#pragma once
+
+#include "tools.h"
+
+class cStatus : public cListObject {
+public:
+  // Tells the monitors what the text area shows; a null text with Scroll set
+  // means the text area was scrolled.
+  static void MsgOsdTextItem(const char *Text, bool Scroll = false);
+  };

@@ -1,0 +1,32 @@
+#!/bin/bash
+# Runs every test: installs what is missing, then builds and runs the suite
+# twice, normally and with AddressSanitizer, UndefinedBehaviorSanitizer and
+# leak checking, then the end-to-end test in the real VDR host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+JOBS=$(nproc)
+
+bash scripts/install-deps.sh
+
+run_suite() {  # build-dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300)
+}
+
+echo "=== normal build"
+run_suite build
+echo "=== sanitizer build"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  run_suite build-asan -DDEVEREZU_SANITIZE=ON
+
+for extra in tests/vdr/run.sh tests/fuzz/run.sh; do
+  if [ -f "$extra" ]; then
+    echo "=== $extra"
+    bash "$extra"
+  fi
+done
+echo "=== all tests passed"
