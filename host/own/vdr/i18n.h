@@ -2,4 +2,6 @@
 // the plugin, so every text is its own translation.
 #pragma once
 
+#include <stddef.h>
+
 const char *I18nTranslate(const char *s, const char *Plugin = NULL) __attribute__((format_arg(1)));
