@@ -1,0 +1,46 @@
+// The feed list file and its entries.
+#include "feedlist/feedlist.h"
+
+cDeverezuItems DeverezuItems;
+
+cDeverezuItem::cDeverezuItem(void)
+{
+  name = NULL;
+  url = NULL;
+}
+
+cDeverezuItem::~cDeverezuItem()
+{
+  free(name);
+  free(url);
+}
+
+bool cDeverezuItem::Parse(const char *s)
+{
+  const char *p = strchr(s, ':');
+  if (!p)
+     return false;
+  size_t n = p - s;
+  if (n == 0)
+     return false;
+  // A second Parse of the same entry replaces what the first one stored.
+  free(name);
+  name = (char *)malloc(n + 1);
+  if (!name)
+     return false;
+  strn0cpy(name, s, n + 1);
+  stripspace(name);
+  if (!*name)
+     return false;
+  free(url);
+  url = strdup(skipspace(p + 1));
+  if (!url)
+     return false;
+  stripspace(url);
+  return true;
+}
+
+bool cDeverezuItems::Load(const char *FileName)
+{
+  return cConfig<cDeverezuItem>::Load(FileName, true, true);
+}

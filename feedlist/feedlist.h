@@ -1,0 +1,25 @@
+// The feed list: the entries of "deverezu.conf", one named feed URL a line.
+#pragma once
+
+#include "host/config.h"
+#include "host/tools.h"
+
+class cDeverezuItem : public cListObject {
+private:
+  char *name;  // only used to reject a line without a name
+  char *url;
+public:
+  cDeverezuItem(void);
+  virtual ~cDeverezuItem();
+  // "name: url"; false when the line is not an entry.
+  bool Parse(const char *s);
+  const char *Url(void) { return url; }
+  };
+
+class cDeverezuItems : public cConfig<cDeverezuItem> {
+public:
+  // True when every line of the file was read without error.
+  virtual bool Load(const char *FileName);
+  };
+
+extern cDeverezuItems DeverezuItems;

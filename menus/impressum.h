@@ -1,0 +1,13 @@
+// The legal notice page, opened with the blue key from the item list and the
+// item page.
+#pragma once
+
+#include "host/menu.h"
+
+extern const char *Impressum;
+
+class cDeverezuImpressumMenu : public cMenuText {
+public:
+  cDeverezuImpressumMenu(void);
+  virtual ~cDeverezuImpressumMenu();
+  };

@@ -1,0 +1,57 @@
+// The item list menu.
+#include "menus/itemsmenu.h"
+#include "feed/parser.h"
+#include "feedlist/feedlist.h"
+#include "host/skins.h"
+#include "menus/impressum.h"
+#include "menus/menuitem.h"
+#include "plugin/i18n.h"
+
+cDeverezuItemsMenu::cDeverezuItemsMenu(void)
+:cOsdMenu(trDeverezu("Select Deverezu item"), 0, 0, 0, 0, 0)
+{
+  // Only the first feed of the list is ever shown.
+  cDeverezuItem *Feed = DeverezuItems.First();
+  if (Feed) {
+     switch (Parser.DownloadAndParse(Feed->Url())) {
+       case 0:
+            for (cItem *Item = Parser.items.First(); Item; Item = Parser.items.Next(Item))
+                Add(new cOsdItem(Item->GetTitle(), osUnknown, true), false, NULL);
+            Display();
+            break;
+       case -2:
+            Skins.Message(mtError, trDeverezu("Can't download Deverezu item!"), 0);
+            break;
+       case -3:
+            Skins.Message(mtError, trDeverezu("Can't parse Deverezu item!"), 0);
+            break;
+       default:
+            Skins.Message(mtError, trDeverezu("Unknown error!"), 0);
+            break;
+       }
+     }
+  SetHelp(NULL, NULL, NULL, trDeverezu("Impressum"));
+}
+
+eOSState cDeverezuItemsMenu::ShowDetails(void)
+{
+  // Without rows there is no item to show.
+  int Index = Current();
+  cItem *Item = Index >= 0 ? Parser.items.Get(Index) : NULL;
+  if (!Item)
+     return osContinue;
+  return AddSubMenu(new cDeverezuMenuItem(Item->GetDate(), Item->GetTitle(), Item->GetLink(), Item->GetDescription()));
+}
+
+eOSState cDeverezuItemsMenu::ProcessKey(eKeys Key)
+{
+  eOSState state = cOsdMenu::ProcessKey(Key);
+  if (state != osUnknown)
+     return state;
+  // A held Ok or Blue carries the repeat flag and matches neither case.
+  switch (Key) {
+    case kOk:   return ShowDetails();
+    case kBlue: return AddSubMenu(new cDeverezuImpressumMenu);
+    default:    return osContinue;
+    }
+}

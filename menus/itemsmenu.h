@@ -1,0 +1,13 @@
+// The item list: the titles of the first listed feed.
+#pragma once
+
+#include "host/osdbase.h"
+
+class cDeverezuItemsMenu : public cOsdMenu {
+public:
+  // Downloads and parses the feed of the first feed list entry.
+  cDeverezuItemsMenu(void);
+  virtual eOSState ProcessKey(eKeys Key);
+  // Opens the page of the current row's item; continue without rows.
+  eOSState ShowDetails(void);
+  };

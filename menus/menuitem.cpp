@@ -1,0 +1,57 @@
+// The page of one feed item.
+#include "menus/menuitem.h"
+#include "host/skins.h"
+#include "host/status.h"
+#include "menus/impressum.h"
+#include "plugin/i18n.h"
+
+static const char *NonNull(const char *s)
+{
+  return s ? s : "";
+}
+
+cDeverezuMenuItem::cDeverezuMenuItem(const char *Date, const char *Title, const char *Link, const char *Description)
+:cOsdMenu(trDeverezu("Deverezu item"), 0, 0, 0, 0, 0)
+{
+  (void)Link;
+  text = cString::sprintf("%s%s%s%s%s", NonNull(Date), "\n\n", NonNull(Title), "\n\n", NonNull(Description));
+  Display();
+}
+
+void cDeverezuMenuItem::Display(void)
+{
+  cOsdMenu::Display();
+  DisplayMenu()->SetText(text, false);
+  cStatus::MsgOsdTextItem(text, false);
+  SetHelp(NULL, NULL, NULL, trDeverezu("Impressum"));
+}
+
+eOSState cDeverezuMenuItem::ProcessKey(eKeys Key)
+{
+  // The arrows scroll this page's text area before the host menu sees them,
+  // so they act even while a sub-menu is open.
+  switch (int(Key)) {
+    case kUp:
+    case kUp | k_Repeat:
+    case kDown:
+    case kDown | k_Repeat:
+    case kLeft:
+    case kLeft | k_Repeat:
+    case kRight:
+    case kRight | k_Repeat: {
+         eKeys k = NORMALKEY(Key);
+         DisplayMenu()->Scroll(k == kUp || k == kLeft, k == kLeft || k == kRight);
+         cStatus::MsgOsdTextItem(NULL, k == kUp);
+         return osContinue;
+         }
+    default: break;
+    }
+  eOSState state = cOsdMenu::ProcessKey(Key);
+  if (state != osUnknown)
+     return state;
+  switch (Key) {
+    case kOk:   return osBack;
+    case kBlue: return AddSubMenu(new cDeverezuImpressumMenu);
+    default:    return osContinue;
+    }
+}

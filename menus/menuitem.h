@@ -1,0 +1,15 @@
+// The page of one feed item: date, title and description as scrollable text.
+#pragma once
+
+#include "host/osdbase.h"
+#include "host/tools.h"
+
+class cDeverezuMenuItem : public cOsdMenu {
+private:
+  cString text;
+public:
+  // The texts are copied; the link is not shown.
+  cDeverezuMenuItem(const char *Date, const char *Title, const char *Link, const char *Description);
+  virtual void Display(void);
+  virtual eOSState ProcessKey(eKeys Key);
+  };

@@ -1,0 +1,32 @@
+// The plugin object VDR loads: reads the feed list at start and opens the
+// item list from the main menu.
+#include "plugin/deverezu.h"
+#include "host/skins.h"
+#include "feedlist/feedlist.h"
+#include "menus/itemsmenu.h"
+#include "plugin/i18n.h"
+
+static const char *VERSION        = "0.0.1";
+static const char *DESCRIPTION    = "Show the new feeds around the Dozovid";
+static const char *MAINMENUENTRY  = "Deverezu";
+
+const char *cPluginDeverezuReader::Version(void) { return VERSION; }
+const char *cPluginDeverezuReader::Description(void) { return trDeverezu(DESCRIPTION); }
+const char *cPluginDeverezuReader::MainMenuEntry(void) { return trDeverezu(MAINMENUENTRY); }
+const char *cPluginDeverezuReader::MenuSetupPluginEntry(void) { return trDeverezu(MAINMENUENTRY); }
+
+bool cPluginDeverezuReader::Start(void)
+{
+  // Read once; the plugin runs without a list, the menu is then empty.
+  if (!DeverezuItems.Load(AddDirectory(ConfigDirectory(), "deverezu.conf")))
+     Skins.Message(mtInfo, trDeverezu("ConfigFile deverezu.conf not found!"), 0);
+  return true;
+}
+
+cOsdObject *cPluginDeverezuReader::MainMenuAction(void)
+{
+  Skins.Message(mtInfo, trDeverezu("Loading Deverezu items ..."), 0);
+  return new cDeverezuItemsMenu;
+}
+
+VDRPLUGINCREATOR(cPluginDeverezuReader)

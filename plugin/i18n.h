@@ -1,0 +1,12 @@
+// Translation of the plugin's fixed texts. VDR's own tr() would look them up
+// in a domain derived from the plugin's name; ours is "vdr-kovablog".
+#pragma once
+
+#include "host/i18n.h"
+
+#define DEVEREZU_I18N_DOMAIN "vdr-kovablog"
+
+inline const char *trDeverezu(const char *s)
+{
+  return I18nTranslate(s, DEVEREZU_I18N_DOMAIN);
+}
