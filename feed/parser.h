@@ -2,13 +2,19 @@
 // list of its items.
 #pragma once
 
+#include <stddef.h>
 #include "feed/item.h"
+
+// The file that keeps a copy of the last feed body, "/tmp/deverezu.vdr" unless
+// set otherwise; exists so tests running in parallel each use their own path.
+void SetCopyFileName(const char *FileName);
 
 class cParser {
 private:
   char *buffer;          // the HTTP body so far; a zero byte follows the data
   unsigned int length;
   void ReleaseBuffer(void);
+  friend size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP);
 public:
   cItems items;          // the items of the last parse, in document order
   cParser(void);

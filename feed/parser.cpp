@@ -1,0 +1,317 @@
+// Feed download and parse: libcurl fetches the body into memory, Expat runs
+// the element-stack machine below over it.
+
+#include "feed/parser.h"
+
+#include <curl/curl.h>
+#include <errno.h>
+#include <expat.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+#include "host/tools.h"
+#include "text/tools.h"
+
+namespace {
+
+const unsigned int MaxBodyLength = 1048576;  // 1 MiB per transfer
+const size_t MaxNameLength = 2047;           // bytes kept of an element name
+const unsigned int MaxDataLength = 16383;    // bytes of text collected per field
+
+std::string CopyFileName = "/tmp/deverezu.vdr";
+
+// One open element. The name is held at its own size, cut to MaxNameLength,
+// so deep documents cost memory in proportion to their names.
+struct XmlNode {
+  std::string name;
+  int depth;
+  XmlNode(const char *Name, int Depth)
+  : name(Name, strnlen(Name, MaxNameLength)), depth(Depth) {}
+  };
+
+// Expat's callbacks get no user data; they work on this module-level state.
+std::vector<XmlNode> nodestack;
+char data_string[MaxDataLength + 1];
+unsigned int data_length = 0;  // kept so appending a piece needs no strlen
+cItem *item = NULL;            // the item being built
+bool item_listed = false;      // item is owned by Parser.items
+int depth = 0;
+
+void ClearData(void)
+{
+  data_string[0] = 0;
+  data_length = 0;
+}
+
+// An item that never made it into the list belongs to us until it is replaced
+// or the parse ends; a listed one belongs to the list.
+void DropItem(void)
+{
+  if (item && !item_listed)
+     delete item;
+  item = NULL;
+  item_listed = false;
+}
+
+bool BeginsWith(const std::string &Name, const char *Keyword, size_t n)
+{
+  return Name.compare(0, n, Keyword, n) == 0;
+}
+
+bool BeginsWith(const char *Name, const char *Keyword, size_t n)
+{
+  return strncmp(Name, Keyword, n) == 0;
+}
+
+void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
+{
+  (void)UserData;
+  (void)Attributes;
+  nodestack.emplace_back(Name, depth);
+  if (BeginsWith(Name, "item", 4)) {
+     DropItem();
+     item = new cItem;
+     item->Clear();
+     }
+  depth++;
+}
+
+void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
+{
+  (void)UserData;
+  if (nodestack.size() <= 1) {
+     // the outermost element ends: nothing to file it under
+     if (!nodestack.empty())
+        nodestack.pop_back();
+     return;
+     }
+  nodestack.pop_back();
+  const std::string &parent = nodestack.back().name;
+  depth--;
+  bool inItem = BeginsWith(parent, "item", 4);
+  bool inChannel = !inItem && BeginsWith(parent, "channel", 7);
+  if (BeginsWith(Name, "item", 4)) {
+     if (item && !item_listed && *item->GetTitle()) {
+        Parser.items.Add(item);
+        item_listed = true;
+        }
+     }
+  else if (BeginsWith(Name, "title", 5)) {
+     if (inItem && item)
+        item->SetTitle(data_string);
+     else if (inChannel)
+        dsyslog("Deverezu: cParser::EndHandler(): Deverezu title '%s'", data_string);
+     }
+  else if (BeginsWith(Name, "link", 4)) {
+     if (inItem && item)
+        item->SetLink(data_string);
+     else if (inChannel)
+        dsyslog("Deverezu: cParser::EndHandler(): Deverezu link '%s'", data_string);
+     }
+  else if (BeginsWith(Name, "pubDate", 7)) {
+     if (inItem && item)
+        item->SetDate(data_string);
+     else if (inChannel)
+        dsyslog("Deverezu: cParser::EndHandler(): Deverezu date '%s'", data_string);
+     }
+  else if (BeginsWith(Name, "description", 11)) {
+     if (inItem && item)
+        item->SetDescription(data_string);
+     else if (inChannel)
+        dsyslog("Deverezu: cParser::EndHandler(): Deverezu description '%s'", data_string);
+     }
+  else if (BeginsWith(Name, "content:encoded", 15)) {
+     if (inItem && item)
+        item->SetDescription(data_string);
+     else if (inChannel)
+        dsyslog("Deverezu: cParser::EndHandler(): Deverezu content '%s'", data_string);
+     }
+  ClearData();
+}
+
+void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
+{
+  (void)UserData;
+  // A piece that doesn't fit is dropped whole; later ones that fit still go in.
+  if (Length <= 0 || (unsigned int)Length > MaxDataLength - data_length)
+     return;
+  memcpy(data_string + data_length, Data, Length);
+  data_length += Length;
+  data_string[data_length] = 0;
+}
+
+// ISO-8859-15 differs from ISO-8859-1 in eight places.
+const struct { unsigned char byte; int code; } Latin9Differences[] = {
+  { 0xA4, 0x20AC }, { 0xA6, 0x0160 }, { 0xA8, 0x0161 }, { 0xB4, 0x017D },
+  { 0xB8, 0x017E }, { 0xBC, 0x0152 }, { 0xBD, 0x0153 }, { 0xBE, 0x0178 },
+  };
+
+int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Name, XML_Encoding *Info)
+{
+  (void)EncodingHandlerData;
+  if (strcasecmp(Name, "iso-8859-15") != 0)
+     return XML_STATUS_ERROR;
+  for (int i = 0; i < 256; i++)
+      Info->map[i] = i;
+  for (const auto &d : Latin9Differences)
+      Info->map[d.byte] = d.code;
+  Info->data = NULL;
+  Info->convert = NULL;
+  Info->release = NULL;
+  return XML_STATUS_OK;
+}
+
+// Replaces the copy file by a new file written beside it, so a symlink or a
+// file someone planted at the name is never written through. Any failure
+// leaves things as they were and is not reported.
+void WriteCopyFile(const char *Data, unsigned int Length)
+{
+  std::string tmp = CopyFileName + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0)
+     return;
+  bool ok = fchmod(fd, 0644) == 0;
+  unsigned int done = 0;
+  while (ok && done < Length) {
+        ssize_t r = write(fd, Data + done, Length - done);
+        if (r < 0 && errno == EINTR)
+           continue;
+        if (r <= 0)
+           ok = false;
+        else
+           done += (unsigned int)r;
+        }
+  if (close(fd) != 0)
+     ok = false;
+  if (!ok || rename(tmp.c_str(), CopyFileName.c_str()) != 0)
+     unlink(tmp.c_str());
+}
+
+} // namespace
+
+void SetCopyFileName(const char *FileName)
+{
+  CopyFileName = FileName;
+}
+
+cParser Parser;
+
+// Takes the next piece of the body. Refusing a piece (returning less than its
+// size) makes libcurl fail the transfer; the buffer is released at once, so a
+// body past the limit never stays in memory.
+size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP)
+{
+  cParser *p = (cParser *)UserP;
+  if (Size && Nmemb > (size_t)MaxBodyLength / Size) {
+     p->ReleaseBuffer();
+     return 0;
+     }
+  size_t n = Size * Nmemb;
+  if (n > MaxBodyLength - p->length) {
+     p->ReleaseBuffer();
+     return 0;
+     }
+  char *grown = (char *)myrealloc(p->buffer, p->length + (unsigned int)n + 1);
+  if (!grown) {
+     p->ReleaseBuffer();
+     return 0;
+     }
+  p->buffer = grown;
+  memcpy(p->buffer + p->length, Contents, n);
+  p->length += (unsigned int)n;
+  p->buffer[p->length] = 0;
+  return n;
+}
+
+cParser::cParser(void)
+{
+  buffer = NULL;
+  length = 0;
+}
+
+cParser::~cParser()
+{
+  ReleaseBuffer();
+}
+
+void cParser::ReleaseBuffer(void)
+{
+  free(buffer);
+  buffer = NULL;
+  length = 0;
+}
+
+int cParser::DownloadAndParse(const char *Url)
+{
+  DropItem();
+  items.Clear();
+  depth = 0;
+  nodestack.clear();
+  ClearData();
+  ReleaseBuffer();
+
+  curl_global_init(CURL_GLOBAL_ALL);
+  CURL *curl = curl_easy_init();
+  if (!curl) {
+     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
+     return -2;
+     }
+  curl_easy_setopt(curl, CURLOPT_URL, Url);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE, (long)MaxBodyLength);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, (void *)this);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+  // Moved feeds are common; an error page is a failed transfer, not a feed.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+
+  if (curl_easy_perform(curl) != CURLE_OK) {
+     curl_easy_cleanup(curl);
+     ReleaseBuffer();
+     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
+     return -2;
+     }
+  if (length == 0) {
+     curl_easy_cleanup(curl);
+     ReleaseBuffer();
+     return 0;
+     }
+
+  WriteCopyFile(buffer, length);
+
+  XML_Parser p = XML_ParserCreate(NULL);
+  if (!p) {
+     curl_easy_cleanup(curl);
+     ReleaseBuffer();
+     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser");
+     return -1;
+     }
+  XML_SetElementHandler(p, StartHandler, EndHandler);
+  XML_SetCharacterDataHandler(p, DataHandler);
+  XML_SetUnknownEncodingHandler(p, UnknownEncodingHandler, NULL);
+
+  int result = 0;
+  if (XML_Parse(p, buffer, (int)length, 1) == XML_STATUS_ERROR) {
+     curl_easy_cleanup(curl);
+     ReleaseBuffer();
+     esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
+             (long)XML_GetCurrentLineNumber(p), XML_ErrorString(XML_GetErrorCode(p)));
+     result = -3;
+     }
+  else {
+     curl_easy_cleanup(curl);
+     ReleaseBuffer();
+     }
+  XML_ParserFree(p);
+  DropItem();
+  nodestack.clear();
+  nodestack.shrink_to_fit();
+  return result;
+}
