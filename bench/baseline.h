@@ -1,0 +1,19 @@
+// The limit our pipeline is measured against: a libcurl easy transfer into
+// memory and one Expat parse whose handlers only collect character data per
+// element.
+#pragma once
+
+#include <cstddef>
+
+namespace bench {
+
+struct BaselineResult {
+  bool ok = false;
+  size_t bodyBytes = 0;
+  size_t elements = 0;   // element ends seen
+  size_t textBytes = 0;  // character data collected, summed over elements
+};
+
+BaselineResult Baseline(const char *Url);
+
+}  // namespace bench

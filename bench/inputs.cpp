@@ -1,0 +1,267 @@
+#include "inputs.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace bench {
+namespace {
+
+// A fixed-seed generator, so every run serves the same bytes.
+class Rng {
+ public:
+  explicit Rng(uint64_t Seed) : s(Seed) {}
+  uint32_t Next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return static_cast<uint32_t>(s >> 16);
+  }
+  int Below(int N) { return static_cast<int>(Next() % static_cast<uint32_t>(N)); }
+ private:
+  uint64_t s;
+};
+
+const char *const kWords[] = {
+  "Regierung", "Studie", "Wetter", "Bahn", "Stadt", "Markt", "neue", "alte",
+  "Gericht", "Energie", "Schule", "Netz", "Zukunft", "heute", "morgen", "Bericht",
+  "Forschung", "Preis", "Wahl", "Verkehr", "Sport", "Kultur", "und", "der",
+  "die", "das", "mit", "für", "über", "Grüße", "Straße", "Öffnung",
+  "Brücke", "Fußball", "Sender", "Programm", "Nachrichten", "Region", "Land", "Bund",
+};
+constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+
+// Table keys of the entity replacer, as the XML parser hands them on.
+const char *const kTableRefs[] = {
+  "&#228;", "&auml;", "&#196;", "&Auml;", "&#246;", "&ouml;", "&#214;", "&Ouml;",
+  "&#229;", "&#197;", "&#220;", "&Uuml;", "&#252;", "&uuml;", "&#223;", "&szlig;",
+  "&#234;", "&#8211;", "&ndash;", "&#38;", "&amp;", "&#58;", "&#91;", "&#93;",
+  "&#40;", "&#41;", "&#039;", "&#180;", "&acute;", "&#8216;", "&#8217;", "&#231;",
+  "&ccedil;", "&#233;", "&eacute;", "&#226;", "&acirc;", "&#8364;", "&euro;", "&quot;",
+  "&#8220;", "&#8221;", "&#8222;", "&#160;", "&nbsp;", "&lt;", "&gt;",
+};
+constexpr int kTableRefCount = sizeof(kTableRefs) / sizeof(kTableRefs[0]);
+
+std::string Words(Rng &R, int N) {
+  std::string s;
+  for (int i = 0; i < N; i++) {
+    if (i)
+      s += ' ';
+    s += kWords[R.Below(kWordCount)];
+  }
+  return s;
+}
+
+std::string XmlEscape(const std::string &S) {
+  std::string out;
+  out.reserve(S.size() + S.size() / 4);
+  for (char c : S) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// An HTML fragment of about Bytes bytes: paragraphs with links, emphasis,
+// images and lists, the markup the cleaner has to strip.
+std::string Html(Rng &R, size_t Bytes) {
+  std::string h;
+  int n = 0;
+  while (h.size() < Bytes) {
+    switch (n++ % 4) {
+      case 0:
+        h += "<p>" + Words(R, 6) + " <a href=\"http://news.example.invalid/a/" +
+             std::to_string(R.Next() % 100000) + ".html\">" + Words(R, 3) + "</a> " +
+             Words(R, 8) + ".</p>\n";
+        break;
+      case 1:
+        h += "<p><b>" + Words(R, 2) + "</b> " + Words(R, 10) + ", <em>" + Words(R, 3) +
+             "</em> &amp; " + Words(R, 4) + ".<br/>\n" + Words(R, 7) + ".</p>\n";
+        break;
+      case 2:
+        h += "<img src=\"http://img.example.invalid/" + std::to_string(R.Next() % 9000) +
+             ".jpg\" alt=\"" + Words(R, 2) + "\" width=\"300\" height=\"200\" />\n";
+        break;
+      default:
+        h += "<ul><li>" + Words(R, 4) + "</li><li>" + Words(R, 5) + "</li></ul>\n";
+    }
+  }
+  return h;
+}
+
+std::string Date(int I) {
+  char buf[64];
+  snprintf(buf, sizeof buf, "Tue, %02d Dec 2026 %02d:%02d:%02d +0100", 1 + I % 28, I % 24,
+           (I * 7) % 60, (I * 13) % 60);
+  return buf;
+}
+
+std::string Head(const char *Title) {
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n"
+             "<channel>\n<title>") +
+         Title +
+         "</title>\n<link>http://news.example.invalid/</link>\n"
+         "<description>Benchmark feed</description>\n<language>de</language>\n";
+}
+
+const char kTail[] = "</channel>\n</rss>\n";
+
+std::string ItemHead(Rng &R, int I) {
+  return "<item>\n<title>" + Words(R, 4 + R.Below(6)) + " " + std::to_string(I) +
+         "</title>\n<link>http://news.example.invalid/item/" + std::to_string(I) +
+         ".html</link>\n<pubDate>" + Date(I) + "</pubDate>\n<guid isPermaLink=\"false\">bench-" +
+         std::to_string(I) + "</guid>\n";
+}
+
+// Appends Item while the document, with its tail, stays below the limit.
+bool Fits(const std::string &Body, const std::string &Item) {
+  return Body.size() + Item.size() + sizeof kTail - 1 <= kBodyLimit;
+}
+
+}  // namespace
+
+Input MakeTypical() {
+  Rng r(1);
+  Input in{"typical", Head("Typical feed"), 0, 0, 4};
+  for (int i = 0; i < 60; i++) {
+    in.body += ItemHead(r, i) + "<description>" + XmlEscape(Html(r, 1200)) +
+               "</description>\n</item>\n";
+    in.items++;
+  }
+  in.body += kTail;
+  return in;
+}
+
+Input MakeMax() {
+  Rng r(2);
+  Input in{"max", Head("Large feed"), 0, 0, 4};
+  for (int i = 0;; i++) {
+    std::string it = ItemHead(r, i);
+    std::string html = Html(r, 2048);
+    switch (i % 3) {
+      case 0:  // escaped HTML
+        it += "<description>" + XmlEscape(html) + "</description>\n";
+        break;
+      case 1:  // HTML in a CDATA section
+        it += "<description><![CDATA[" + html + "]]></description>\n";
+        break;
+      default:  // short description, full text in content:encoded
+        it += "<description>" + Words(r, 12) + "</description>\n<content:encoded><![CDATA[" +
+              html + "]]></content:encoded>\n";
+    }
+    it += "</item>\n";
+    if (!Fits(in.body, it))
+      break;
+    in.body += it;
+    in.items++;
+  }
+  in.body += kTail;
+  return in;
+}
+
+Input MakeTinyItems() {
+  Input in{"tiny-items", Head("Tiny items"), 0, 0, 4};
+  const std::string it = "<item><title>x</title></item>";
+  while (Fits(in.body, it)) {
+    in.body += it;
+    in.items++;
+  }
+  in.body += kTail;
+  return in;
+}
+
+Input MakeDeep() {
+  Rng r(3);
+  Input in{"deep", Head("Deep feed"), 0, 0, 0};
+  auto plain = [&](int I) {
+    return ItemHead(r, I) + "<description>" + XmlEscape(Html(r, 600)) + "</description>\n</item>\n";
+  };
+  const std::string first = plain(0), last = plain(2);
+  std::string open = ItemHead(r, 1) + "<description>" + Words(r, 5);
+  const std::string close = "</description>\n</item>\n";
+  const std::string bottom = Words(r, 4);
+  const size_t fixed = in.body.size() + first.size() + last.size() + open.size() + close.size() +
+                       bottom.size() + sizeof kTail - 1;
+  const size_t level = sizeof "<div></div>" - 1;
+  const size_t depth = (kBodyLimit - fixed) / level;
+  in.body += first + open;
+  for (size_t i = 0; i < depth; i++)
+    in.body += "<div>";
+  in.body += bottom;
+  for (size_t i = 0; i < depth; i++)
+    in.body += "</div>";
+  in.body += close + last + kTail;
+  in.items = 3;
+  in.maxDepth = 4 + static_cast<int>(depth);  // rss, channel, item, description, divs
+  return in;
+}
+
+Input MakeEntities() {
+  Rng r(4);
+  Input in{"entities", Head("Entity feed"), 0, 0, 4};
+  for (int i = 0;; i++) {
+    std::string desc;
+    int refs = 0;
+    // About 12 KB of XML per description: it decodes to well under the
+    // 16383-byte field limit, so no piece is dropped.
+    while (desc.size() < 12000) {
+      desc += kWords[r.Below(kWordCount)];
+      if (r.Below(2))
+        desc += std::string(" ") + kWords[r.Below(kWordCount)];
+      if (r.Below(8) == 0) {
+        desc += "&#252;";  // decoded by the XML parser itself
+      } else {
+        desc += "&amp;";   // reaches the cleaner as a table key
+        desc += kTableRefs[r.Below(kTableRefCount)] + 1;
+      }
+      refs++;
+      desc += ' ';
+    }
+    std::string it = ItemHead(r, i) + "<description>" + desc + "</description>\n</item>\n";
+    if (!Fits(in.body, it))
+      break;
+    in.body += it;
+    in.items++;
+    in.references += refs;
+  }
+  in.body += kTail;
+  return in;
+}
+
+std::vector<Input> MakeAll() {
+  std::vector<Input> all;
+  all.push_back(MakeTypical());
+  all.push_back(MakeMax());
+  all.push_back(MakeTinyItems());
+  all.push_back(MakeDeep());
+  all.push_back(MakeEntities());
+  return all;
+}
+
+std::string TypicalTitle() {
+  return "\n      Neue Studie: Gr&ouml;&szlig;ere Windparks vor der Küste &ndash; "
+         "Kritik aus der Region\n    ";
+}
+
+std::string EntityDenseDescription(size_t Bytes) {
+  Rng r(5);
+  std::string d;
+  while (d.size() < Bytes) {
+    static const char *const ascii[] = {"ab", "Bund", "der", "Netz", "Preis", "und", "Wahl", "zu"};
+    std::string tok = ascii[r.Below(8)];
+    tok += kTableRefs[r.Below(kTableRefCount)];
+    tok += ' ';
+    if (d.size() + tok.size() > Bytes)
+      tok = std::string(Bytes - d.size(), 'x');
+    d += tok;
+  }
+  return d;
+}
+
+}  // namespace bench

@@ -1,0 +1,31 @@
+// Deterministic benchmark feeds: the same bytes on every run and machine.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Input {
+  std::string name;
+  std::string body;
+  int items = 0;          // items the document holds, all with a non-empty title
+  int references = 0;     // character references written in the document
+  int maxDepth = 0;       // deepest element nesting, counting <rss> as 1
+};
+
+// Every document stays at or below this: the parser's transfer limit.
+constexpr size_t kBodyLimit = 1048576;
+
+Input MakeTypical();     // ~100 KB, 60 items with HTML descriptions
+Input MakeMax();         // just under 1 MiB, ~400 items, 2 KB HTML, CDATA, content:encoded
+Input MakeTinyItems();   // just under 1 MiB of <item><title>x</title></item>
+Input MakeDeep();        // just under 1 MiB, ~95,000 nested elements inside a few items
+Input MakeEntities();    // just under 1 MiB, descriptions dense with character references
+std::vector<Input> MakeAll();
+
+// Raw texts for the setter timings, as the XML parser would deliver them.
+std::string TypicalTitle();
+std::string EntityDenseDescription(size_t Bytes);  // Bytes long, dense with table references
+
+}  // namespace bench

@@ -1,0 +1,461 @@
+// The benchmark: our download-and-parse against bare libcurl + Expat on the
+// same bytes from the same loopback server, interleaved so machine noise hits
+// both alike; peak memory in fresh child processes; the setters; the menu.
+//
+//   deverezu_bench [--budget SECONDS] [--only NAME] [--log-level N]
+//   deverezu_bench --smoke          each input once, checks only (for CTest)
+//   deverezu_bench --profile NAME   ours on one input, for callgrind or perf
+#include <curl/curl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "baseline.h"
+#include "feed/parser.h"
+#include "host/own/hoststate.h"
+#include "inputs.h"
+#include "plugin/deverezu.h"
+#include "server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point A, Clock::time_point B) {
+  return std::chrono::duration<double>(B - A).count();
+}
+
+double Median(std::vector<double> V) {
+  if (V.empty())
+    return 0;
+  std::sort(V.begin(), V.end());
+  size_t n = V.size();
+  return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+}
+
+uint64_t Fnv1a(const std::string &S) {
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : S)
+    h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+struct Options {
+  double budget = 10;  // seconds of timing per input, both sides together
+  std::string only;
+  int logLevel = 2;    // errors and info; debug formatting off, as on a box
+  bool smoke = false;
+  std::string profile;
+  // Internal: run in a fresh child to read its peak memory.
+  std::string memSide, memUrl, warmUrl;
+};
+
+// --- Peak memory, read in a fresh process -----------------------------------
+
+long StatusKb(const char *Key) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  size_t n = strlen(Key);
+  while (std::getline(f, line))
+    if (line.compare(0, n, Key) == 0 && line.size() > n && line[n] == ':')
+      return atol(line.c_str() + n + 1);
+  return -1;
+}
+
+size_t HeapInUse() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+// Child side: one warm-up call on a tiny feed, so one-time library set-up is
+// not counted, then the measured call. Prints "peak-growth retained" in bytes.
+int MemChild(const Options &O) {
+  const bool ours = O.memSide == "ours";
+  auto call = [&](const std::string &Url) {
+    if (ours)
+      return Parser.DownloadAndParse(Url.c_str()) == 0;
+    return bench::Baseline(Url.c_str()).ok;
+  };
+  if (!call(O.warmUrl))
+    return 3;
+  malloc_trim(0);
+  {
+    std::ofstream c("/proc/self/clear_refs");
+    c << "5";  // resets VmHWM to the current resident size
+    if (!c)
+      return 4;
+  }
+  long rss0 = StatusKb("VmRSS"), hwm0 = StatusKb("VmHWM");
+  if (rss0 < 0 || hwm0 < 0 || hwm0 > rss0 + 64)
+    return 4;  // the reset did not take: the peak would be the process's old one
+  size_t heap0 = HeapInUse();
+  bool ok = call(O.memUrl);
+  long hwm1 = StatusKb("VmHWM");
+  size_t heap1 = HeapInUse();
+  if (!ok)
+    return 5;
+  printf("%ld %ld\n", (hwm1 - rss0) * 1024, static_cast<long>(heap1) - static_cast<long>(heap0));
+  return 0;
+}
+
+struct MemFigure {
+  bool ok = false;
+  long peak = 0;      // resident bytes above the level before the call, at the peak
+  long retained = 0;  // heap bytes still held after the call (ours: the items)
+};
+
+MemFigure MeasureMemory(const char *Side, const std::string &Url, const std::string &Warm,
+                        int LogLevel) {
+  MemFigure m;
+  int fd[2];
+  if (pipe(fd) != 0)
+    return m;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd[1], 1);
+    close(fd[0]);
+    close(fd[1]);
+    std::string level = std::to_string(LogLevel);
+    execl("/proc/self/exe", "deverezu_bench", "--log-level", level.c_str(), "--mem-child", Side,
+          Url.c_str(), Warm.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fd[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fd[0], buf, sizeof buf)) > 0)
+    out.append(buf, static_cast<size_t>(n));
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+      sscanf(out.c_str(), "%ld %ld", &m.peak, &m.retained) == 2)
+    m.ok = true;
+  return m;
+}
+
+// --- Timing ---------------------------------------------------------------------
+
+struct Pair {
+  double base = 0, ours = 0;  // median seconds
+  int rounds = 0;
+};
+
+// Runs A and B alternately (A first in even rounds, B first in odd ones) until
+// the budget is spent, within [MinRounds, MaxRounds].
+Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, double Budget,
+                int MinRounds, int MaxRounds) {
+  std::vector<double> ta, tb;
+  auto t0 = Clock::now();
+  for (int r = 0; r < MaxRounds; r++) {
+    for (int k = 0; k < 2; k++) {
+      bool a = (r + k) % 2 == 0;
+      auto s = Clock::now();
+      (a ? A : B)();
+      (a ? ta : tb).push_back(Seconds(s, Clock::now()));
+    }
+    if (r + 1 >= MinRounds && Seconds(t0, Clock::now()) >= Budget)
+      break;
+  }
+  return Pair{Median(ta), Median(tb), static_cast<int>(ta.size())};
+}
+
+// Median time of one call, timed in batches so short calls are measurable.
+double PerCall(const std::function<void()> &F, double Budget) {
+  F();  // warm
+  int batch = 1;
+  for (;;) {
+    auto s = Clock::now();
+    for (int i = 0; i < batch; i++)
+      F();
+    if (Seconds(s, Clock::now()) > 0.002 || batch >= (1 << 20))
+      break;
+    batch *= 2;
+  }
+  std::vector<double> t;
+  auto t0 = Clock::now();
+  while (t.size() < 5 || (Seconds(t0, Clock::now()) < Budget && t.size() < 200)) {
+    auto s = Clock::now();
+    for (int i = 0; i < batch; i++)
+      F();
+    t.push_back(Seconds(s, Clock::now()) / batch);
+  }
+  return Median(t);
+}
+
+// --- Checks that make a figure trustworthy ------------------------------------
+
+// The generated document must be what it claims and both sides must read it
+// fully: a malformed input would time an early failure, not a parse.
+std::string Check(const bench::Input &In, const std::string &Url) {
+  if (In.body.size() > bench::kBodyLimit)
+    return "body over 1 MiB";
+  bench::BaselineResult b = bench::Baseline(Url.c_str());
+  if (!b.ok || b.bodyBytes != In.body.size())
+    return "baseline transfer or parse failed";
+  int rc = Parser.DownloadAndParse(Url.c_str());
+  if (rc != 0)
+    return "DownloadAndParse returned " + std::to_string(rc);
+  if (Parser.items.Count() != In.items)
+    return "listed " + std::to_string(Parser.items.Count()) + " items, document has " +
+           std::to_string(In.items);
+  return "";
+}
+
+// --- The menu-open figure ---------------------------------------------------------
+
+struct MenuFigure {
+  std::string error;
+  Pair times;  // base = DownloadAndParse alone, ours = MainMenuAction to rows shown
+};
+
+MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const std::string &Dir,
+                       double Budget) {
+  MenuFigure f;
+  std::string plugins = Dir + "/plugins";
+  if (mkdir(plugins.c_str(), 0700) != 0 && errno != EEXIST) {
+    f.error = "cannot create " + plugins;
+    return f;
+  }
+  {
+    std::ofstream conf(plugins + "/deverezu.conf");
+    conf << "max: " << Url << "\n";
+  }
+  cPlugin::SetConfigDirectory(Dir.c_str());
+  cPluginDeverezuReader plugin;
+  plugin.Start();
+  hoststate::Reset();
+  size_t rows = 0;
+  auto open = [&] {
+    hoststate::MenuLoop loop;
+    loop.Open(plugin.MainMenuAction());
+    rows = hoststate::CurrentScreen().rows.size();
+    loop.Close();
+    hoststate::Reset();
+  };
+  auto alone = [&] { Parser.DownloadAndParse(Url.c_str()); };
+  open();
+  if (static_cast<int>(rows) != Max.items) {
+    f.error = "menu showed " + std::to_string(rows) + " rows, feed has " +
+              std::to_string(Max.items) + " items";
+    return f;
+  }
+  // The menu's close is outside its timing: it is not part of opening.
+  std::vector<double> tm, ta;
+  auto t0 = Clock::now();
+  for (int r = 0; r < 201; r++) {
+    for (int k = 0; k < 2; k++) {
+      if ((r + k) % 2 == 0) {
+        hoststate::MenuLoop loop;
+        auto s = Clock::now();
+        loop.Open(plugin.MainMenuAction());
+        rows = hoststate::CurrentScreen().rows.size();
+        tm.push_back(Seconds(s, Clock::now()));
+        loop.Close();
+        hoststate::Reset();
+      } else {
+        auto s = Clock::now();
+        alone();
+        ta.push_back(Seconds(s, Clock::now()));
+      }
+    }
+    if (r >= 4 && Seconds(t0, Clock::now()) >= Budget)
+      break;
+  }
+  f.times = Pair{Median(ta), Median(tm), static_cast<int>(tm.size())};
+  return f;
+}
+
+bool ParseArgs(int argc, char **argv, Options &O) {
+  for (int i = 1; i < argc; i++) {
+    std::string a = argv[i];
+    auto need = [&](int N) { return i + N < argc; };
+    if (a == "--budget" && need(1))
+      O.budget = atof(argv[++i]);
+    else if (a == "--only" && need(1))
+      O.only = argv[++i];
+    else if (a == "--log-level" && need(1))
+      O.logLevel = atoi(argv[++i]);
+    else if (a == "--smoke")
+      O.smoke = true;
+    else if (a == "--profile" && need(1))
+      O.profile = argv[++i];
+    else if (a == "--mem-child" && need(3)) {
+      O.memSide = argv[++i];
+      O.memUrl = argv[++i];
+      O.warmUrl = argv[++i];
+    } else {
+      fprintf(stderr,
+              "usage: %s [--budget SECONDS] [--only NAME] [--log-level N] [--smoke] "
+              "[--profile NAME]\n",
+              argv[0]);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Mb(double Bytes) {
+  char b[32];
+  snprintf(b, sizeof b, "%.1f MB", Bytes / 1e6);
+  return b;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  Options opt;
+  if (!ParseArgs(argc, argv, opt))
+    return 2;
+  SysLogLevel = opt.logLevel;
+  curl_global_init(CURL_GLOBAL_ALL);
+
+  char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
+  if (!opt.memSide.empty()) {
+    // A child for the memory figure: its own copy file, removed on the way out.
+    char *dir = mkdtemp(dirTemplate);
+    if (!dir)
+      return 6;
+    std::string copy = std::string(dir) + "/copy.vdr";
+    SetCopyFileName(copy.c_str());
+    int rc = MemChild(opt);
+    unlink(copy.c_str());
+    rmdir(dir);
+    return rc;
+  }
+  char *dir = mkdtemp(dirTemplate);
+  if (!dir) {
+    perror("mkdtemp");
+    return 1;
+  }
+  const std::string tmp = dir;
+  const std::string copy = tmp + "/copy.vdr";
+  SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
+
+  std::vector<bench::Input> inputs = bench::MakeAll();
+  bench::Server server;
+  for (const auto &in : inputs)
+    server.Add("/" + in.name, in.body);
+  const std::string warmBody =
+      "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><title>w</title>"
+      "<description>&amp;auml; <b>x</b></description></item></channel></rss>";
+  server.Add("/warm", warmBody);
+  if (!server.Start()) {
+    perror("loopback server");
+    return 1;
+  }
+  const std::string warm = server.Url("/warm");
+
+  int failures = 0;
+  if (!opt.profile.empty()) {
+    auto it = std::find_if(inputs.begin(), inputs.end(),
+                           [&](const bench::Input &I) { return I.name == opt.profile; });
+    if (it == inputs.end()) {
+      fprintf(stderr, "no input named %s\n", opt.profile.c_str());
+      return 2;
+    }
+    std::string url = server.Url("/" + it->name);
+    for (int i = 0; i < 3; i++)
+      if (Parser.DownloadAndParse(url.c_str()) != 0)
+        failures++;
+  } else {
+    printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
+           "+ one Expat parse collecting character data per element.\n"
+           "Same loopback server and bytes, interleaved rounds, medians. Log level %d, system "
+           "character set %s.\n\n",
+           opt.logLevel,
+           cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8");
+    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s\n", "input",
+           "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
+           "peak ours", "limit", "peak base", "kept ours");
+    for (const auto &in : inputs) {
+      if (!opt.only.empty() && opt.only != in.name)
+        continue;
+      const std::string url = server.Url("/" + in.name);
+      std::string bad = Check(in, url);
+      if (!bad.empty()) {
+        printf("%-11s CHECK FAILED: %s\n", in.name.c_str(), bad.c_str());
+        failures++;
+        continue;
+      }
+      Pair t;
+      if (opt.smoke) {
+        t.rounds = 0;
+      } else {
+        t = Interleave([&] { bench::Baseline(url.c_str()); },
+                       [&] { Parser.DownloadAndParse(url.c_str()); }, opt.budget, 5, 401);
+      }
+      MemFigure mo = MeasureMemory("ours", url, warm, opt.logLevel);
+      MemFigure mb = MeasureMemory("base", url, warm, opt.logLevel);
+      const double limit = 4.0 * static_cast<double>(in.body.size()) + 8e6;
+      const double target = (in.name == "typical" || in.name == "max") ? 1.3 : 2.0;
+      char ratio[16] = "-", base[16] = "-", ours[16] = "-";
+      if (!opt.smoke) {
+        snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
+        snprintf(base, sizeof base, "%.3f", t.base * 1e3);
+        snprintf(ours, sizeof ours, "%.3f", t.ours * 1e3);
+      }
+      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s\n",
+             in.name.c_str(), in.body.size(), in.items, in.references, in.maxDepth, t.rounds,
+             base, ours, ratio, target, mo.ok ? Mb(mo.peak).c_str() : "failed",
+             Mb(limit).c_str(), mb.ok ? Mb(mb.peak).c_str() : "failed",
+             mo.ok ? Mb(mo.retained).c_str() : "failed");
+      if (!mo.ok || !mb.ok)
+        failures++;
+    }
+    printf("\nbody fingerprints (FNV-1a, the same on every run):");
+    for (const auto &in : inputs)
+      printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
+    printf("\npeak = resident bytes above the level before the call (fresh child, VmHWM reset); "
+           "limit = 4 x body + 8 MB; kept = heap still held afterwards\n\n");
+
+    if (opt.only.empty() || opt.only == "setters") {
+      const std::string title = bench::TypicalTitle();
+      const std::string desc = bench::EntityDenseDescription(16383);
+      cItem item;
+      double budget = opt.smoke ? 0.01 : 2;
+      double tt = PerCall([&] { item.SetTitle(title.c_str()); }, budget);
+      double td = PerCall([&] { item.SetDescription(desc.c_str()); }, budget);
+      printf("setter                          raw bytes   per call\n");
+      printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
+      printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
+    }
+
+    if (opt.only.empty() || opt.only == "menu") {
+      const bench::Input &max = inputs[1];
+      MenuFigure m = MeasureMenu(max, server.Url("/max"), tmp, opt.smoke ? 0 : opt.budget);
+      if (!m.error.empty()) {
+        printf("menu open on max: CHECK FAILED: %s\n", m.error.c_str());
+        failures++;
+      } else {
+        printf("menu open on max (MainMenuAction to %d rows shown, our host): %.3f ms; "
+               "DownloadAndParse alone: %.3f ms; ratio %.2f (target <= 1.2), %d rounds\n",
+               max.items, m.times.ours * 1e3, m.times.base * 1e3, m.times.ours / m.times.base,
+               m.times.rounds);
+      }
+    }
+  }
+  server.Stop();
+  Parser.items.Clear();
+  unlink(copy.c_str());
+  std::string plugins = tmp + "/plugins";
+  unlink((plugins + "/deverezu.conf").c_str());
+  rmdir(plugins.c_str());
+  rmdir(tmp.c_str());
+  curl_global_cleanup();
+  // Only a failed check fails the run, never a time figure.
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+// A loopback HTTP/1.1 server on its own thread that serves fixed bodies by
+// path, one connection at a time, each closed after its response.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace bench {
+
+class Server {
+ public:
+  Server() = default;
+  ~Server();
+  // Serves Body at Path ("/name"); call before Start.
+  void Add(const std::string &Path, const std::string &Body) { bodies[Path] = Body; }
+  bool Start();  // binds 127.0.0.1 on a free port
+  void Stop();
+  std::string Url(const std::string &Path) const;
+ private:
+  void Run();
+  void Serve(int Fd);
+  std::map<std::string, std::string> bodies;
+  int listenFd = -1;
+  int port = 0;
+  std::atomic<bool> stopping{false};
+  std::thread thread;
+};
+
+}  // namespace bench
