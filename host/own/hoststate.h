@@ -55,6 +55,12 @@ void SetScreenLines(int Lines);
 // Clears messages, notes and the screen model; the log sink stays as set.
 void Reset();
 
+// --- For the host layer itself and the terminal host ---
+Screen &EditScreen();              // the model the menu display draws into
+// Called with each message as Skins.Message records it, so a host can draw
+// it at once (the loading message must be seen during a blocking download).
+void SetMessageHook(void (*Hook)(const Message &));
+
 // --- The host's menu loop, as VDR's main loop runs an open menu ---
 // Owns the open menu; Key() passes a key to it and closes (deletes) it when
 // it returns osBack or osEnd.

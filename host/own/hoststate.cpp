@@ -1,0 +1,72 @@
+// Our host layer's inspection state: messages, status notes, the screen
+// model, and the menu loop. (The log sink lives with the log in log.cpp.)
+#include "hoststate.h"
+
+namespace hoststate {
+
+namespace {
+std::vector<Message> messages;
+std::vector<TextItemNote> textItemNotes;
+Screen screen;
+int screenLines = 10;
+void (*messageHook)(const Message &) = nullptr;
+}  // namespace
+
+std::vector<Message> &Messages() { return messages; }
+std::vector<TextItemNote> &TextItemNotes() { return textItemNotes; }
+const Screen &CurrentScreen() { return screen; }
+Screen &EditScreen() { return screen; }
+int ScreenLines() { return screenLines; }
+void SetScreenLines(int Lines) { screenLines = Lines > 0 ? Lines : 1; }
+void SetMessageHook(void (*Hook)(const Message &)) { messageHook = Hook; }
+
+// Skins.Message reaches the hook through here (see skins.cpp).
+void NotifyMessage(const Message &M)
+{
+  if (messageHook)
+     messageHook(M);
+}
+
+void Reset()
+{
+  messages.clear();
+  textItemNotes.clear();
+  bool open = screen.open;  // the display itself lives as long as a menu does
+  screen = Screen();
+  screen.open = open;
+}
+
+MenuLoop::~MenuLoop()
+{
+  Close();
+}
+
+void MenuLoop::Open(cOsdObject *Menu)
+{
+  if (Menu == menu)
+     return;
+  Close();
+  menu = Menu;
+  if (menu)
+     menu->Show();
+}
+
+eOSState MenuLoop::Key(eKeys Key)
+{
+  if (!menu)
+     return osUnknown;
+  eOSState state = menu->ProcessKey(Key);
+  // A plugin's menu stands in for the main menu: leaving it closes the OSD.
+  if (state == osBack || state == osEnd)
+     Close();
+  return state;
+}
+
+void MenuLoop::Close()
+{
+  cOsdObject *m = menu;
+  menu = nullptr;
+  delete m;
+}
+
+}  // namespace hoststate

@@ -1,0 +1,114 @@
+// Our host layer's skin: the menu display draws into the screen model, and
+// messages are recorded (and logged as the host logs them).
+#include "vdr/skins.h"
+#include "hoststate.h"
+
+namespace hoststate { void NotifyMessage(const Message &M); }
+
+cSkins Skins;
+
+static std::string NonNull(const char *s)
+{
+  return s ? s : "";
+}
+
+// Lines of the text area: the text split at its line feeds.
+static int TextLines(const hoststate::Screen &Screen)
+{
+  if (!Screen.hasText || Screen.text.empty())
+     return 0;
+  int n = 1;
+  for (char c : Screen.text)
+      if (c == '\n')
+         n++;
+  return n;
+}
+
+void cSkinDisplayMenu::Scroll(bool Up, bool Page)
+{
+  hoststate::Screen &s = hoststate::EditScreen();
+  int step = Page ? hoststate::ScreenLines() : 1;
+  int maxOffset = TextLines(s) - 1;
+  if (maxOffset < 0)
+     maxOffset = 0;
+  int offset = s.textOffset + (Up ? -step : step);
+  if (offset > maxOffset)
+     offset = maxOffset;
+  if (offset < 0)
+     offset = 0;
+  s.textOffset = offset;
+}
+
+int cSkinDisplayMenu::MaxItems(void)
+{
+  return hoststate::ScreenLines();
+}
+
+void cSkinDisplayMenu::Clear(void)
+{
+  // Title and buttons stay: a menu redraws them when it displays itself.
+  hoststate::Screen &s = hoststate::EditScreen();
+  s.rows.clear();
+  s.selectable.clear();
+  s.current = -1;
+  s.hasText = false;
+  s.text.clear();
+  s.fixedFont = false;
+  s.textOffset = 0;
+}
+
+void cSkinDisplayMenu::SetTitle(const char *Title)
+{
+  hoststate::EditScreen().title = NonNull(Title);
+}
+
+void cSkinDisplayMenu::SetButtons(const char *Red, const char *Green, const char *Yellow, const char *Blue)
+{
+  hoststate::Screen &s = hoststate::EditScreen();
+  s.buttons[0] = NonNull(Red);
+  s.buttons[1] = NonNull(Green);
+  s.buttons[2] = NonNull(Yellow);
+  s.buttons[3] = NonNull(Blue);
+}
+
+void cSkinDisplayMenu::SetItem(const char *Text, int Index, bool Current, bool Selectable)
+{
+  if (Index < 0)
+     return;
+  hoststate::Screen &s = hoststate::EditScreen();
+  size_t i = size_t(Index);
+  if (s.rows.size() <= i) {
+     s.rows.resize(i + 1);
+     s.selectable.resize(i + 1, false);
+     }
+  s.rows[i] = NonNull(Text);
+  s.selectable[i] = Selectable;
+  if (Current)
+     s.current = Index;
+  else if (s.current == Index)
+     s.current = -1;
+}
+
+void cSkinDisplayMenu::SetText(const char *Text, bool FixedFont)
+{
+  hoststate::Screen &s = hoststate::EditScreen();
+  s.hasText = Text != NULL;
+  s.text = NonNull(Text);
+  s.fixedFont = FixedFont;
+  s.textOffset = 0;
+}
+
+eKeys cSkins::Message(eMessageType Type, const char *s, int Seconds)
+{
+  // A null text only takes a message down; there is nothing to record.
+  if (!s)
+     return kNone;
+  switch (Type) {
+    case mtInfo:  isyslog("info: %s", s); break;
+    case mtError: esyslog("ERROR: %s", s); break;
+    default: break;
+    }
+  hoststate::Messages().push_back(hoststate::Message{Type, s, Seconds});
+  hoststate::NotifyMessage(hoststate::Messages().back());
+  return kNone;
+}
