@@ -1,5 +1,6 @@
 #include "inputs.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -130,7 +131,7 @@ Input MakeTypical() {
   Rng r(1);
   Input in{"typical", Head("Typical feed"), 0, 0, 4};
   for (int i = 0; i < 60; i++) {
-    in.body += ItemHead(r, i) + "<description>" + XmlEscape(Html(r, 1200)) +
+    in.body += ItemHead(r, i) + "<description>" + XmlEscape(Html(r, 1000)) +
                "</description>\n</item>\n";
     in.items++;
   }
@@ -207,12 +208,11 @@ Input MakeEntities() {
   Input in{"entities", Head("Entity feed"), 0, 0, 4};
   for (int i = 0;; i++) {
     std::string desc;
-    int refs = 0;
     // About 12 KB of XML per description: it decodes to well under the
     // 16383-byte field limit, so no piece is dropped.
     while (desc.size() < 12000) {
       desc += kWords[r.Below(kWordCount)];
-      if (r.Below(2))
+      if (r.Below(20) < 17)
         desc += std::string(" ") + kWords[r.Below(kWordCount)];
       if (r.Below(8) == 0) {
         desc += "&#252;";  // decoded by the XML parser itself
@@ -220,7 +220,6 @@ Input MakeEntities() {
         desc += "&amp;";   // reaches the cleaner as a table key
         desc += kTableRefs[r.Below(kTableRefCount)] + 1;
       }
-      refs++;
       desc += ' ';
     }
     std::string it = ItemHead(r, i) + "<description>" + desc + "</description>\n</item>\n";
@@ -228,7 +227,6 @@ Input MakeEntities() {
       break;
     in.body += it;
     in.items++;
-    in.references += refs;
   }
   in.body += kTail;
   return in;
@@ -241,6 +239,10 @@ std::vector<Input> MakeAll() {
   all.push_back(MakeTinyItems());
   all.push_back(MakeDeep());
   all.push_back(MakeEntities());
+  // Every "&" in these documents opens a reference, for the XML parser or,
+  // escaped or in CDATA, for the cleaner's table.
+  for (Input &in : all)
+    in.references = static_cast<int>(std::count(in.body.begin(), in.body.end(), '&'));
   return all;
 }
 

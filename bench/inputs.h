@@ -10,7 +10,7 @@ struct Input {
   std::string name;
   std::string body;
   int items = 0;          // items the document holds, all with a non-empty title
-  int references = 0;     // character references written in the document
+  int references = 0;     // references in the document, XML-level or for the cleaner
   int maxDepth = 0;       // deepest element nesting, counting <rss> as 1
 };
 
