@@ -1,0 +1,219 @@
+// One parsed feed item: every text is converted to the system character set,
+// compacted and, for title and description, cleaned of markup when it is set.
+#include "feed/item.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <string>
+#include <vector>
+
+#include "text/tools.h"
+
+namespace {
+
+// Raw texts are UTF-8 as the XML parser delivers them.
+const char *const RawCharacterSet = "UTF8";
+
+// Opening a converter costs far more than converting one field, so each
+// target set keeps its converter (or the fact that it can't be opened).
+class cConverters {
+private:
+  struct tEntry {
+    std::string to;
+    iconv_t cd;
+  };
+  std::vector<tEntry> entries;
+public:
+  ~cConverters()
+  {
+    for (const tEntry &e : entries) {
+        if (e.cd != (iconv_t)-1)
+           iconv_close(e.cd);
+        }
+  }
+  iconv_t Get(const char *To)
+  {
+    for (const tEntry &e : entries) {
+        if (e.to == To)
+           return e.cd;
+        }
+    entries.push_back(tEntry{ To, iconv_open(To, RawCharacterSet) });
+    return entries.back().cd;
+  }
+};
+
+cConverters &Converters(void)
+{
+  static cConverters converters;
+  return converters;
+}
+
+// The length of the valid UTF-8 sequence at S (N bytes available), or 0 for
+// an invalid or incomplete one.
+size_t Utf8SequenceAt(const unsigned char *S, size_t N)
+{
+  unsigned char c = S[0];
+  size_t len;
+  if (c < 0x80)
+     return 1;
+  else if (c >= 0xC2 && c <= 0xDF)
+     len = 2;
+  else if (c >= 0xE0 && c <= 0xEF)
+     len = 3;
+  else if (c >= 0xF0 && c <= 0xF4)
+     len = 4;
+  else
+     return 0;
+  if (N < len)
+     return 0;
+  for (size_t i = 1; i < len; i++) {
+      if ((S[i] & 0xC0) != 0x80)
+         return 0;
+      }
+  if ((c == 0xE0 && S[1] < 0xA0) || (c == 0xF0 && S[1] < 0x90))
+     return 0;  // overlong
+  if (c == 0xED && S[1] >= 0xA0)
+     return 0;  // surrogate
+  if (c == 0xF4 && S[1] >= 0x90)
+     return 0;  // beyond U+10FFFF
+  return len;
+}
+
+// Converts Raw into Buffer (room Room, always terminated) in the system
+// character set. A character the set lacks becomes "?" and conversion goes
+// on; invalid input or a full buffer end the text at a character boundary;
+// a converter that can't be opened leaves it empty.
+void Convert(char *Buffer, size_t Room, const char *Raw)
+{
+  *Buffer = 0;
+  const char *set = cCharSetConv::SystemCharacterTable();
+  iconv_t cd = Converters().Get(set ? set : "UTF-8");
+  if (cd == (iconv_t)-1)
+     return;
+  iconv(cd, NULL, NULL, NULL, NULL);  // the initial state, as a fresh converter has it
+  char *in = const_cast<char *>(Raw);
+  size_t inLeft = strlen(Raw);
+  char *out = Buffer;
+  size_t outLeft = Room - 1;
+  while (inLeft > 0) {
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) != (size_t)-1)
+           break;
+        if (errno != EILSEQ)
+           break;  // full buffer, or an incomplete sequence at the end
+        size_t n = Utf8SequenceAt((const unsigned char *)in, inLeft);
+        if (!n || !outLeft)
+           break;  // invalid input ends the text
+        *out++ = '?';
+        outLeft--;
+        in += n;
+        inLeft -= n;
+        }
+  *out = 0;
+}
+
+// The one working buffer all setters share; the plugin parses on one thread.
+char Work[cItem::DescriptionRoom];
+
+char *Clean(const char *Raw, size_t Room, bool Strip)
+{
+  Convert(Work, Room, Raw ? Raw : "");
+  compactspace(Work);
+  if (Strip)
+     striphtml(Work);
+  return Work;
+}
+
+// Stores Text in a block sized to it. Text already fits the field's room.
+void Keep(char *&Field, const char *Text)
+{
+  size_t n = strlen(Text);
+  if (!n) {
+     free(Field);
+     Field = NULL;
+     return;
+     }
+  char *block = (char *)realloc(Field, n + 1);
+  if (!block) {
+     free(Field);
+     Field = NULL;
+     return;
+     }
+  Field = Utf8Strn0Cpy(block, Text, int(n + 1));
+}
+
+inline const char *Text(const char *Field)
+{
+  return Field ? Field : "";
+}
+
+}  // namespace
+
+cItem::cItem(void)
+: date(NULL)
+, title(NULL)
+, link(NULL)
+, description(NULL)
+{
+}
+
+cItem::~cItem()
+{
+  Clear();
+}
+
+void cItem::Clear(void)
+{
+  free(date);
+  free(title);
+  free(link);
+  free(description);
+  date = title = link = description = NULL;
+}
+
+void cItem::SetDate(const char *Raw)
+{
+  const char *text = Clean(Raw, DateRoom, false);
+  dsyslog("Deverezu: cItem::SetDate(): Date: '%s'", text);
+  Keep(date, text);
+}
+
+void cItem::SetTitle(const char *Raw)
+{
+  const char *text = Clean(Raw, TitleRoom, true);
+  dsyslog("Deverezu: cItem::SetTitle(): '%s'", text);
+  Keep(title, text);
+}
+
+void cItem::SetLink(const char *Raw)
+{
+  const char *text = Clean(Raw, LinkRoom, false);
+  dsyslog("Deverezu: cItem::SetLink(): '%s'", text);
+  Keep(link, text);
+}
+
+void cItem::SetDescription(const char *Raw)
+{
+  const char *text = Clean(Raw, DescriptionRoom, true);
+  dsyslog("Deverezu: cItem::SetDescription nach striphtml:= '%s'", text);
+  Keep(description, text);
+}
+
+const char *cItem::GetDate(void) const
+{
+  return Text(date);
+}
+
+const char *cItem::GetTitle(void) const
+{
+  return Text(title);
+}
+
+const char *cItem::GetLink(void) const
+{
+  return Text(link);
+}
+
+const char *cItem::GetDescription(void) const
+{
+  return Text(description);
+}
