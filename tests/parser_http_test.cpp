@@ -1,0 +1,391 @@
+// The feed transfer against a loopback server: what counts as a body to
+// parse, what fails with -2, and how the copy of the body is kept.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "feed/parser.h"
+#include "host/own/hoststate.h"
+#include "support/http_server.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+namespace {
+
+const char *const DownloadError = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
+const size_t OneMiB = 1048576;
+
+std::string Feed(const std::string &Title) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+         "<item><title>" + Title + "</title><link>http://example.org/</link></item>"
+         "</channel></rss>\n";
+}
+
+// A feed of exactly Size bytes, padded with a comment inside the root.
+std::string FeedOfSize(const std::string &Title, size_t Size) {
+  std::string head = "<rss><channel><item><title>" + Title + "</title></item><!--";
+  std::string tail = "--></channel></rss>";
+  return head + std::string(Size - head.size() - tail.size(), 'p') + tail;
+}
+
+std::string ReadFile(const std::string &Path) {
+  std::ifstream f(Path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string &Path, const std::string &Data) {
+  std::ofstream(Path, std::ios::binary | std::ios::trunc) << Data;
+}
+
+std::vector<std::string> Titles() {
+  std::vector<std::string> t;
+  for (const cItem *i = Parser.items.First(); i; i = Parser.items.Next(i))
+    t.push_back(i->GetTitle());
+  return t;
+}
+
+class ParserHttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/deverezu-http-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    copy_ = dir_ + "/copy.vdr";
+    SetCopyFileName(copy_.c_str());
+    hoststate::SetLogSink(&log_);
+    savedLevel_ = SysLogLevel;
+    SysLogLevel = 1;  // errors only: the tests assert the whole log
+    cCharSetConv::SetSystemCharacterTable(nullptr);
+  }
+  void TearDown() override {
+    Parser.items.Clear();
+    hoststate::SetLogSink(nullptr);
+    SysLogLevel = savedLevel_;
+    SetCopyFileName("/tmp/deverezu.vdr");
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (dir_.rfind("/tmp/deverezu-http-", 0) == 0) {
+      EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+  }
+
+  int Get(const std::string &Url) {
+    log_.clear();
+    return Parser.DownloadAndParse(Url.c_str());
+  }
+  std::vector<std::string> Log() const {
+    std::vector<std::string> l;
+    for (const auto &line : log_)
+      l.push_back(line.text);
+    return l;
+  }
+  // Names in the directory other than those given: left-over temporary files.
+  std::vector<std::string> Strays(const std::vector<std::string> &Known) const {
+    std::vector<std::string> s;
+    if (DIR *d = opendir(dir_.c_str())) {
+      while (dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n != "." && n != ".." && std::find(Known.begin(), Known.end(), n) == Known.end())
+          s.push_back(n);
+      }
+      closedir(d);
+    }
+    return s;
+  }
+
+  testhttp::Server server_;
+  std::string dir_, copy_;
+  std::vector<hoststate::LogLine> log_;
+  int savedLevel_ = 0;
+};
+
+// --- Transfers that give a body to parse ---
+
+struct OkCase {
+  const char *name;
+  // Sets up the server; returns the URL to fetch and sets the body expected.
+  std::function<std::string(testhttp::Server &, std::string *Body)> setup;
+};
+
+class ParserHttpOkTest : public ParserHttpTest, public ::testing::WithParamInterface<OkCase> {};
+
+TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy) {
+  std::string body;
+  std::string url = GetParam().setup(server_, &body);
+  ASSERT_EQ(Get(url), 0);
+  EXPECT_THAT(Titles(), ElementsAre("Served"));
+  EXPECT_THAT(Log(), IsEmpty());
+  struct stat st;
+  ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_TRUE(ReadFile(copy_) == body) << "the copy differs from the body";
+  EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOkTest, ::testing::Values(
+    OkCase{"ContentLength", [](testhttp::Server &s, std::string *b) {
+      *b = Feed("Served");
+      s.Serve("/feed", testhttp::Response::Ok(*b));
+      return s.Url("/feed");
+    }},
+    OkCase{"ChunkedInSmallPieces", [](testhttp::Server &s, std::string *b) {
+      *b = Feed("Served");
+      testhttp::Response r = testhttp::Response::Ok(*b);
+      r.chunked = true;
+      r.chunkSize = 7;
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }},
+    OkCase{"EndedByClose", [](testhttp::Server &s, std::string *b) {
+      *b = Feed("Served");
+      testhttp::Response r = testhttp::Response::Ok(*b);
+      r.contentLength = -2;
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }},
+    OkCase{"FiveRedirects", [](testhttp::Server &s, std::string *b) {
+      *b = Feed("Served");
+      s.Serve("/feed", testhttp::Response::Ok(*b));
+      for (int i = 1; i <= 5; i++)
+        s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(
+            i == 5 ? "/feed" : s.Url("/r" + std::to_string(i + 1)), i % 2 ? 302 : 301));
+      return s.Url("/r1");
+    }},
+    OkCase{"ChunkedExactlyOneMiB", [](testhttp::Server &s, std::string *b) {
+      *b = FeedOfSize("Served", OneMiB);
+      testhttp::Response r = testhttp::Response::Ok(*b);
+      r.chunked = true;
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }}),
+    [](const ::testing::TestParamInfo<OkCase> &i) { return std::string(i.param.name); });
+
+// --- Transfers that fail ---
+
+struct FailCase {
+  const char *name;
+  // Sets up the server (Dir is the test's scratch directory); returns the URL.
+  std::function<std::string(testhttp::Server &, const std::string &Dir)> setup;
+};
+
+class ParserHttpFailTest : public ParserHttpTest, public ::testing::WithParamInterface<FailCase> {};
+
+// Every case would parse into items if its body were taken; none may be, and
+// the copy and the list of the earlier call must not survive or change.
+TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy) {
+  const std::string earlier = Feed("Earlier");
+  server_.Serve("/earlier", testhttp::Response::Ok(earlier));
+  ASSERT_EQ(Get(server_.Url("/earlier")), 0);
+  ASSERT_THAT(Titles(), ElementsAre("Earlier"));
+
+  std::string url = GetParam().setup(server_, dir_);
+  EXPECT_EQ(Get(url), -2);
+  EXPECT_THAT(Log(), ElementsAre(DownloadError));
+  EXPECT_THAT(Titles(), IsEmpty());
+  EXPECT_TRUE(ReadFile(copy_) == earlier) << "the copy was changed by a failed transfer";
+  EXPECT_THAT(Strays({"copy.vdr", "local.xml"}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
+    FailCase{"NothingListening", [](testhttp::Server &, const std::string &) {
+      testhttp::Server gone;
+      gone.Stop();
+      return gone.Url("/feed");
+    }},
+    FailCase{"Status404WithFeedBody", [](testhttp::Server &s, const std::string &) {
+      s.Serve("/feed", testhttp::Response::Status(404, Feed("Error page")));
+      return s.Url("/feed");
+    }},
+    FailCase{"Status500WithFeedBody", [](testhttp::Server &s, const std::string &) {
+      s.Serve("/feed", testhttp::Response::Status(500, Feed("Error page")));
+      return s.Url("/feed");
+    }},
+    FailCase{"SixRedirects", [](testhttp::Server &s, const std::string &) {
+      s.Serve("/feed", testhttp::Response::Ok(Feed("Too far")));
+      for (int i = 1; i <= 6; i++)
+        s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(i == 6 ? "/feed" : "/r" + std::to_string(i + 1)));
+      return s.Url("/r1");
+    }},
+    FailCase{"RedirectToFileScheme", [](testhttp::Server &s, const std::string &Dir) {
+      WriteFile(Dir + "/local.xml", Feed("Local file"));
+      s.Serve("/feed", testhttp::Response::Redirect("file://" + Dir + "/local.xml"));
+      return s.Url("/feed");
+    }},
+    FailCase{"ChunkedOverOneMiB", [](testhttp::Server &s, const std::string &) {
+      testhttp::Response r = testhttp::Response::Ok(FeedOfSize("Too big", OneMiB + 1));
+      r.chunked = true;
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }},
+    FailCase{"UnannouncedOverOneMiB", [](testhttp::Server &s, const std::string &) {
+      testhttp::Response r = testhttp::Response::Ok(FeedOfSize("Too big", 3 * OneMiB));
+      r.contentLength = -2;
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }},
+    FailCase{"DeclaredOverOneMiB", [](testhttp::Server &s, const std::string &) {
+      s.Serve("/feed", testhttp::Response::Ok(FeedOfSize("Too big", OneMiB + 1)));
+      return s.Url("/feed");
+    }},
+    FailCase{"LengthLongerThanBody", [](testhttp::Server &s, const std::string &) {
+      testhttp::Response r = testhttp::Response::Ok(Feed("Cut"));
+      r.contentLength = (long long)r.body.size() + 100;
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }},
+    FailCase{"ClosedMidChunkedBody", [](testhttp::Server &s, const std::string &) {
+      testhttp::Response r = testhttp::Response::Ok(Feed("Cut"));
+      r.chunked = true;
+      r.chunkSize = 16;
+      r.closeAfter = r.body.size() - 1;  // the root's end arrived whole; only the last line end is missing
+      s.Serve("/feed", r);
+      return s.Url("/feed");
+    }},
+    FailCase{"SilentThenClosed", [](testhttp::Server &s, const std::string &) {
+      s.Serve("/feed", testhttp::Response::Silent(200));
+      return s.Url("/feed");
+    }}),
+    [](const ::testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
+
+TEST_F(ParserHttpTest, EmptyBodyLeavesTheCopyAsItWas) {
+  const std::string earlier = Feed("Earlier");
+  server_.Serve("/earlier", testhttp::Response::Ok(earlier));
+  server_.Serve("/empty", testhttp::Response::Ok(""));
+  ASSERT_EQ(Get(server_.Url("/earlier")), 0);
+
+  EXPECT_EQ(Get(server_.Url("/empty")), 0);
+  EXPECT_THAT(Titles(), IsEmpty());
+  EXPECT_THAT(Log(), IsEmpty());
+  EXPECT_TRUE(ReadFile(copy_) == earlier) << "the copy was changed by an empty body";
+}
+
+// --- Whatever sits at the copy file's name is replaced, never written into ---
+
+struct PlantCase {
+  const char *name;
+  // Puts something at Copy; returns the path of a file (present or not) that
+  // must stay as it is.
+  std::function<std::string(const std::string &Dir, const std::string &Copy)> plant;
+  bool copyWritten;  // false: the name can't be replaced, the call still goes on
+};
+
+// "absent", or "present:" and the content.
+std::string Snapshot(const std::string &Path) {
+  struct stat st;
+  if (lstat(Path.c_str(), &st) != 0)
+    return "absent";
+  return "present:" + ReadFile(Path);
+}
+
+class ParserCopyGuardTest : public ParserHttpTest, public ::testing::WithParamInterface<PlantCase> {};
+
+TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone) {
+  std::string victim = GetParam().plant(dir_, copy_);
+  const std::string before = Snapshot(victim);
+  const std::string body = Feed("Served");
+  server_.Serve("/feed", testhttp::Response::Ok(body));
+
+  EXPECT_EQ(Get(server_.Url("/feed")), 0);
+  EXPECT_THAT(Titles(), ElementsAre("Served"));
+  EXPECT_THAT(Log(), IsEmpty());
+  EXPECT_EQ(Snapshot(victim), before) << "written through into " << victim;
+  struct stat st;
+  ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
+  if (GetParam().copyWritten) {
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_TRUE(ReadFile(copy_) == body);
+  }
+  EXPECT_THAT(Strays({"copy.vdr", "victim"}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
+    PlantCase{"Symlink", [](const std::string &Dir, const std::string &Copy) {
+      std::string target = Dir + "/victim";
+      WriteFile(target, "precious");
+      EXPECT_EQ(symlink(target.c_str(), Copy.c_str()), 0);
+      return target;
+    }, true},
+    PlantCase{"DanglingSymlink", [](const std::string &Dir, const std::string &Copy) {
+      std::string target = Dir + "/victim";
+      EXPECT_EQ(symlink(target.c_str(), Copy.c_str()), 0);
+      return target;
+    }, true},
+    PlantCase{"HardLink", [](const std::string &Dir, const std::string &Copy) {
+      std::string other = Dir + "/victim";
+      WriteFile(other, "planted");
+      EXPECT_EQ(link(other.c_str(), Copy.c_str()), 0);
+      return other;
+    }, true},
+    PlantCase{"DirectoryAtTheName", [](const std::string &, const std::string &Copy) {
+      EXPECT_EQ(mkdir(Copy.c_str(), 0755), 0);
+      WriteFile(Copy + "/inside", "inside");
+      return Copy + "/inside";
+    }, false}),
+    [](const ::testing::TestParamInfo<PlantCase> &i) { return std::string(i.param.name); });
+
+// The one test on the real name: other test processes may write it at the
+// same time, so only its kind and owner are checked.
+TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
+  testhttp::Server server;
+  server.Serve("/feed", testhttp::Response::Ok(Feed("Served")));
+  std::vector<hoststate::LogLine> log;
+  hoststate::SetLogSink(&log);
+  int rc = Parser.DownloadAndParse(server.Url("/feed").c_str());
+  hoststate::SetLogSink(nullptr);
+  Parser.items.Clear();
+  ASSERT_EQ(rc, 0);
+  struct stat st;
+  ASSERT_EQ(lstat("/tmp/deverezu.vdr", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_uid, geteuid());
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// --- The test server itself: others rely on it stopping cleanly ---
+
+TEST(TestHttpServer, StopEndsASilentConnectionPromptly) {
+  testhttp::Server server;
+  server.Serve("/slow", testhttp::Response::Silent(20000));
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in addr = {};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(server.Port());
+  ASSERT_EQ(connect(fd, (sockaddr *)&addr, sizeof(addr)), 0);
+  const char req[] = "GET /slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(send(fd, req, sizeof(req) - 1, 0), (ssize_t)(sizeof(req) - 1));
+  for (int i = 0; i < 200 && server.Hits("/slow") == 0; i++)
+    usleep(10000);
+  ASSERT_EQ(server.Hits("/slow"), 1);
+
+  auto start = std::chrono::steady_clock::now();
+  server.Stop();
+  auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::seconds(2));
+  char c;
+  EXPECT_EQ(recv(fd, &c, 1, 0), 0) << "the silent connection was not closed";
+  close(fd);
+}
+
+}  // namespace
