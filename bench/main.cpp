@@ -248,10 +248,24 @@ MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const st
   };
   auto alone = [&] { Parser.DownloadAndParse(Url.c_str()); };
   open();
-  if (static_cast<int>(rows) != Max.items) {
-    f.error = "menu showed " + std::to_string(rows) + " rows, feed has " +
-              std::to_string(Max.items) + " items";
+  // The host shows one page: the first titles of the feed, in order.
+  const int page = std::min(Max.items, hoststate::ScreenLines());
+  if (static_cast<int>(rows) != page) {
+    f.error = "menu showed " + std::to_string(rows) + " rows, expected " + std::to_string(page);
     return f;
+  }
+  {
+    hoststate::MenuLoop loop;
+    loop.Open(plugin.MainMenuAction());
+    const hoststate::Screen &s = hoststate::CurrentScreen();
+    cItem *it = Parser.items.First();
+    for (int i = 0; i < page; i++, it = Parser.items.Next(it))
+      if (!it || s.rows[static_cast<size_t>(i)] != it->GetTitle()) {
+        f.error = "row " + std::to_string(i) + " is not the item's title";
+        return f;
+      }
+    loop.Close();
+    hoststate::Reset();
   }
   // The menu's close is outside its timing: it is not part of opening.
   std::vector<double> tm, ta;
@@ -441,9 +455,9 @@ int main(int argc, char **argv) {
         printf("menu open on max: CHECK FAILED: %s\n", m.error.c_str());
         failures++;
       } else {
-        printf("menu open on max (MainMenuAction to %d rows shown, our host): %.3f ms; "
+        printf("menu open on max (MainMenuAction to the first page of rows, our host): %.3f ms; "
                "DownloadAndParse alone: %.3f ms; ratio %.2f (target <= 1.2), %d rounds\n",
-               max.items, m.times.ours * 1e3, m.times.base * 1e3, m.times.ours / m.times.base,
+               m.times.ours * 1e3, m.times.base * 1e3, m.times.ours / m.times.base,
                m.times.rounds);
       }
     }
