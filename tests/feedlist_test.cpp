@@ -79,6 +79,7 @@ struct ListCase {
   std::vector<std::string> urls;
   std::vector<int> badLines;  // reported as "ERROR: error in FILE, line N"
 };
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
 
 class FeedListFiles : public FeedList, public ::testing::WithParamInterface<ListCase> {};
 

@@ -1,0 +1,202 @@
+// The plugin object as the host drives it: creation, the answers to the
+// host's questions, reading the feed list at start and the main-menu action.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "feed/parser.h"
+#include "feedlist/feedlist.h"
+#include "host/own/hoststate.h"
+#include "menus/itemsmenu.h"
+#include "plugin/deverezu.h"
+
+extern "C" void *VDRPluginCreator(void);
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace hoststate {
+static bool operator==(const Message &a, const Message &b)
+{
+  return a.type == b.type && a.text == b.text && a.seconds == b.seconds;
+}
+static void PrintTo(const Message &m, std::ostream *os)
+{
+  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << "}";
+}
+}  // namespace hoststate
+
+namespace {
+
+using hoststate::Message;
+
+const char *feed =
+  "<rss version=\"2.0\"><channel>"
+  "<item><title>Alpha</title></item><item><title>Beta</title></item>"
+  "</channel></rss>";
+
+class Plugin : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    char tmpl[] = "/tmp/deverezu-plugin-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    cPlugin::SetConfigDirectory(dir.c_str());
+    listFile = dir + "/plugins/deverezu.conf";
+    SetCopyFileName((dir + "/copy.vdr").c_str());
+    hoststate::SetLogSink(&log);
+    hoststate::Reset();
+    plugin.reset(static_cast<cPlugin *>(VDRPluginCreator()));
+  }
+  void TearDown() override
+  {
+    loop.Close();
+    plugin.reset();
+    static_cast<cListBase &>(DeverezuItems).Clear();
+    Parser.items.Clear();
+    hoststate::SetLogSink(nullptr);
+    hoststate::Reset();
+    SetCopyFileName("/tmp/deverezu.vdr");
+    cPlugin::SetConfigDirectory(NULL);
+    for (const char *f : {"/plugins/deverezu.conf", "/feed.xml", "/copy.vdr"})
+        unlink((dir + f).c_str());
+    rmdir((dir + "/plugins").c_str());
+    rmdir(dir.c_str());
+  }
+  std::string WriteFeed()
+  {
+    std::ofstream(dir + "/feed.xml") << feed;
+    return "file://" + dir + "/feed.xml";
+  }
+  void WriteList(const std::string &Content)
+  {
+    ASSERT_NE(cPlugin::ConfigDirectory(), nullptr);  // creates <dir>/plugins
+    std::ofstream(listFile) << Content;
+  }
+  // Start(), keeping what went to standard error.
+  bool Start()
+  {
+    ::testing::internal::CaptureStderr();
+    bool ok = plugin->Start();
+    err = ::testing::internal::GetCapturedStderr();
+    return ok;
+  }
+  // The host's main-menu pick: the returned menu goes to the menu loop.
+  void PickMainMenuEntry()
+  {
+    cOsdObject *menu = plugin->MainMenuAction();
+    ASSERT_NE(dynamic_cast<cDeverezuItemsMenu *>(menu), nullptr);
+    loop.Open(menu);
+  }
+  std::string dir, listFile, err;
+  std::vector<hoststate::LogLine> log;
+  std::unique_ptr<cPlugin> plugin;
+  hoststate::MenuLoop loop;
+};
+
+TEST_F(Plugin, AnswersTheHostsQuestions)
+{
+  auto *p = dynamic_cast<cPluginDeverezuReader *>(plugin.get());
+  ASSERT_NE(p, nullptr);
+  EXPECT_STREQ(p->Version(), "0.0.1");
+  EXPECT_STREQ(p->Description(), "Show the new feeds around the Dozovid");
+  EXPECT_EQ(p->CommandLineHelp(), nullptr);
+  char arg0[] = "deverezu", arg1[] = "--unknown";
+  char *argv[] = {arg0, arg1, nullptr};
+  EXPECT_TRUE(p->ProcessArgs(2, argv));
+  EXPECT_TRUE(p->Initialize());
+  EXPECT_EQ(*p->Active(), nullptr);
+  EXPECT_STREQ(p->MainMenuEntry(), "Deverezu");
+  EXPECT_EQ(p->SetupMenu(), nullptr);
+  EXPECT_FALSE(p->SetupParse("Any", "1"));
+  EXPECT_FALSE(p->HasSetupOptions());
+  EXPECT_STREQ(p->MenuSetupPluginEntry(), "Deverezu");
+  int data = 0;
+  EXPECT_FALSE(p->Service("Any-Service-v1.0", &data));
+  EXPECT_FALSE(p->Service("Any-Service-v1.0"));
+  EXPECT_EQ(p->SVDRPHelpPages(), nullptr);
+  int replyCode = 123;
+  EXPECT_EQ(*p->SVDRPCommand("LIST", "", replyCode), nullptr);
+  EXPECT_EQ(replyCode, 123);
+  p->Stop();
+  p->Housekeeping();
+  p->MainThreadHook();
+  EXPECT_THAT(hoststate::Messages(), IsEmpty());
+}
+
+struct BadListCase {
+  const char *name;
+  const char *content;  // null: no list file
+  std::vector<std::string> rows;  // what the menu shows afterwards
+};
+void PrintTo(const BadListCase &c, std::ostream *os) { *os << c.name; }
+
+class PluginBadList : public Plugin, public ::testing::WithParamInterface<BadListCase> {};
+
+TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
+{
+  const BadListCase &c = GetParam();
+  std::string url = WriteFeed();
+  if (c.content) {
+     std::string content = c.content;
+     for (size_t at; (at = content.find("URL")) != std::string::npos; )
+         content.replace(at, 3, url);
+     WriteList(content);
+     }
+  EXPECT_TRUE(Start());
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "ConfigFile deverezu.conf not found!", 0}));
+  EXPECT_EQ(err, "vdr: error while reading '" + listFile + "'\n");
+
+  hoststate::Reset();
+  PickMainMenuEntry();
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0}));
+  EXPECT_EQ(hoststate::CurrentScreen().title, "Select Deverezu item");
+  EXPECT_EQ(hoststate::CurrentScreen().rows, c.rows);
+}
+
+const BadListCase badLists[] = {
+  {"Missing", nullptr, {}},
+  // The good line after the bad one is still read and used.
+  {"Malformed", "# feeds\nno colon\nFeed: URL\n", {"Alpha", "Beta"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PluginBadList, ::testing::ValuesIn(badLists),
+                         [](const ::testing::TestParamInfo<BadListCase> &i) { return std::string(i.param.name); });
+
+TEST_F(Plugin, GoodListStartsQuietlyAndIsReadOnlyOnce)
+{
+  WriteList("Feed: " + WriteFeed() + "\n");
+  EXPECT_TRUE(Start());
+  EXPECT_THAT(hoststate::Messages(), IsEmpty());
+  EXPECT_EQ(err, "");
+  // An edit while the plugin runs is not seen.
+  WriteList("Feed: file://" + dir + "/missing.xml\n");
+  for (int pick = 0; pick < 2; pick++) {
+      hoststate::Reset();
+      PickMainMenuEntry();
+      EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0}));
+      EXPECT_THAT(hoststate::CurrentScreen().rows, ElementsAre("Alpha", "Beta"));
+      loop.Close();
+      }
+}
+
+TEST_F(Plugin, LoadingMessageComesBeforeTheMenusError)
+{
+  WriteList("Feed: file://" + dir + "/missing.xml\n");
+  ASSERT_TRUE(Start());
+  hoststate::Reset();
+  PickMainMenuEntry();
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0},
+                                                 Message{mtError, "Can't download Deverezu item!", 0}));
+  EXPECT_THAT(hoststate::CurrentScreen().rows, IsEmpty());
+}
+
+}  // namespace
