@@ -1,0 +1,189 @@
+// End to end: the built terminal host loads the plugin library, reads the
+// feed list, fetches feeds from a loopback server and prints what the screen
+// shows after each key.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "menus/impressum.h"
+#include "support/http_server.h"
+
+extern char **environ;
+
+namespace {
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string &Path)
+{
+  std::ifstream in(Path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs build/termhost with Args; standard output through a pipe, standard
+// error into a file, so neither can block the other.
+RunResult RunTermhost(const std::vector<std::string> &Args, const std::string &ErrFile)
+{
+  RunResult r;
+  std::string binary = std::string(BUILD_DIR) + "/termhost";
+  std::vector<char *> argv;
+  std::vector<std::string> all = {binary};
+  all.insert(all.end(), Args.begin(), Args.end());
+  for (std::string &a : all)
+      argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0)
+     return r;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_addopen(&fa, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addclose(&fa, out[0]);
+  posix_spawn_file_actions_addclose(&fa, out[1]);
+  pid_t pid;
+  int rc = posix_spawn(&pid, binary.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(out[1]);
+  if (rc != 0) {
+     close(out[0]);
+     return r;
+     }
+  char buf[4096];
+  for (ssize_t n; (n = read(out[0], buf, sizeof(buf))) > 0; )
+      r.out.append(buf, size_t(n));
+  close(out[0]);
+  int st;
+  if (waitpid(pid, &st, 0) == pid && WIFEXITED(st))
+     r.status = WEXITSTATUS(st);
+  r.err = ReadFile(ErrFile);
+  return r;
+}
+
+// The notice as "X:" lines, split at its line feeds.
+std::string NoticeLines()
+{
+  std::string lines, text = Impressum;
+  for (size_t from = 0;;) {
+      size_t to = text.find('\n', from);
+      lines += "X:" + text.substr(from, to == std::string::npos ? std::string::npos : to - from) + "\n";
+      if (to == std::string::npos)
+         return lines;
+      from = to + 1;
+      }
+}
+
+const char *feed =
+  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+  "<rss version=\"2.0\">\n<channel>\n<title>Loopback</title>\n"
+  "<item>\n<title>Grüße aus Köln</title>\n<link>http://a.example/1</link>\n"
+  "<pubDate>Mon, 17 Mar 2025 10:00:00 +0100</pubDate>\n"
+  "<description>Text mit &lt;b&gt;fetten&lt;/b&gt; Wörtern.</description>\n</item>\n"
+  "<item>\n<title><![CDATA[Zwei & drei]]></title>\n<link>http://a.example/2</link>\n"
+  "<pubDate>Tue, 18 Mar 2025 11:30:00 +0100</pubDate>\n"
+  "<description><![CDATA[Erste Zeile.]]></description>\n</item>\n"
+  "</channel>\n</rss>\n";
+
+const std::string mainMenu = "T:VDR\nS:Deverezu\n";
+const std::string loading = "M:info:Loading Deverezu items ...\n";
+const std::string listHead = "T:Select Deverezu item\n";
+const std::string blue = "B:Impressum\n";
+
+struct E2eCase {
+  const char *name;
+  const char *list;  // the list file, "URL" standing for the server's base; null: none
+  const char *keys;
+  std::string out;   // standard output, every block
+};
+void PrintTo(const E2eCase &c, std::ostream *os) { *os << c.name; }
+
+class TermhostScript : public ::testing::TestWithParam<E2eCase> {
+ protected:
+  void SetUp() override
+  {
+    char tmpl[] = "/tmp/deverezu-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    ASSERT_EQ(mkdir((dir + "/plugins").c_str(), 0755), 0);
+    server.Serve("/feed.xml", testhttp::Response::Ok(feed));
+    server.Serve("/bad.xml", testhttp::Response::Ok("<rss><channel><item><title>Kept</title></item><item></channel></rss>"));
+  }
+  void TearDown() override
+  {
+    server.Stop();
+    for (const char *f : {"/plugins/deverezu.conf", "/err.txt"})
+        unlink((dir + f).c_str());
+    rmdir((dir + "/plugins").c_str());
+    rmdir(dir.c_str());
+  }
+  std::string dir;
+  testhttp::Server server;
+};
+
+TEST_P(TermhostScript, PrintsEveryBlock)
+{
+  const E2eCase &c = GetParam();
+  if (c.list) {
+     std::string list = c.list;
+     for (size_t at; (at = list.find("URL")) != std::string::npos; )
+         list.replace(at, 3, server.Url(""));
+     std::ofstream(dir + "/plugins/deverezu.conf") << list;
+     }
+  RunResult r = RunTermhost({"-c", dir, "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--charset", "UTF-8",
+                       "--keys", c.keys}, dir + "/err.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, c.out) << r.err;
+  // The notice's echo goes to standard error, never between the blocks.
+  bool noticeShown = std::string(c.keys).find("Blue") != std::string::npos;
+  std::string echo = std::string("XX: ") + Impressum + "\n\n\n XXX: " + Impressum + "\n";
+  EXPECT_EQ(r.err.find(echo) != std::string::npos, noticeShown);
+}
+
+const E2eCase e2eCases[] = {
+  {"BrowseAFeed", "Loopback: URL/feed.xml\nSecond: URL/bad.xml\n", "Ok Down Ok Blue Ok Ok Back",
+   "== start\n" + mainMenu +
+   "== Ok\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
+   "== Down\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
+   "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
+   "== Blue\nT:Deverezu-Impressum\n" + NoticeLines() +
+   "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
+   "== Ok\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
+   "== Back\n"},
+  {"FirstItemPage", "Loopback: URL/feed.xml\n", "Ok Ok",
+   "== start\n" + mainMenu +
+   "== Ok\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
+   "== Ok\nT:Deverezu item\nX:Mon, 17 Mar 2025 10:00:00 +0100\nX:\nX:Grüße aus Köln\nX:\nX:Text mit fetten Wörtern.\n" + blue},
+  {"FeedNotFound", "Gone: URL/missing.xml\n", "Ok Ok Blue",
+   "== start\n" + mainMenu +
+   "== Ok\n" + listHead + blue + loading + "M:error:Can't download Deverezu item!\n" +
+   "== Ok\n" + listHead + blue +
+   "== Blue\nT:Deverezu-Impressum\n" + NoticeLines()},
+  {"MalformedFeed", "Bad: URL/bad.xml\n", "Ok",
+   "== start\n" + mainMenu +
+   "== Ok\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n"},
+  {"NoListFile", nullptr, "Ok Back",
+   "== start\n" + mainMenu + "M:info:ConfigFile deverezu.conf not found!\n" +
+   "== Ok\n" + listHead + blue + loading +
+   "== Back\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TermhostScript, ::testing::ValuesIn(e2eCases),
+                         [](const ::testing::TestParamInfo<E2eCase> &i) { return std::string(i.param.name); });
+
+}  // namespace
