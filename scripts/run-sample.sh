@@ -1,0 +1,49 @@
+#!/bin/bash
+# Browses the bundled sample feed in the terminal host: installs what is
+# missing, builds into build/, writes a private configuration whose feed list
+# points at samples/dozovid-bote.xml (a file:// URL, no network needed) and
+# starts build/termhost with the plugin.
+#
+# On a terminal it runs interactively: pick "Deverezu" with Enter; arrows,
+# Enter = Ok, Backspace/Esc = Back, b = Blue (the notice), q = quit. Without a
+# terminal it prints the screen after opening the menu and the first item.
+# DEVEREZU_BUILD_DIR chooses another build directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD=${DEVEREZU_BUILD_DIR:-build}
+
+# Build output goes to standard error: standard output is for the screen.
+bash scripts/install-deps.sh >&2
+cmake -S . -B "$BUILD" >/dev/null
+cmake --build "$BUILD" -j "$(nproc)" --target termhost deverezu >&2
+
+CONF=$(mktemp -d /tmp/deverezu-sample.XXXXXX)
+trap 'rm -rf "$CONF"' EXIT
+mkdir -p "$CONF/plugins"
+# A "#" would start a comment in the list file and a space would break the
+# URL: both are written percent-encoded.
+FEED=$(printf '%s' "$ROOT/samples/dozovid-bote.xml" | sed -e 's/%/%25/g' -e 's/ /%20/g' -e 's/#/%23/g')
+cat > "$CONF/plugins/deverezu.conf" <<EOF
+# Written by scripts/run-sample.sh: the bundled sample feed.
+Dozovid-Bote (sample): file://$FEED
+EOF
+
+# A machine without any locale set runs in plain ASCII, where every umlaut of
+# the sample would show as "?": use the C library's UTF-8 locale then.
+if [ "$(locale charmap 2>/dev/null)" = "ANSI_X3.4-1968" ]; then
+  export LC_ALL=C.UTF-8
+fi
+
+if [ -t 0 ] && [ -t 1 ]; then
+  # The log would garble the screen: it goes to a file, shown on failure.
+  status=0
+  "$BUILD/termhost" -c "$CONF" -L "$BUILD" -P deverezu -l 1 --log "$CONF/termhost.log" || status=$?
+  if [ "$status" -ne 0 ] && [ -s "$CONF/termhost.log" ]; then
+    cat "$CONF/termhost.log" >&2
+  fi
+  exit "$status"
+else
+  # The main menu, Ok opens Deverezu, Ok opens the first item.
+  "$BUILD/termhost" -c "$CONF" -L "$BUILD" -P deverezu -l 1 --keys "Ok Ok"
+fi
