@@ -1,0 +1,74 @@
+// Fuzz target: arbitrary bytes as a feed body, through the whole download,
+// element-stack machine and cleaning pipeline. The body reaches the parser
+// as a file:// transfer, the one in-memory route its interface offers.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "feed/parser.h"
+
+namespace {
+
+std::string bodyPath, bodyUrl;
+
+bool ValidUtf8(const char *s) {
+  const unsigned char *p = (const unsigned char *)s;
+  while (*p) {
+    int n = *p < 0x80 ? 0 : *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2 : *p >= 0xF0 && *p <= 0xF4 ? 3 : -1;
+    if (n < 0)
+      return false;
+    for (int i = 1; i <= n; i++)
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+void Check(bool ok, const char *what) {
+  if (!ok) {
+    fprintf(stderr, "invariant broken: %s\n", what);
+    abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  const char *base = getenv("TMPDIR");
+  std::string dir = std::string(base && *base ? base : "/tmp") + "/deverezu-fuzz-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  bodyPath = dir + "/body.xml";
+  bodyUrl = "file://" + bodyPath;
+  static std::string copy = dir + "/copy.xml";
+  SetCopyFileName(copy.c_str());
+  SysLogLevel = 0;  // no log output for millions of runs
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  FILE *f = fopen(bodyPath.c_str(), "wb");
+  if (!f)
+    return 0;
+  fwrite(data, 1, size, f);
+  fclose(f);
+  int rc = Parser.DownloadAndParse(bodyUrl.c_str());
+  Check(rc == 0 || rc == -2 || rc == -3, "return code is 0, -2 or -3");
+  Check(rc != -2 || size > 1048576, "-2 only for a body over the size limit");
+  for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {
+    Check(it->GetTitle()[0] != 0, "listed items have a title");
+    Check(strlen(it->GetTitle()) < cItem::TitleRoom, "title within its room");
+    Check(strlen(it->GetDate()) < cItem::DateRoom, "date within its room");
+    Check(strlen(it->GetLink()) < cItem::LinkRoom, "link within its room");
+    Check(strlen(it->GetDescription()) < cItem::DescriptionRoom, "description within its room");
+    Check(ValidUtf8(it->GetTitle()) && ValidUtf8(it->GetDescription()) && ValidUtf8(it->GetDate()) &&
+              ValidUtf8(it->GetLink()),
+          "texts are UTF-8 in a UTF-8 system");
+  }
+  Parser.items.Clear();
+  return 0;
+}

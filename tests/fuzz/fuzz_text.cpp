@@ -1,0 +1,90 @@
+// Fuzz target: the text cleaning functions and the item setters on
+// arbitrary bytes. The first byte picks the operation and the system
+// character set; the rest is the text.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "feed/item.h"
+#include "text/tools.h"
+
+namespace {
+
+bool ValidUtf8(const char *s) {
+  const unsigned char *p = (const unsigned char *)s;
+  while (*p) {
+    int n = *p < 0x80 ? 0 : *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2 : *p >= 0xF0 && *p <= 0xF4 ? 3 : -1;
+    if (n < 0)
+      return false;
+    for (int i = 1; i <= n; i++)
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+void Check(bool ok, const char *what) {
+  if (!ok) {
+    fprintf(stderr, "invariant broken: %s\n", what);
+    abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  SysLogLevel = 0;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  if (size < 1)
+    return 0;
+  unsigned op = data[0];
+  // An exactly sized, terminated copy: a byte written or read past the end
+  // is a sanitizer report.
+  size_t n = size - 1;
+  char *text = (char *)malloc(n + 1);
+  memcpy(text, data + 1, n);
+  text[n] = 0;
+  size_t len = strlen(text);
+  bool latin = op & 0x80;
+  cCharSetConv::SetSystemCharacterTable(latin ? "ISO-8859-15" : nullptr);
+  switch (op & 3) {
+    case 0:
+      Check(striphtml(text) == text, "striphtml returns its text");
+      Check(strlen(text) <= len, "striphtml never grows a text");
+      break;
+    case 1:
+      Check(htmlcharconv(text, EntityTable, EntityTableRows) == text, "htmlcharconv returns its text");
+      Check(strlen(text) <= len, "the entity table never grows a text");
+      Check(htmlcharconv(text, ParagraphTable, ParagraphTableRows) == text, "htmlcharconv returns its text");
+      break;
+    case 2: {
+      char out[64];
+      int r = charsetconv(out, sizeof(out), text, int(len), "UTF8", latin ? "ISO-8859-15" : "UTF-8");
+      Check(r >= -1 && r <= int(sizeof(out)), "charsetconv gives a count within the room or -1");
+      break;
+    }
+    case 3: {
+      cItem item;
+      item.SetTitle(text);
+      item.SetDescription(text);
+      item.SetDate(text);
+      item.SetLink(text);
+      Check(strlen(item.GetTitle()) < cItem::TitleRoom, "title within its room");
+      Check(strlen(item.GetDescription()) < cItem::DescriptionRoom, "description within its room");
+      Check(strlen(item.GetDate()) < cItem::DateRoom, "date within its room");
+      Check(strlen(item.GetLink()) < cItem::LinkRoom, "link within its room");
+      if (!latin && ValidUtf8(text))
+        Check(ValidUtf8(item.GetTitle()) && ValidUtf8(item.GetDescription()) && ValidUtf8(item.GetDate()) &&
+                  ValidUtf8(item.GetLink()),
+              "UTF-8 in, UTF-8 stored");
+      break;
+    }
+  }
+  free(text);
+  return 0;
+}

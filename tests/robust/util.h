@@ -1,0 +1,282 @@
+// Helpers shared by the robustness tests: scratch directories, file and
+// process tools, a UTF-8 check, and deterministic feed generators.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace robust {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A private directory under TMPDIR (or /tmp), removed with its content.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    const char *base = getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/deverezu-robust-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data()))
+      path_ = buf.data();
+  }
+  ~ScratchDir() {
+    if (!path_.empty()) {
+      std::string cmd = "rm -rf '" + path_ + "'";
+      if (system(cmd.c_str()) != 0) {
+      }
+    }
+  }
+  ScratchDir(const ScratchDir &) = delete;
+  ScratchDir &operator=(const ScratchDir &) = delete;
+  const std::string &Path() const { return path_; }
+  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+inline bool WriteFile(const std::string &path, const std::string &data) {
+  FILE *f = fopen(path.c_str(), "wb");
+  if (!f)
+    return false;
+  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+  return fclose(f) == 0 && ok;
+}
+
+inline bool ReadFile(const std::string &path, std::string *data) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f)
+    return false;
+  data->clear();
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+    data->append(buf, n);
+  fclose(f);
+  return true;
+}
+
+inline std::vector<std::string> ListDir(const std::string &dir) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+        names.push_back(e->d_name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+// A file:// URL for an absolute path; bytes outside the unreserved set are
+// percent-encoded so "#", "?" and spaces in names stay part of the path.
+inline std::string FileUrl(const std::string &path) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : path) {
+    if (isalnum(c) || strchr("/-._~", c))
+      url += char(c);
+    else {
+      url += '%';
+      url += hex[c >> 4];
+      url += hex[c & 15];
+    }
+  }
+  return url;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+inline bool ValidUtf8(const char *s) {
+  const unsigned char *p = (const unsigned char *)s;
+  while (*p) {
+    unsigned c = *p;
+    int n;
+    unsigned cp;
+    if (c < 0x80) {
+      p++;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      n = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      n = 3;
+      cp = c & 0x07;
+    } else
+      return false;
+    for (int i = 1; i <= n; i++) {
+      if ((p[i] & 0xC0) != 0x80)
+        return false;
+      cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+// Resident set size of this process in bytes.
+inline long ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE *f = fopen("/proc/self/statm", "r");
+  if (!f)
+    return -1;
+  if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
+    resident = -1;
+  fclose(f);
+  return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+// A child process with stdout and stderr captured to files in a scratch
+// directory. The child is ours and is ended by its PID only.
+class Process {
+ public:
+  Process(const std::vector<std::string> &argv, const std::string &scratch, const std::string &tag = "proc")
+      : outPath_(scratch + "/" + tag + ".out"), errPath_(scratch + "/" + tag + ".err") {
+    pid_ = fork();
+    if (pid_ == 0) {
+      int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int e = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = open("/dev/null", O_RDONLY);
+      if (o < 0 || e < 0 || in < 0)
+        _exit(126);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char *> args;
+      for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~Process() { Wait(1); }
+  Process(const Process &) = delete;
+  Process &operator=(const Process &) = delete;
+  // Waits up to timeoutSeconds, then kills it. Returns the result.
+  ProcessResult Wait(int timeoutSeconds) {
+    if (pid_ <= 0)
+      return result_;
+    int status = 0;
+    for (int waited = 0;; waited++) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_)
+        break;
+      if (waited >= timeoutSeconds * 20) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      usleep(50000);
+    }
+    pid_ = 0;
+    result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ReadFile(outPath_, &result_.out);
+    ReadFile(errPath_, &result_.err);
+    return result_;
+  }
+
+ private:
+  std::string outPath_, errPath_;
+  pid_t pid_ = 0;
+  ProcessResult result_;
+};
+
+inline ProcessResult RunProcess(const std::vector<std::string> &argv, int timeoutSeconds, const std::string &scratch) {
+  Process p(argv, scratch);
+  return p.Wait(timeoutSeconds);
+}
+
+// A config directory for the terminal host whose feed list names Url.
+inline std::string MakeConfig(const std::string &dir, const std::string &url) {
+  mkdir(dir.c_str(), 0700);
+  mkdir((dir + "/plugins").c_str(), 0700);
+  WriteFile(dir + "/plugins/deverezu.conf", "Feed: " + url + "\n");
+  return dir;
+}
+
+// Script-mode blocks of the terminal host, split at their "== " lines.
+inline std::vector<std::vector<std::string>> Blocks(const std::string &out) {
+  std::vector<std::vector<std::string>> blocks;
+  size_t pos = 0;
+  while (pos < out.size()) {
+    size_t nl = out.find('\n', pos);
+    std::string line = out.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    pos = nl == std::string::npos ? out.size() : nl + 1;
+    if (line.rfind("== ", 0) == 0 || blocks.empty())
+      blocks.emplace_back();
+    blocks.back().push_back(line);
+  }
+  return blocks;
+}
+
+// The "max"-sized feed: just under 1 MiB, ~400 items with HTML-rich 2 KB
+// descriptions, CDATA, content:encoded, entities and umlauts. Deterministic.
+inline std::string MaxFeed(size_t limit = 1048576 - 4096) {
+  std::string doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n"
+      "<channel>\n<title>Max feed</title>\n<link>http://127.0.0.1/</link>\n"
+      "<description>Generated for the repetition tests</description>\n";
+  const std::string tail = "</channel>\n</rss>\n";
+  std::string para =
+      "&lt;p&gt;Die B&amp;auml;ume &amp;amp; Str&#228;ucher im <b>Gr&#252;ngürtel</b> "
+      "wachsen &#8211; sagt man &#8222;schnell&#8220;.&lt;/p&gt;";
+  for (int i = 1;; i++) {
+    std::string item = "<item>\n<title>Meldung " + std::to_string(i) + ": &#220;bersicht &amp; Ausblick</title>\n";
+    item += "<link>http://127.0.0.1/news/" + std::to_string(i) + "</link>\n";
+    item += "<pubDate>Mon, 0" + std::to_string(1 + i % 9) + " Jan 2024 12:00:00 +0000</pubDate>\n";
+    item += "<description>";
+    while (item.size() < 1400)
+      item += para;
+    item += "</description>\n<content:encoded><![CDATA[<p>Inhalt " + std::to_string(i) + "</p>";
+    while (item.size() < 2300)
+      item += "<p>Größere <i>Änderungen</i> &euro; &ndash; <a href=\"http://127.0.0.1/\">mehr</a></p>";
+    item += "]]></content:encoded>\n</item>\n";
+    if (doc.size() + item.size() + tail.size() > limit)
+      break;
+    doc += item;
+  }
+  return doc + tail;
+}
+
+// N minimal items: the smallest item that is still listed.
+inline std::string TinyItems(int n) {
+  std::string doc = "<rss>";
+  for (int i = 0; i < n; i++)
+    doc += "<item><title>x</title></item>";
+  return doc + "</rss>";
+}
+
+}  // namespace robust

@@ -1,0 +1,474 @@
+// Fault injection: broken servers and hostile documents on a loopback server.
+// Each case checks the return code, the error log line, the copy file, the
+// items, that nothing stays allocated, and the on-screen message in the
+// terminal host.
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "feed/parser.h"
+#include "host/own/hoststate.h"
+#include "robust/util.h"
+#include "support/http_server.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROBUST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROBUST_LSAN 1
+#endif
+#endif
+#ifdef ROBUST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+const char kDownloadError[] = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
+const char kParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
+const char kCantDownload[] = "Can't download Deverezu item!";
+const char kCantParse[] = "Can't parse Deverezu item!";
+const char kOldCopy[] = "the copy of an earlier transfer";
+
+std::string Feed(int items) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>F</title>\n";
+  for (int i = 1; i <= items; i++)
+    doc += "<item><title>Item " + std::to_string(i) + "</title><description>Some &lt;b&gt;text&lt;/b&gt; " +
+           std::string(200, 'x') + "</description></item>\n";
+  return doc + "</channel></rss>\n";
+}
+
+std::string Gzip(const std::string &data, const std::string &scratch) {
+  std::string in = scratch + "/gz.in", out;
+  robust::WriteFile(in, data);
+  std::string cmd = "gzip -c -9 '" + in + "' > '" + in + ".gz'";
+  if (system(cmd.c_str()) != 0 || !robust::ReadFile(in + ".gz", &out))
+    ADD_FAILURE() << "gzip failed";
+  return out;
+}
+
+long PeakRssKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+
+// Reports whether a watched file was opened (by anyone) since Arm().
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string &path) {
+    fd_ = inotify_init1(IN_NONBLOCK);
+    if (fd_ >= 0)
+      inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS);
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0)
+      close(fd_);
+  }
+  bool Valid() const { return fd_ >= 0; }
+  bool Opened() {
+    char buf[4096];
+    return read(fd_, buf, sizeof(buf)) > 0;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+enum class Copy { Untouched, Body };
+
+struct Fault {
+  const char *name;
+  // Sets up the server (and files) and returns the body the server sends,
+  // as the copy file should then hold it.
+  std::function<std::string(testhttp::Server &, const robust::ScratchDir &)> setup;
+  int rc;
+  std::string errorLog;  // exact; a value ending in kParseError's prefix is matched as a prefix
+  const char *message;   // on screen, or null for none
+  int items;
+  Copy copy;
+  bool slow = false;     // the 30-second time-out: normal build only
+  std::function<void(testhttp::Server &, const robust::ScratchDir &)> extraCheck = nullptr;
+};
+
+void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
+
+std::string ParseError(int line, const char *text) {
+  return std::string(kParseError) + std::to_string(line) + ":\n" + text + "\n";
+}
+
+// The server answers every path with its response under /feed; the feed
+// URL is always /feed.
+std::vector<Fault> Faults() {
+  using testhttp::Response;
+  std::vector<Fault> f;
+  f.push_back({"ClosedMidBody",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 Response r = Response::Ok(Feed(50));
+                 r.closeAfter = r.body.size() / 2;
+                 s.Serve("/feed", r);
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  f.push_back({"ClosedMidChunkedBody",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 Response r = Response::Ok(Feed(50));
+                 r.chunked = true;
+                 r.chunkSize = 1000;
+                 r.closeAfter = r.body.size() / 2;
+                 s.Serve("/feed", r);
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  f.push_back({"SilentServerTimesOut",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 s.Serve("/feed", Response::Silent(45000));
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched, true});
+  f.push_back({"RedirectLoop",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 s.Serve("/feed", Response::Redirect(s.Url("/loop")));
+                 s.Serve("/loop", Response::Redirect(s.Url("/feed")));
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  for (int code : {500, 503}) {
+    // The error page is itself a well-formed feed: listing it would report
+    // a failure as success.
+    f.push_back({code == 500 ? "Status500" : "Status503",
+                 [code](testhttp::Server &s, const robust::ScratchDir &) {
+                   s.Serve("/feed", Response::Status(code, Feed(2)));
+                   return std::string();
+                 },
+                 -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  }
+  f.push_back({"OverOneMiBWithLength",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 s.Serve("/feed", Response::Ok(robust::TinyItems(40000)));
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  f.push_back({"OverOneMiBWithoutLength",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 Response r = Response::Ok(robust::TinyItems(40000));
+                 r.contentLength = -2;
+                 s.Serve("/feed", r);
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  f.push_back({"OverOneMiBChunked",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 Response r = Response::Ok(robust::TinyItems(40000));
+                 r.chunked = true;
+                 s.Serve("/feed", r);
+                 return std::string();
+               },
+               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+  f.push_back({"OverOneMiBWithLyingSmallLength",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 // Announces less than it sends: only the announced bytes count.
+                 Response r = Response::Ok(robust::TinyItems(40000));
+                 r.contentLength = 5 + 29 * 3;
+                 s.Serve("/feed", r);
+                 return r.body.substr(0, r.contentLength);
+               },
+               -3, ParseError(1, "no element found"), kCantParse, 3, Copy::Body});
+  f.push_back({"GzipOfOverOneMiB",
+               // We ask for no content coding, so a gzip body stays the raw
+               // bytes it was sent as: a small non-XML body, never inflated.
+               [](testhttp::Server &s, const robust::ScratchDir &d) {
+                 Response r = Response::Ok(Gzip(robust::TinyItems(100000), d.Path()));
+                 r.headers.push_back({"Content-Encoding", "gzip"});
+                 s.Serve("/feed", r);
+                 return r.body;
+               },
+               -3, ParseError(1, "not well-formed (invalid token)"), kCantParse, 0, Copy::Body});
+  f.push_back({"InvalidUtf8",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 std::string body =
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel>\n"
+                     "<item><title>fine</title></item>\n<item><title>bad \xC3\x28 \xFF\xFE</title></item>\n"
+                     "</channel></rss>\n";
+                 s.Serve("/feed", Response::Ok(body));
+                 return body;
+               },
+               -3, ParseError(4, "not well-formed (invalid token)"), kCantParse, 1, Copy::Body});
+  f.push_back({"UndeclaredEncodingName",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 std::string body =
+                     "<?xml version=\"1.0\" encoding=\"x-nobody-declared-this\"?>\n"
+                     "<rss><channel><item><title>t</title></item></channel></rss>\n";
+                 s.Serve("/feed", Response::Ok(body));
+                 return body;
+               },
+               -3, ParseError(1, "unknown encoding"), kCantParse, 0, Copy::Body});
+  f.push_back({"BillionLaughs",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 std::string body = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n<!ENTITY l0 \"ha\">\n";
+                 for (int i = 1; i <= 9; i++)
+                   body += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
+                     std::string refs;
+                     for (int k = 0; k < 10; k++)
+                       refs += "&l" + std::to_string(i - 1) + ";";
+                     return refs;
+                   }() + "\">\n";
+                 body += "]>\n<rss><channel><item><title>&l9;</title></item></channel></rss>\n";
+                 s.Serve("/feed", Response::Ok(body));
+                 return body;
+               },
+               -3, ParseError(14, "limit on input amplification factor (from DTD and entities) breached"),
+               kCantParse, 0, Copy::Body});
+  // External entities and DTDs: nothing may be fetched or opened.
+  for (bool dtdOverHttp : {true, false}) {
+    f.push_back({dtdOverHttp ? "ExternalDtdOverHttpAndFileEntity" : "ExternalDtdFileAndHttpEntity",
+                 [dtdOverHttp](testhttp::Server &s, const robust::ScratchDir &d) {
+                   robust::WriteFile(d / "secret", "SECRET");
+                   robust::WriteFile(d / "evil.dtd", "<!ENTITY ext3 \"FROM-DTD\">");
+                   s.Serve("/evil.dtd", testhttp::Response::Ok("<!ENTITY ext3 \"FROM-DTD\">", "text/plain"));
+                   s.Serve("/entity", testhttp::Response::Ok("FROM-HTTP", "text/plain"));
+                   std::string dtd = dtdOverHttp ? s.Url("/evil.dtd") : robust::FileUrl(d / "evil.dtd");
+                   std::string ent = dtdOverHttp ? robust::FileUrl(d / "secret") : s.Url("/entity");
+                   std::string body = "<?xml version=\"1.0\" standalone=\"no\"?>\n<!DOCTYPE rss SYSTEM \"" + dtd +
+                                      "\" [\n<!ENTITY ext SYSTEM \"" + ent +
+                                      "\">\n]>\n<rss><channel><item><title>A&ext;B&ext3;C</title></item>"
+                                      "</channel></rss>\n";
+                   s.Serve("/feed", testhttp::Response::Ok(body));
+                   return body;
+                 },
+                 0, "", nullptr, 1, Copy::Body, false,
+                 [](testhttp::Server &s, const robust::ScratchDir &) {
+                   EXPECT_EQ(s.Hits("/evil.dtd"), 0);
+                   EXPECT_EQ(s.Hits("/entity"), 0);
+                   EXPECT_STREQ(Parser.items.First()->GetTitle(), "ABC");
+                 }});
+  }
+  f.push_back({"Nesting100000Deep",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 std::string body = "<rss><channel><item><title>deep</title>";
+                 for (int i = 0; i < 100000; i++)
+                   body += "<a>";
+                 body += "x";
+                 for (int i = 0; i < 100000; i++)
+                   body += "</a>";
+                 body += "</item></channel></rss>";
+                 s.Serve("/feed", Response::Ok(body));
+                 return body;
+               },
+               0, "", nullptr, 1, Copy::Body});
+  f.push_back({"TinyItems35000",
+               [](testhttp::Server &s, const robust::ScratchDir &) {
+                 std::string body = robust::TinyItems(35000);
+                 s.Serve("/feed", Response::Ok(body));
+                 return body;
+               },
+               0, "", nullptr, 35000, Copy::Body});
+  return f;
+}
+
+class FaultTest : public ::testing::TestWithParam<Fault> {
+ protected:
+  void SetUp() override {
+    copy_ = scratch_ / "copy.vdr";
+    SetCopyFileName(copy_.c_str());
+    savedLevel_ = SysLogLevel;
+    SysLogLevel = 3;
+    cCharSetConv::SetSystemCharacterTable(nullptr);
+  }
+  void TearDown() override {
+    hoststate::SetLogSink(nullptr);
+    SysLogLevel = savedLevel_;
+    Parser.items.Clear();
+  }
+  robust::ScratchDir scratch_;
+  std::string copy_;
+  int savedLevel_ = 3;
+};
+
+TEST_P(FaultTest, FailsCleanlyOrParses) {
+  const Fault &fault = GetParam();
+  if (fault.slow && robust::kSanitized)
+    GTEST_SKIP() << "the 30-second time-out runs in the normal build only";
+  testhttp::Server server;
+  std::string body = fault.setup(server, scratch_);
+  std::string url = server.Url("/feed");
+
+  // The terminal host runs the same feed at the same time, so the slow case
+  // costs its time-out once.
+  std::string termhost = std::string(BUILD_DIR) + "/termhost";
+  ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
+  robust::MakeConfig(scratch_ / "conf", url);
+  robust::Process host({termhost, "-c", scratch_ / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--keys", "Ok"},
+                       scratch_.Path(), "termhost");
+
+  OpenWatch secretWatch(scratch_ / "secret"), dtdWatch(scratch_ / "evil.dtd");
+  robust::WriteFile(copy_, kOldCopy);
+
+  std::vector<hoststate::LogLine> log;
+  hoststate::SetLogSink(&log);
+  long peakBefore = PeakRssKb();
+  int rc = Parser.DownloadAndParse(url.c_str());
+  long peakGrowthKb = PeakRssKb() - peakBefore;
+  hoststate::SetLogSink(nullptr);
+
+  EXPECT_EQ(rc, fault.rc);
+  // The debug lines of the channel and the setters may come first.
+  std::vector<hoststate::LogLine> notDebug;
+  for (const hoststate::LogLine &l : log)
+    if (l.priority != LOG_DEBUG)
+      notDebug.push_back(l);
+  log = notDebug;
+  ASSERT_LE(log.size(), 1u);
+  if (fault.errorLog.empty()) {
+    EXPECT_TRUE(log.empty()) << log[0].text;
+  } else {
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].priority, LOG_ERR);
+    EXPECT_EQ(log[0].text, fault.errorLog);
+  }
+  EXPECT_EQ(Parser.items.Count(), fault.items);
+  for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it))
+    ASSERT_NE(it->GetTitle()[0], 0);
+  if (fault.extraCheck)
+    fault.extraCheck(server, scratch_);
+  std::string copy;
+  ASSERT_TRUE(robust::ReadFile(copy_, &copy));
+  if (fault.copy == Copy::Untouched)
+    EXPECT_EQ(copy, kOldCopy);
+  else
+    EXPECT_TRUE(copy == body) << "copy file holds " << copy.size() << " bytes, the body " << body.size();
+  if (secretWatch.Valid()) {
+    EXPECT_FALSE(secretWatch.Opened()) << "an external entity file was opened";
+  }
+  if (dtdWatch.Valid()) {
+    EXPECT_FALSE(dtdWatch.Opened()) << "an external DTD file was opened";
+  }
+
+  Parser.items.Clear();
+#ifdef ROBUST_LSAN
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see its report above)";
+#endif
+  if (!robust::kSanitized) {
+    // Memory in proportion to the input: fixed-size records would need
+    // hundreds of MB for the tiny items and the deep nesting.
+    EXPECT_LT(peakGrowthKb, 64 * 1024) << "peak resident memory grew by " << peakGrowthKb << " KB";
+  }
+
+  robust::ProcessResult r = host.Wait(60);
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+  std::vector<std::vector<std::string>> blocks = robust::Blocks(r.out);
+  ASSERT_GE(blocks.size(), 2u) << r.out;
+  const std::vector<std::string> &menu = blocks.back();
+  EXPECT_EQ(menu[0], "== Ok");
+  int rows = 0, errors = 0;
+  std::string shown;
+  for (const std::string &line : menu) {
+    if (line.rfind("S:", 0) == 0 || line.rfind("I:", 0) == 0)
+      rows++;
+    if (line.rfind("M:error:", 0) == 0) {
+      errors++;
+      shown = line.substr(8);
+    }
+  }
+  // The screen shows a page of ten rows.
+  EXPECT_EQ(rows, fault.message ? 0 : std::min(fault.items, 10));
+  if (fault.message) {
+    EXPECT_EQ(errors, 1);
+    EXPECT_EQ(shown, fault.message);
+  } else {
+    EXPECT_EQ(errors, 0) << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Robust, FaultTest, ::testing::ValuesIn(Faults()),
+                         [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.name); });
+
+// The copy file's path taken over by something else: the parse goes on and
+// what is there is never written through.
+enum class Planted { Symlink, Directory, OtherUsersFile };
+
+std::string PlantedName(const ::testing::TestParamInfo<Planted> &info) {
+  static const char *names[] = {"Symlink", "Directory", "OtherUsersFile"};
+  return names[int(info.param)];
+}
+
+class CopyPathTest : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
+  robust::ScratchDir scratch;
+  std::string path = scratch / "deverezu.vdr";
+  std::string body = Feed(3);
+  robust::WriteFile(scratch / "feed.xml", body);
+  switch (GetParam()) {
+    case Planted::Symlink:
+      ASSERT_TRUE(robust::WriteFile(scratch / "target", "target"));
+      ASSERT_EQ(symlink((scratch / "target").c_str(), path.c_str()), 0);
+      break;
+    case Planted::Directory:
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+      ASSERT_TRUE(robust::WriteFile(path + "/inside", "inside"));
+      break;
+    case Planted::OtherUsersFile:
+      if (geteuid() != 0)
+        GTEST_SKIP() << "planting another user's file needs root";
+      ASSERT_TRUE(robust::WriteFile(path, "planted"));
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+      // A second name for the planted file shows whether it was written into.
+      ASSERT_EQ(link(path.c_str(), (scratch / "target").c_str()), 0);
+      break;
+  }
+  std::vector<std::string> namesBefore = robust::ListDir(scratch.Path());
+  SetCopyFileName(path.c_str());
+  std::vector<hoststate::LogLine> log;
+  hoststate::SetLogSink(&log);
+  int rc = Parser.DownloadAndParse(robust::FileUrl(scratch / "feed.xml").c_str());
+  hoststate::SetLogSink(nullptr);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Parser.items.Count(), 3);
+  for (const hoststate::LogLine &l : log)
+    EXPECT_NE(l.priority, LOG_ERR) << l.text;
+
+  std::string content;
+  struct stat st;
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  switch (GetParam()) {
+    case Planted::Symlink:
+    case Planted::OtherUsersFile:
+      ASSERT_TRUE(robust::ReadFile(scratch / "target", &content));
+      EXPECT_EQ(content, GetParam() == Planted::Symlink ? "target" : "planted");
+      // Either left alone or replaced by a regular file of ours with the body.
+      if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
+        ASSERT_TRUE(robust::ReadFile(path, &content));
+        EXPECT_EQ(content, body);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+      } else if (GetParam() == Planted::Symlink) {
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+      } else {
+        EXPECT_EQ(st.st_uid, 65534u);
+      }
+      break;
+    case Planted::Directory:
+      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      ASSERT_TRUE(robust::ReadFile(path + "/inside", &content));
+      EXPECT_EQ(content, "inside");
+      EXPECT_EQ(robust::ListDir(path).size(), 1u);
+      break;
+  }
+  // No temporary file left behind.
+  EXPECT_EQ(robust::ListDir(scratch.Path()).size(), namesBefore.size());
+  Parser.items.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Robust, CopyPathTest,
+                         ::testing::Values(Planted::Symlink, Planted::Directory, Planted::OtherUsersFile),
+                         PlantedName);
+
+}  // namespace

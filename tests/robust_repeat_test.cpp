@@ -1,0 +1,160 @@
+// Repetition and key abuse: opening the menu again and again must not grow
+// the process, and no key sequence may crash the host or keep a menu open.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "feed/parser.h"
+#include "host/own/hoststate.h"
+#include "plugin/deverezu.h"
+#include "robust/util.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ROBUST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROBUST_LSAN 1
+#endif
+#endif
+#ifdef ROBUST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace {
+
+class RepeatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLevel_ = SysLogLevel;
+    SysLogLevel = 0;  // nothing formatted or kept per opening
+    SetCopyFileName((scratch_ / "copy.vdr").c_str());
+    cCharSetConv::SetSystemCharacterTable(nullptr);
+    ASSERT_TRUE(robust::WriteFile(scratch_ / "max.xml", robust::MaxFeed()));
+    robust::MakeConfig(scratch_ / "conf", robust::FileUrl(scratch_ / "max.xml"));
+    cPlugin::SetConfigDirectory((scratch_ / "conf").c_str());
+    ASSERT_TRUE(plugin_.Start());
+  }
+  void TearDown() override {
+    SysLogLevel = savedLevel_;
+    Parser.items.Clear();
+    hoststate::Reset();
+  }
+
+  // One opening as a user does it: the list, the first item's page, scroll,
+  // the notice from the page, and Back until the OSD is closed.
+  void OpenOnce() {
+    hoststate::MenuLoop loop;
+    loop.Open(plugin_.MainMenuAction());
+    ASSERT_TRUE(loop.IsOpen());
+    ASSERT_GT(hoststate::CurrentScreen().rows.size(), 300u);
+    loop.Key(kDown);
+    loop.Key(kOk);
+    loop.Key(kDown);
+    loop.Key(kBlue);
+    for (int i = 0; i < 3; i++)
+      loop.Key(kBack);
+    ASSERT_FALSE(loop.IsOpen());
+    // The host's own records of messages and notes are not ours to count.
+    hoststate::Reset();
+  }
+
+  robust::ScratchDir scratch_;
+  cPluginDeverezuReader plugin_;
+  int savedLevel_ = 3;
+};
+
+TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowResidentMemory) {
+  if (robust::kSanitized)
+    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
+  for (int i = 0; i < 10; i++)
+    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+  malloc_trim(0);
+  long after10 = robust::ResidentBytes();
+  for (int i = 10; i < 1000; i++)
+    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+  malloc_trim(0);
+  long after1000 = robust::ResidentBytes();
+  printf("resident memory: %ld KB after 10 openings, %ld KB after 1000\n", after10 / 1024, after1000 / 1024);
+  EXPECT_LE(after1000 - after10, 2L * 1024 * 1024);
+}
+
+TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
+  for (int i = 0; i < 5; i++)
+    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+  Parser.items.Clear();
+#ifdef ROBUST_LSAN
+  for (int i = 5; i < 50; i++)
+    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+  Parser.items.Clear();
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see its report above)";
+#else
+  struct mallinfo2 m = mallinfo2();
+  size_t before = m.uordblks + m.hblkhd;
+  for (int i = 5; i < 50; i++)
+    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+  Parser.items.Clear();
+  m = mallinfo2();
+  size_t after = m.uordblks + m.hblkhd;
+  EXPECT_LE(after, before + 1024) << "45 openings left " << (after - before) << " bytes allocated";
+#endif
+}
+
+// 10,000 random keys (fixed seed) through the terminal host on a real feed:
+// no crash, every key answered with a block, and a few Backs close all.
+TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
+  robust::ScratchDir scratch;
+  std::string feed = std::string(SOURCE_DIR) + "/../shared/corpus/real/rss-parser/guardian.rss";
+  if (const char *env = getenv("DEVEREZU_CORPUS"))
+    feed = std::string(env) + "/real/rss-parser/guardian.rss";
+  if (access(feed.c_str(), R_OK) != 0) {
+    printf("corpus feed %s absent: using a generated feed\n", feed.c_str());
+    feed = scratch / "max.xml";
+    robust::WriteFile(feed, robust::MaxFeed());
+  }
+  robust::MakeConfig(scratch / "conf", robust::FileUrl(feed));
+
+  static const char *names[] = {"Up", "Down", "Menu", "Ok",  "Back", "Left", "Right", "Red", "Green", "Yellow", "Blue",
+                                "0",  "1",    "2",    "3",   "4",    "5",    "6",     "7",   "8",     "9"};
+  const int kNames = sizeof(names) / sizeof(names[0]);
+  std::mt19937 rng(20240601);
+  std::vector<std::string> keys;
+  std::string script;
+  for (int i = 0; i < 10000; i++) {
+    std::string k = names[rng() % kNames];
+    if (rng() % 4 == 0)
+      k += ":repeat";
+    keys.push_back(k);
+  }
+  // The deepest stack is list, item page, notice: three Backs close it.
+  for (int i = 0; i < 3; i++)
+    keys.push_back("Back");
+  for (const std::string &k : keys)
+    script += (script.empty() ? "" : " ") + k;
+
+  std::string termhost = std::string(BUILD_DIR) + "/termhost";
+  ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
+  robust::ProcessResult r = robust::RunProcess(
+      {termhost, "-c", scratch / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "0", "--keys", script}, 600,
+      scratch.Path());
+  ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
+  std::vector<std::vector<std::string>> blocks = robust::Blocks(r.out);
+  ASSERT_EQ(blocks.size(), keys.size() + 1);
+  EXPECT_EQ(blocks[0][0], "== start");
+  int opened = 0;
+  for (size_t i = 0; i < keys.size(); i++) {
+    ASSERT_EQ(blocks[i + 1][0], "== " + keys[i]) << "block " << i + 1;
+    for (const std::string &line : blocks[i + 1])
+      if (line == "T:Select Deverezu item")
+        opened++;
+  }
+  printf("%d of %zu blocks show the item list\n", opened, keys.size());
+  EXPECT_GT(opened, 0) << "the random keys never reached the plugin's menu";
+  for (const std::string &line : blocks.back())
+    EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after three Backs: " << line;
+}
+
+}  // namespace
