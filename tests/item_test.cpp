@@ -1,0 +1,263 @@
+// The feed item: each setter converts, compacts, cleans and stores its text.
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "feed/item.h"
+#include "host/own/hoststate.h"
+#include "host/tools.h"
+
+namespace {
+
+typedef void (cItem::*tSetter)(const char *);
+typedef const char *(cItem::*tGetter)(void) const;
+
+struct Field {
+  const char *name;
+  tSetter set;
+  tGetter get;
+  size_t room;
+};
+
+const Field Date = { "date", &cItem::SetDate, &cItem::GetDate, cItem::DateRoom };
+const Field Title = { "title", &cItem::SetTitle, &cItem::GetTitle, cItem::TitleRoom };
+const Field Link = { "link", &cItem::SetLink, &cItem::GetLink, cItem::LinkRoom };
+const Field Description = { "description", &cItem::SetDescription, &cItem::GetDescription, cItem::DescriptionRoom };
+const Field Fields[] = { Date, Title, Link, Description };
+
+std::string Set(cItem &Item, const Field &F, const std::string &Raw)
+{
+  (Item.*F.set)(Raw.c_str());
+  return (Item.*F.get)();
+}
+
+// Sets the system character set for one case; null for UTF-8.
+void System(const char *Set)
+{
+  cCharSetConv::SetSystemCharacterTable(Set);
+}
+
+class Item : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    savedLevel = SysLogLevel;
+    SysLogLevel = 2;
+    hoststate::SetLogSink(&log);
+    System(NULL);
+  }
+  void TearDown() override
+  {
+    hoststate::SetLogSink(nullptr);
+    SysLogLevel = savedLevel;
+    System(NULL);
+  }
+  std::vector<hoststate::LogLine> log;
+  int savedLevel = 0;
+  cItem item;
+};
+
+TEST_F(Item, NewAndClearedItemsAreEmpty)
+{
+  for (const Field &f : Fields)
+      EXPECT_STREQ((item.*f.get)(), "") << f.name;
+  for (const Field &f : Fields)
+      Set(item, f, "some text");
+  item.Clear();
+  for (const Field &f : Fields)
+      EXPECT_STREQ((item.*f.get)(), "") << f.name;
+}
+
+TEST_F(Item, SettersCompactThenClean)
+{
+  struct Case {
+    const char *what;
+    Field field;
+    std::string raw;
+    std::string stored;
+  };
+  const Case cases[] = {
+    { "tags around a word", Title, "  Hello  <b>big</b>   world  ", "Hello big world" },
+    { "line breaks of paragraphs survive", Description, "<p>one</p>  <p>two</p>", "\none \ntwo" },
+    { "escaped markup shows", Title, "&lt;b&gt; &amp;amp; x", "<b> & x" },
+    { "only tags", Title, "<img src=\"x\">", "" },
+    { "date keeps tags and references", Date, "  Mon, 01 Jan   2024 <b>10:00</b> &amp; GMT ",
+      "Mon, 01 Jan 2024 <b>10:00</b> &amp; GMT" },
+    { "link keeps tags and references", Link, "http://example.org/?a=1&amp;b=<2>", "http://example.org/?a=1&amp;b=<2>" },
+    { "UTF-8 letters kept", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" },
+    { "invalid input ends the text", Title, "ab\xFF" "cd", "ab" },
+    { "incomplete end dropped", Description, "ab\xC3", "ab" },
+    };
+  for (const Case &c : cases) {
+      cItem fresh;
+      EXPECT_EQ(Set(fresh, c.field, c.raw), c.stored) << c.what;
+      }
+}
+
+// The conversion cuts at the room, before tags go, and never inside a
+// character.
+TEST_F(Item, OverlongTextsAreCutAtACharacter)
+{
+  const std::string ae = "\xC3\xA4";
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    const char *what;
+    Field field;
+    std::string raw;
+    std::string stored;
+  };
+  const Case cases[] = {
+    { "title filling its room", Title, std::string(2045, 'a') + ae, std::string(2045, 'a') + ae },
+    { "title letter over the room", Title, std::string(2046, 'a') + ae, std::string(2046, 'a') },
+    { "title far over", Title, std::string(3000, 'a'), std::string(2047, 'a') },
+    { "title cut before its tags go", Title, "<b>" + std::string(3000, 'a'), std::string(2044, 'a') },
+    { "date letter over the room", Date, std::string(2046, 'a') + ae + "b", std::string(2046, 'a') },
+    { "link far over", Link, std::string(2047, 'a') + "bc", std::string(2047, 'a') },
+    { "description filling its room", Description, std::string(16380, 'a') + euro, std::string(16380, 'a') + euro },
+    { "description letter over the room", Description, std::string(16381, 'a') + euro + "b", std::string(16381, 'a') },
+    };
+  for (const Case &c : cases) {
+      cItem fresh;
+      EXPECT_EQ(Set(fresh, c.field, c.raw), c.stored) << c.what;
+      }
+}
+
+TEST_F(Item, SecondCallReplaces)
+{
+  for (const Field &f : Fields) {
+      EXPECT_EQ(Set(item, f, std::string(500, 'x')), std::string(500, 'x')) << f.name;
+      EXPECT_EQ(Set(item, f, "short"), "short") << f.name;
+      EXPECT_EQ(Set(item, f, ""), "") << f.name;
+      EXPECT_EQ(Set(item, f, "again"), "again") << f.name;
+      }
+}
+
+// M5: a letter the system set lacks becomes "?" and conversion goes on.
+TEST_F(Item, LettersTheSystemSetLacks)
+{
+  const std::string quote = "\xE2\x80\x9C";  // not in ISO-8859-15
+  struct Case {
+    const char *what;
+    const char *set;
+    std::string raw;
+    std::string stored;
+  };
+  const Case cases[] = {
+    { "one ? per character", "ISO-8859-1", "a\xE2\x82\xAC" "b", "a?b" },
+    { "letters in the set", "ISO-8859-15", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xFC\xDF" "e \xA4" },
+    { "several lacking", "ISO-8859-15", "a" + quote + "q" + quote, "a?q?" },
+    { "invalid input still ends the text", "ISO-8859-15", "a" + quote + "\xFF" "cd", "a?" },
+    { "room counts bytes of the system set", "ISO-8859-15",
+      std::string(2046, 'a') + "\xC3\x9F\xC3\x9F", std::string(2046, 'a') + "\xDF" },
+    { "? where one byte is left", "ISO-8859-15", std::string(2046, 'a') + quote + "b", std::string(2046, 'a') + "?" },
+    { "no room for the ?", "ISO-8859-15", std::string(2047, 'a') + quote, std::string(2047, 'a') },
+    { "converter can't be opened", "NO-SUCH-CHARSET", "abc", "" },
+    };
+  for (const Case &c : cases) {
+      System(c.set);
+      cItem fresh;
+      EXPECT_EQ(Set(fresh, Title, c.raw), c.stored) << c.what;
+      }
+}
+
+// M6: letters from references are stored in the system set too. The rows
+// switch sets back and forth, so each switch must give that set's letters.
+TEST_F(Item, ReferenceLettersInTheSystemSet)
+{
+  struct Case {
+    const char *set;
+    std::string raw;
+    std::string stored;
+  };
+  const Case cases[] = {
+    { "ISO-8859-15", "&auml;&Ouml;&szlig; &euro;&#8364;", "\xE4\xD6\xDF \xA4\xA4" },
+    { "ISO-8859-15", "&quot;x&quot; &amp;amp; &lt;b&gt;", "\"x\" & <b>" },
+    { "ISO-8859-1", "&euro; &auml;", "? \xE4" },
+    { NULL, "&auml;&euro;", "\xC3\xA4\xE2\x82\xAC" },
+    { "ISO-8859-15", "&euro; &auml;", "\xA4 \xE4" },
+    { "NO-SUCH-CHARSET", "&auml;", "" },
+    { NULL, "&auml;", "\xC3\xA4" },
+    };
+  for (const Case &c : cases) {
+      System(c.set);
+      cItem fresh;
+      EXPECT_EQ(Set(fresh, Description, c.raw), c.stored) << (c.set ? c.set : "UTF-8") << ": " << c.raw;
+      EXPECT_EQ(Set(fresh, Title, c.raw), c.stored) << (c.set ? c.set : "UTF-8") << ": " << c.raw;
+      }
+}
+
+TEST_F(Item, DebugLogAtLevelThree)
+{
+  struct Case {
+    Field field;
+    const char *raw;
+    const char *line;
+  };
+  const Case cases[] = {
+    { Date, " 1  Jan ", "Deverezu: cItem::SetDate(): Date: '1 Jan'" },
+    { Title, " <b>Hi</b>  there ", "Deverezu: cItem::SetTitle(): 'Hi there'" },
+    { Link, "http://a/<b>", "Deverezu: cItem::SetLink(): 'http://a/<b>'" },
+    { Description, "<p>x &amp; y", "Deverezu: cItem::SetDescription nach striphtml:= '\nx & y'" },
+    };
+  for (const Case &c : cases) {
+      log.clear();
+      SysLogLevel = 3;
+      Set(item, c.field, c.raw);
+      ASSERT_EQ(log.size(), 1u) << c.field.name;
+      EXPECT_EQ(log[0].priority, LOG_DEBUG);
+      EXPECT_EQ(log[0].text, c.line);
+
+      log.clear();
+      SysLogLevel = 2;
+      Set(item, c.field, c.raw);
+      EXPECT_TRUE(log.empty()) << c.field.name;
+      }
+}
+
+// What a converter opened for just this text gives, compacted as the setter
+// compacts it.
+std::string FreshConversion(const char *Set, const std::string &Raw)
+{
+  iconv_t cd = iconv_open(Set ? Set : "UTF-8", "UTF8");
+  EXPECT_NE(cd, (iconv_t)-1) << Set;
+  std::vector<char> out(Raw.size() * 8 + 16, 0);
+  char *in = const_cast<char *>(Raw.data());
+  size_t inLeft = Raw.size();
+  char *o = out.data();
+  size_t outLeft = out.size() - 1;
+  EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), (size_t)-1) << Set;
+  iconv_close(cd);
+  return compactspace(out.data());
+}
+
+// A reused converter must start each text in the initial state: the
+// stateful ISO-2022-JP would otherwise begin "a" with a shift back to ASCII.
+TEST_F(Item, ReusedConvertersGiveFreshResults)
+{
+  const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";
+  struct Step {
+    const char *set;
+    std::string raw;
+  };
+  const Step steps[] = {
+    { NULL, "Gr\xC3\xBC\xC3\x9F" "e" },
+    { "ISO-8859-15", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" },
+    { "ISO-2022-JP", nihon },
+    { "ISO-2022-JP", "a" },
+    { "ISO-8859-1", "Gr\xC3\xBC\xC3\x9F" "e" },
+    { "ISO-2022-JP", "b" + nihon },
+    { "ISO-2022-JP", "c" },
+    { NULL, "Gr\xC3\xBC\xC3\x9F" "e" },
+    { "ISO-8859-15", "\xE2\x82\xAC" },
+    };
+  for (const Step &s : steps) {
+      System(s.set);
+      std::string expected = FreshConversion(s.set, s.raw);
+      EXPECT_EQ(Set(item, Date, s.raw), expected) << (s.set ? s.set : "UTF-8") << ": " << s.raw;
+      }
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Text cleaning: charsetconv, htmlcharconv and striphtml.
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/own/hoststate.h"
+#include "host/tools.h"
+#include "text/tools.h"
+
+namespace {
+
+class TextTools : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    savedLevel = SysLogLevel;
+    SysLogLevel = 3;
+    hoststate::SetLogSink(&log);
+    cCharSetConv::SetSystemCharacterTable(NULL);
+  }
+  void TearDown() override
+  {
+    hoststate::SetLogSink(nullptr);
+    SysLogLevel = savedLevel;
+    cCharSetConv::SetSystemCharacterTable(NULL);
+  }
+  std::vector<std::string> Errors() const
+  {
+    std::vector<std::string> lines;
+    for (const hoststate::LogLine &l : log) {
+        if (l.priority == LOG_ERR)
+           lines.push_back(l.text);
+        }
+    return lines;
+  }
+  std::vector<hoststate::LogLine> log;
+  int savedLevel = 0;
+};
+
+std::string Strip(const std::string &In)
+{
+  std::vector<char> buf(In.begin(), In.end());
+  buf.push_back(0);
+  char *result = striphtml(buf.data());
+  EXPECT_EQ(result, buf.data());
+  return result;
+}
+
+typedef std::vector<std::pair<std::string, std::string>> tRows;
+
+// The plain reading of the replacement rule: after every replacement the
+// search starts again at the start of the text.
+std::string RestartFromStart(std::string Text, const tRows &Rows)
+{
+  for (const auto &row : Rows) {
+      size_t pos;
+      while ((pos = Text.find(row.first)) != std::string::npos) {
+            if (row.second.size() > row.first.size())
+               return Text;
+            Text.replace(pos, row.first.size(), row.second);
+            }
+      }
+  return Text;
+}
+
+std::string Convert(const std::string &In, const tRows &Rows)
+{
+  std::vector<tHtmlReplace> table;
+  for (const auto &row : Rows)
+      table.push_back(tHtmlReplace{ row.first.c_str(), row.second.c_str() });
+  std::vector<char> buf(In.begin(), In.end());
+  buf.push_back(0);
+  char *result = htmlcharconv(buf.data(), table.data(), (unsigned int)table.size());
+  EXPECT_EQ(result, buf.data());
+  return result;
+}
+
+TEST_F(TextTools, StriphtmlRemovesTagsAndDecodesReferences)
+{
+  struct Case {
+    const char *what;
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+    { "word between tags", "<b>word</b>", "word" },
+    { "paragraphs start lines", "<p>one</p><p>two</p>", "\none\ntwo" },
+    { "capital paragraph tag is only a tag", "<P>x</P>", "x" },
+    { "paragraph tag with attributes is only a tag", "<p class=\"a\">x", "x" },
+    { "lone > dropped, spaces stay", "a > b", "a  b" },
+    { "lone < drops the rest", "a <b c", "a " },
+    { "counter at -1 after a lone >", "x > y <b>z</b>", "x  y bz/b" },
+    { "127 < still drop", std::string(127, '<') + "abc", "" },
+    { "128 < wrap to -128", std::string(128, '<') + "abc", "abc" },
+    { "> after the wrap gives 127", std::string(128, '<') + ">abc", "" },
+    { "&amp;amp; decodes twice", "&amp;amp;", "&" },
+    { "&amp;lt; decodes twice", "&amp;lt;", "<" },
+    { "&amp;auml; row comes too early", "&amp;auml;", "&auml;" },
+    { "&amp;#8364; row comes later", "&amp;#8364;", "\xE2\x82\xAC" },
+    { "&#38;amp; decodes twice", "&#38;amp;", "&" },
+    { "escaped markup survives", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>" },
+    { "apostrophe with leading zero", "it&#039;s", "it's" },
+    { "apostrophe without leading zero", "it&#39;s", "it&#39;s" },
+    { "hex, other case, unknown names", "&#xE4; &AUML; &Auml; &aring;", "&#xE4; &AUML; \xC3\x84 &aring;" },
+    { "umlaut shrinks by 4", "x&auml;y", "x\xC3\xA4y" },
+    { "euro is three bytes", "&#8364;5", "\xE2\x82\xAC" "5" },
+    { "quotes and spaces", "&quot;Hi&#8222; &nbsp;x&#160;", "\"Hi\"  x " },
+    { "dashes and brackets", "a&ndash;b&#8211;c &#91;&#40;&#58;&#41;&#93;", "a-b-c [(:)]" },
+    { "empty stays empty", "", "" },
+    };
+  for (const Case &c : cases)
+      EXPECT_EQ(Strip(c.in), c.out) << c.what;
+}
+
+TEST_F(TextTools, NullTextOrTableGivesNull)
+{
+  char text[] = "&amp;";
+  EXPECT_EQ(striphtml(NULL), nullptr);
+  EXPECT_EQ(htmlcharconv(NULL, EntityTable, EntityTableRows), nullptr);
+  EXPECT_EQ(htmlcharconv(text, NULL, 1), nullptr);
+  EXPECT_STREQ(text, "&amp;");
+  char empty[] = "";
+  EXPECT_EQ(htmlcharconv(empty, EntityTable, EntityTableRows), empty);
+  EXPECT_STREQ(empty, "");
+}
+
+// Keys that re-form across a replacement exercise the resumed search: its
+// results must be exactly those of searching from the start each time.
+TEST_F(TextTools, HtmlcharconvMatchesRestartFromStart)
+{
+  struct Case {
+    const char *what;
+    tRows rows;
+    std::vector<std::string> pieces;  // texts are random strings of these
+  };
+  tRows entities;
+  for (unsigned int i = 0; i < EntityTableRows; i++)
+      entities.emplace_back(EntityTable[i].key, EntityTable[i].value);
+  const Case cases[] = {
+    { "ab -> b", { { "ab", "b" } }, { "a", "b" } },
+    { "aab -> a", { { "aab", "a" } }, { "a", "b" } },
+    { "aba -> b", { { "aba", "b" } }, { "a", "b" } },
+    { "abab -> ab", { { "abab", "ab" } }, { "a", "b" } },
+    { "aa -> a, then ba -> ", { { "aa", "a" }, { "ba", "" } }, { "a", "b" } },
+    { "xyb -> ba, re-formed wholly in front", { { "xyb", "ba" } }, { "x", "y", "b", "a" } },
+    { "same length ab -> ba", { { "ab", "ba" } }, { "a", "b", "c" } },
+    { "amp rows", { { "&amp;", "&" }, { "&lt;", "<" } }, { "&", "amp;", "lt;", "a", ";" } },
+    { "the entity table", entities,
+      { "&", "amp;", "lt;", "gt;", "auml;", "#38;", "#039;", "#8364;", "a", "m", "p", ";", "<", " " } },
+    };
+  std::mt19937 random(20240601);
+  for (const Case &c : cases) {
+      std::uniform_int_distribution<size_t> pick(0, c.pieces.size() - 1);
+      std::uniform_int_distribution<int> length(0, 40);
+      for (int n = 0; n < 3000; n++) {
+          std::string in;
+          for (int i = length(random); i > 0; i--)
+              in += c.pieces[pick(random)];
+          ASSERT_EQ(Convert(in, c.rows), RestartFromStart(in, c.rows)) << c.what << ": '" << in << "'";
+          }
+      }
+  // A few by hand, so the reference itself is checked.
+  EXPECT_EQ(Convert("aaab", { { "ab", "b" } }), "b");
+  EXPECT_EQ(Convert("aaabb", { { "aab", "a" } }), "a");
+  EXPECT_EQ(Convert("xababab", { { "abab", "ab" } }), "xab");
+  EXPECT_EQ(Convert("xyxybz", { { "xyb", "ba" } }), "baaz");
+  EXPECT_EQ(Convert("&amp;amp;amp;lt;", { { "&amp;", "&" }, { "&lt;", "<" } }), "<");
+}
+
+TEST_F(TextTools, LongerValueStopsWithTheLog)
+{
+  // Rows before the long one apply; it and the rows after it don't.
+  const tRows rows = { { "x", "y" }, { "ab", "abc" }, { "c", "d" } };
+  EXPECT_EQ(Convert("x ab c x", rows), "y ab c y");
+  EXPECT_EQ(Errors(), std::vector<std::string>{ "Deverezu: htmlcharconv(): cannot reallocate string" });
+
+  // Without an occurrence the long row is harmless.
+  log.clear();
+  EXPECT_EQ(Convert("x c", rows), "y d");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TextTools, Charsetconv)
+{
+  struct Case {
+    const char *what;
+    std::string in;
+    int room;
+    const char *from;
+    const char *to;
+    int result;
+    std::string written;  // the bytes in front of the untouched rest
+  };
+  const Case cases[] = {
+    { "euro to ISO-8859-15", "\xE2\x82\xAC", 8, "UTF8", "ISO-8859-15", 1, "\xA4" },
+    { "umlauts to ISO-8859-15", "Gr\xC3\xBC\xC3\x9F" "e", 8, "UTF8", "ISO-8859-15", 5, "Gr\xFC\xDF" "e" },
+    { "full buffer keeps whole characters", "\xC3\xA4\xC3\xB6", 3, "UTF8", "UTF-8", -1, "\xC3\xA4" },
+    { "lacking character stops", "a\xE2\x82\xAC" "b", 8, "UTF8", "ISO-8859-1", -1, "a" },
+    { "invalid input stops", "a\xFF" "b", 8, "UTF8", "UTF-8", -1, "a" },
+    { "incomplete end stops", "ab\xC3", 8, "UTF8", "UTF-8", -1, "ab" },
+    { "unknown set writes nothing", "abc", 8, "UTF8", "NO-SUCH-CHARSET", -1, "" },
+    };
+  for (const Case &c : cases) {
+      char out[16];
+      memset(out, '#', sizeof(out));
+      int result = charsetconv(out, c.room, c.in.data(), int(c.in.size()), c.from, c.to);
+      EXPECT_EQ(result, c.result) << c.what;
+      EXPECT_EQ(std::string(out, c.written.size()), c.written) << c.what;
+      EXPECT_EQ(out[c.written.size()], '#') << c.what << ": not terminated, nothing more written";
+      }
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TextTools, CharsetconvWithoutCharsetNameLogs)
+{
+  char out[8] = "#######";
+  EXPECT_EQ(charsetconv(out, 8, "abc", 3, NULL, "UTF-8"), -1);
+  EXPECT_EQ(charsetconv(out, 8, "abc", 3, "UTF8", NULL), -1);
+  EXPECT_STREQ(out, "#######");
+  const std::string line = "Deverezu: charsetconv(): charset is not valid";
+  EXPECT_EQ(Errors(), (std::vector<std::string>{ line, line }));
+
+  log.clear();
+  SysLogLevel = 0;
+  EXPECT_EQ(charsetconv(out, 8, "abc", 3, NULL, "UTF-8"), -1);
+  EXPECT_TRUE(log.empty());
+}
+
+}  // namespace
