@@ -1,0 +1,436 @@
+#!/usr/bin/env python3
+"""End-to-end test of the plugin in the real VDR host.
+
+Starts Debian's VDR headless in a private directory with three plugins from
+--lib: deverezu (the one under test), nulldevice (the device VDR insists on)
+and osdrecorder (a status monitor that reports the OSD over SVDRP). Keys go
+in with SVDRP HITK; every wait polls the recorded OSD with a bound. VDR's log
+comes from the preloaded syslog shim, its standard output and error from
+files. Two runs: without a list file, then with one that names a feed on a
+loopback server, which is stopped for the last check so its port is closed.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+
+from feedserver import FeedServer
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+LIST_TITLE = "Select Deverezu item"
+PAGE_TITLE = "Deverezu item"
+NOTICE_TITLE = "Deverezu-Impressum"
+LOADING = "Loading Deverezu items ..."
+NOT_FOUND = "ConfigFile deverezu.conf not found!"
+CANT_DOWNLOAD = "Can't download Deverezu item!"
+
+# What the fixture feed's items become on screen (UTF-8 system, tags
+# stripped, references decoded).
+ITEMS = [
+    ("Mon, 01 Jan 2024 08:00:00 +0000", "First headline from the loopback feed",
+     "The first story, never opened by the test."),
+    ("Tue, 02 Jan 2024 09:30:00 +0000", "Second headline, the one the test opens",
+     "A bold claim & a plain one."),
+    ("Wed, 03 Jan 2024 10:45:00 +0000", "Third headline: Grüße aus Köln", "Last story."),
+]
+
+START_TIMEOUT = 20
+STEP_TIMEOUT = 10
+STOP_TIMEOUT = 15
+
+
+class Failure(Exception):
+    pass
+
+
+class Checks:
+    def __init__(self):
+        self.failed = []
+
+    def check(self, name, ok, detail=""):
+        print(("ok   " if ok else "FAIL ") + name + ("" if ok or not detail else "\n     " + detail))
+        if not ok:
+            self.failed.append(name)
+        return ok
+
+    def equal(self, name, got, want):
+        return self.check(name, got == want, "got  %r\n     want %r" % (got, want))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(what, timeout, probe):
+    """Polls probe() until it returns something true; returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = probe()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure("timed out after %ss waiting for %s" % (timeout, what))
+        time.sleep(0.05)
+
+
+class Svdrp:
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=STEP_TIMEOUT)
+        self.file = self.sock.makefile("rwb")
+        code, lines = self.reply()
+        if code != 220:
+            raise Failure("SVDRP greeting: %d %s" % (code, lines))
+
+    def reply(self):
+        lines = []
+        while True:
+            raw = self.file.readline()
+            if not raw:
+                raise Failure("SVDRP connection closed")
+            line = raw.decode("utf-8", "surrogateescape").rstrip("\r\n")
+            lines.append(line[4:])
+            if len(line) < 4 or line[3] != "-":
+                return int(line[:3]), lines
+
+    def command(self, text):
+        self.file.write(text.encode() + b"\r\n")
+        self.file.flush()
+        return self.reply()
+
+    def close(self):
+        try:
+            self.command("QUIT")
+        except (Failure, OSError):
+            pass
+        self.sock.close()
+
+
+class Vdr:
+    """One VDR process in its own directory under work."""
+
+    def __init__(self, args, name, list_file=None):
+        self.args = args
+        self.dir = os.path.join(args.work, name)
+        self.conf = os.path.join(self.dir, "conf")
+        self.tmp = os.path.join(self.dir, "tmp")
+        for d in ("conf/plugins", "cache", "video", "tmp"):
+            os.makedirs(os.path.join(self.dir, d))
+        with open(os.path.join(self.conf, "svdrphosts.conf"), "w") as f:
+            f.write("127.0.0.1\n")
+        # A message holds VDR's main loop for its time; 0 gives the shortest.
+        with open(os.path.join(self.conf, "setup.conf"), "w") as f:
+            f.write("OSDMessageTime = 0\n")
+        self.list_path = os.path.join(self.conf, "plugins", "deverezu.conf")
+        if list_file is not None:
+            with open(self.list_path, "w") as f:
+                f.write(list_file)
+        self.syslog = os.path.join(self.dir, "syslog")
+        self.stdout = os.path.join(self.dir, "stdout")
+        self.stderr = os.path.join(self.dir, "stderr")
+        self.proc = None
+        self.svdrp = None
+
+    def start(self):
+        self.port = free_port()
+        cmd = [self.args.vdr, "-c", self.conf, "-v", os.path.join(self.dir, "video"),
+               "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
+               "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3",
+               "-P", "deverezu", "-P", "nulldevice", "-P", "osdrecorder"]
+        env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8",
+                   LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog)
+        env.pop("LANGUAGE", None)
+        if self.args.private_tmp:
+            # The plugin writes its copy of the feed to the fixed name
+            # /tmp/deverezu.vdr: give this VDR a /tmp of its own, so the test
+            # neither clobbers nor races with anyone else's copy.
+            cmd = self.args.private_tmp + [
+                "sh", "-c", 'mount --bind "$0" /tmp && exec "$@"', self.tmp] + cmd
+        with open(self.stdout, "wb") as out, open(self.stderr, "wb") as err:
+            self.proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out,
+                                         stderr=err, env=env, cwd=self.dir)
+
+        def connected():
+            if self.proc.poll() is not None:
+                raise Failure("VDR exited during start-up with status %s" % self.proc.returncode)
+            try:
+                self.svdrp = Svdrp(self.port)
+                return True
+            except OSError:
+                return False
+        wait_for("VDR's SVDRP port", START_TIMEOUT, connected)
+        wait_for("the OSD recorder", STEP_TIMEOUT, lambda: self.command("PLUG osdrecorder STATE")[0] == 900)
+
+    def command(self, text):
+        return self.svdrp.command(text)
+
+    def state(self):
+        code, lines = self.command("PLUG osdrecorder STATE")
+        if code != 900:
+            raise Failure("osdrecorder STATE answered %d %s" % (code, lines))
+        return json.loads(lines[0])
+
+    def current_index(self, st):
+        """Index of the current row; VDR reports the current row by its text."""
+        if st["current"] is None:
+            return -1
+        hits = [i for i, r in enumerate(st["rows"]) if r == st["current"]]
+        return hits[0] if len(hits) == 1 else -2
+
+    def until(self, what, pred, timeout=STEP_TIMEOUT):
+        """Waits for a state that satisfies pred and shows no message."""
+        last = {}
+
+        def probe():
+            st = self.state()
+            last["st"] = st
+            return st if st["message"] is None and pred(st) else None
+        try:
+            return wait_for(what, timeout, probe)
+        except Failure:
+            print("last OSD state: " + json.dumps(last.get("st"), ensure_ascii=False, indent=1))
+            raise
+
+    def key(self, name):
+        # A key sent while a message is up only ends the message.
+        self.until("no message on screen", lambda st: True)
+        code, lines = self.command("HITK " + name)
+        if code != 250:
+            raise Failure("HITK %s: %d %s" % (name, code, lines))
+
+    def log(self):
+        """The log as (priority, text) pairs, without the thread-id prefix."""
+        lines = []
+        if os.path.exists(self.syslog):
+            with open(self.syslog, encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    prio, _, text = line.rstrip("\n").partition(" ")
+                    text = text.replace("\\\\", "\0").replace("\\n", "\n").replace("\0", "\\")
+                    if text.startswith("[") and "] " in text:
+                        text = text.split("] ", 1)[1]
+                    lines.append((int(prio), text))
+        return lines
+
+    def stop(self):
+        """Stops VDR by its PID; returns its exit status."""
+        if self.svdrp:
+            self.svdrp.close()
+            self.svdrp = None
+        if self.proc is None or self.proc.poll() is not None:
+            return self.proc.returncode if self.proc else None
+        self.proc.send_signal(signal.SIGTERM)
+        try:
+            return self.proc.wait(STOP_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait(5)
+            raise Failure("VDR did not stop within %ss of SIGTERM" % STOP_TIMEOUT)
+
+    def read(self, path):
+        with open(path, "rb") as f:
+            return f.read()
+
+    def dump(self):
+        for label, path in (("stderr", self.stderr), ("log", self.syslog)):
+            if os.path.exists(path):
+                text = self.read(path).decode("utf-8", "replace").splitlines()
+                print("--- %s of %s (last 40 lines)" % (label, self.dir))
+                print("\n".join(text[-40:]))
+
+
+def is_main_menu(st):
+    return st["title"] is not None and st["title"].startswith("VDR") and len(st["rows"]) >= 6
+
+
+def open_plugin(vdr, c, main=None):
+    """Opens VDR's main menu (unless main, its state, says it is open), moves
+    the cursor to the Deverezu row and presses Ok; returns the main menu."""
+    if main is None:
+        vdr.key("Menu")
+        main = vdr.until("the main menu", lambda st: is_main_menu(st) and vdr.current_index(st) >= 0)
+    row = next((i for i, r in enumerate(main["rows"]) if r.strip().endswith("Deverezu")), -1)
+    c.check("main menu lists Deverezu", row >= 0, "rows %r" % main["rows"])
+    if row < 0:
+        raise Failure("no Deverezu entry in the main menu")
+    cur = vdr.current_index(main)
+    while cur != row:
+        step = 1 if cur < row else -1
+        vdr.key("Down" if step > 0 else "Up")
+        cur += step
+        vdr.until("cursor on main menu row %d" % cur, lambda st, i=cur: vdr.current_index(st) == i)
+    vdr.key("Ok")
+    return main
+
+
+def run_without_list(args, c):
+    print("== VDR without a list file")
+    vdr = Vdr(args, "nolist")
+    try:
+        vdr.start()
+        log = vdr.log()
+        c.check("start-up message logged as info",
+                (6, "info: " + NOT_FOUND) in log, "log has %r" % [t for _, t in log if "deverezu" in t.lower()])
+        c.check("plugin started although the list is missing",
+                (6, "starting plugin: deverezu") in log)
+        c.check("the list loader's standard-error line",
+                ("vdr: error while reading '%s'" % vdr.list_path).encode() in vdr.read(vdr.stderr))
+
+        main = open_plugin(vdr, c)
+        c.equal("built-in entries first, then the plugin with its hotkey digit",
+                [r.strip() for r in main["rows"][:5]],
+                ["1 Schedule", "2 Channels", "3 Timers", "4 Recordings", "5 Deverezu"])
+        st = vdr.until("the empty item list", lambda st: st["title"] == LIST_TITLE)
+        c.equal("empty list: no rows", st["rows"], [])
+        c.equal("empty list: blue button only", st["buttons"], [None, None, None, "Impressum"])
+        c.equal("empty list: only the loading message", st["messages"], [NOT_FOUND, LOADING])
+        c.check("loading message logged as info", (6, "info: " + LOADING) in vdr.log())
+        c.equal("VDR exit status", vdr.stop(), 0)
+    except Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+
+
+def run_with_feed(args, c):
+    print("== VDR with a list file naming a loopback feed")
+    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
+        body = f.read()
+    server = FeedServer({"/feed.xml": ("application/rss+xml", body),
+                         "/other.xml": ("application/rss+xml", body)}).start()
+    list_file = ("# feeds for the end-to-end test\n"
+                 "Loopback feed: %s\n"
+                 "Second feed, never fetched: %s\n" % (server.url("/feed.xml"), server.url("/other.xml")))
+    vdr = Vdr(args, "feed", list_file)
+    server_up = True
+    try:
+        vdr.start()
+        c.check("no start-up message with a readable list",
+                not any(NOT_FOUND in t for _, t in vdr.log()))
+
+        open_plugin(vdr, c)
+        titles = [t for _, t, _ in ITEMS]
+        st = vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
+        c.equal("item list rows are the feed's titles in order", st["rows"], titles)
+        c.equal("item list: VDR makes the first row current", vdr.current_index(st), 0)
+        c.equal("item list: blue button only", st["buttons"], [None, None, None, "Impressum"])
+        c.equal("only the first list entry is fetched", server.requests, ["/feed.xml"])
+        copy = os.path.join(vdr.tmp if args.private_tmp else "/tmp", "deverezu.vdr")
+        c.check("the copy file holds the feed's body",
+                os.path.exists(copy) and vdr.read(copy) == body,
+                "%s: %s" % (copy, "missing" if not os.path.exists(copy) else "%d bytes" % len(vdr.read(copy))))
+
+        vdr.key("Down")
+        vdr.until("cursor on the second item", lambda st: vdr.current_index(st) == 1)
+        vdr.key("Ok")
+        st = vdr.until("the item page", lambda st: st["title"] == PAGE_TITLE and st["text"] is not None)
+        date, title, desc = ITEMS[1]
+        c.equal("Ok on the second row: date, blank line, title, blank line, description",
+                st["text"], date + "\n\n" + title + "\n\n" + desc)
+        c.equal("item page: blue button only", st["buttons"], [None, None, None, "Impressum"])
+
+        # The page scrolls itself and tells the status monitors: Up counts as
+        # up, Down, Left and Right as down.
+        for k in ("Up", "Down", "Left", "Right"):
+            vdr.key(k)
+        st = vdr.until("four scroll notes", lambda st: sum(st["scroll"]) == 4)
+        c.equal("arrow keys on the page: scroll notes [up, down]", st["scroll"], [1, 3])
+        c.equal("arrow keys leave the page open", st["title"], PAGE_TITLE)
+
+        vdr.key("Back")
+        st = vdr.until("the item list again", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
+        c.equal("Back returns to the list", st["rows"], titles)
+        c.equal("the list keeps the row that was opened", vdr.current_index(st), 1)
+
+        vdr.key("Blue")
+        st = vdr.until("the notice", lambda st: st["title"] == NOTICE_TITLE and st["text"] is not None)
+        notice = st["text"]
+        c.equal("notice: 1529 bytes", len(notice.encode("utf-8", "surrogateescape")), 1529)
+        c.equal("notice: four paragraphs between two blank lines each",
+                [p != "" and "\n\n\n" not in p for p in notice.split("\n\n\n")], [True] * 4)
+
+        vdr.key("Back")
+        st = vdr.until("the item list after the notice", lambda st: st["title"] == LIST_TITLE)
+        c.equal("Back from the notice returns to the list", st["rows"], titles)
+
+        # Close the feed's port, leave the plugin's menu, open it anew.
+        server.stop()
+        server_up = False
+        vdr.key("Back")
+        main = vdr.until("the main menu after the list", is_main_menu)
+        c.equal("Back from the list returns to VDR's main menu, cursor on the plugin",
+                main["current"].strip(), "5 Deverezu")
+        before = len(main["messages"])
+        open_plugin(vdr, c, main)
+        st = vdr.until("the item list of the unreachable feed", lambda st: st["title"] == LIST_TITLE)
+        c.equal("closed port: the loading message, then the error", st["messages"][before:],
+                [LOADING, CANT_DOWNLOAD])
+        c.equal("closed port: no rows", st["rows"], [])
+        log = vdr.log()
+        c.check("closed port: error logged by the host's message facility",
+                (3, "ERROR: " + CANT_DOWNLOAD) in log)
+        c.check("closed port: the parser's own error line",
+                (3, "Deverezu: cParser::DownloadAndParse(): couldn't download the stream") in log)
+
+        c.equal("VDR exit status", vdr.stop(), 0)
+        # The notice echo reaches standard output once VDR has flushed it at
+        # exit: "XX: <notice>\n\n\n XXX: <translation>\n", both the same here.
+        out = vdr.read(vdr.stdout).decode("utf-8", "surrogateescape")
+        want = "XX: %s\n\n\n XXX: %s\n" % (notice, notice)
+        c.check("the text shown is the notice the plugin echoes", want in out,
+                "stdout starts %r" % out[:200])
+    except Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+        if server_up:
+            server.stop()
+
+
+def private_tmp_prefix():
+    """A command prefix that gives VDR a private mount namespace, or None."""
+    for prefix in (["unshare", "--mount", "--propagation", "private"],
+                   ["unshare", "--user", "--map-root-user", "--mount", "--propagation", "private"]):
+        if shutil.which(prefix[0]) and subprocess.run(
+                prefix + ["true"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0:
+            return prefix
+    return None
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--vdr", default="vdr")
+    p.add_argument("--lib", required=True, help="directory with the three plugin libraries")
+    p.add_argument("--shim", required=True, help="the syslog shim to preload")
+    p.add_argument("--work", required=True, help="an empty directory for the runs")
+    args = p.parse_args()
+    # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    args.lib = os.path.abspath(args.lib)
+    args.shim = os.path.abspath(args.shim)
+    args.private_tmp = private_tmp_prefix()
+    if not args.private_tmp:
+        print("note: no private mount namespace here; VDR uses the shared /tmp")
+
+    c = Checks()
+    started = time.monotonic()
+    try:
+        run_without_list(args, c)
+        run_with_feed(args, c)
+    except Failure as e:
+        c.check("run completed", False, str(e))
+    print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))
+    return 1 if c.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
