@@ -28,9 +28,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   const char *base = getenv("TMPDIR");
   listPath = std::string(base && *base ? base : "/tmp") + "/deverezu-fuzz-list-" + std::to_string(getpid()) + ".conf";
   SysLogLevel = 0;
-  // The loader reports a bad file on standard error; keep the fuzzer's output readable.
-  if (!freopen("/dev/null", "w", stderr)) {
-  }
+  // The loader reports a bad file on stdio's stderr: send that stream
+  // elsewhere. libFuzzer keeps the stream it took at start-up, and the
+  // sanitizers write to descriptor 2 directly, so their reports still show.
+  if (FILE *null = fopen("/dev/null", "w"))
+    stderr = null;
   return 0;
 }
 

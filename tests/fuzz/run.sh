@@ -79,8 +79,8 @@ for t in $TARGETS; do
     echo "FAIL: $t; the input is in $BUILD/artifacts/ (keep it under tests/fuzz/regressions/$t/)"
     fail=1
   else
-    grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$BUILD/$t.log" | tr '\n' ' '
-    echo
+    echo "$t: $(grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$BUILD/$t.log" | tr '\n' ' ')"
+
   fi
 done
 exit $fail
