@@ -5,6 +5,7 @@
 //   deverezu_bench [--budget SECONDS] [--only NAME] [--log-level N]
 //   deverezu_bench --smoke          each input once, checks only (for CTest)
 //   deverezu_bench --profile NAME   ours on one input, for callgrind or perf
+//   deverezu_bench --profile-base NAME   the same for the baseline
 #include <curl/curl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -58,6 +59,7 @@ struct Options {
   int logLevel = 2;    // errors and info; debug formatting off, as on a box
   bool smoke = false;
   std::string profile;
+  bool profileBase = false;  // profile the baseline instead of ours
   // Internal: run in a fresh child to read its peak memory.
   std::string memSide, memUrl, warmUrl;
 };
@@ -307,6 +309,10 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.smoke = true;
     else if (a == "--profile" && need(1))
       O.profile = argv[++i];
+    else if (a == "--profile-base" && need(1)) {
+      O.profile = argv[++i];
+      O.profileBase = true;
+    }
     else if (a == "--mem-child" && need(3)) {
       O.memSide = argv[++i];
       O.memUrl = argv[++i];
@@ -314,7 +320,7 @@ bool ParseArgs(int argc, char **argv, Options &O) {
     } else {
       fprintf(stderr,
               "usage: %s [--budget SECONDS] [--only NAME] [--log-level N] [--smoke] "
-              "[--profile NAME]\n",
+              "[--profile NAME] [--profile-base NAME]\n",
               argv[0]);
       return false;
     }
@@ -382,9 +388,11 @@ int main(int argc, char **argv) {
       return 2;
     }
     std::string url = server.Url("/" + it->name);
-    for (int i = 0; i < 3; i++)
-      if (Parser.DownloadAndParse(url.c_str()) != 0)
+    for (int i = 0; i < 3; i++) {
+      if (opt.profileBase ? !bench::Baseline(url.c_str()).ok
+                          : Parser.DownloadAndParse(url.c_str()) != 0)
         failures++;
+    }
   } else {
     printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
            "+ one Expat parse collecting character data per element.\n"
