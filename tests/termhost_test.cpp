@@ -1,0 +1,291 @@
+// The terminal host as a program: script mode with the real plugin library,
+// its command line and its errors.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+extern char **environ;
+
+namespace {
+
+struct Result {
+  int status = -1;  // exit status, -1 when killed by a signal
+  std::string out, err;
+};
+
+std::string ReadFile(const std::string &Path)
+{
+  std::ifstream f(Path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string &Path, const std::string &Text)
+{
+  std::ofstream f(Path, std::ios::binary);
+  f << Text;
+}
+
+class Termhost : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/termhost_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    config = dir + "/config";
+    ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
+  }
+  void TearDown() override
+  {
+    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+  }
+
+  // Runs build/termhost with Args, standard input from /dev/null; Env
+  // entries ("NAME=value") override the environment.
+  Result Run(const std::vector<std::string> &Args, const std::vector<std::string> &Env = {})
+  {
+    std::string outFile = dir + "/stdout", errFile = dir + "/stderr";
+    std::string program = std::string(BUILD_DIR) + "/termhost";
+    std::vector<std::string> args = Args;
+    args.insert(args.begin(), program);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::vector<std::string> env(Env);
+    for (char **e = environ; *e; e++) {
+        std::string v = *e;
+        bool overridden = false;
+        for (const std::string &o : Env)
+            overridden |= v.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+        if (!overridden)
+           env.push_back(v);
+        }
+    std::vector<char *> envp;
+    for (std::string &e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+       int in = open("/dev/null", O_RDONLY);
+       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+       int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+       if (in < 0 || out < 0 || err < 0)
+          _exit(126);
+       dup2(in, 0);
+       dup2(out, 1);
+       dup2(err, 2);
+       execve(program.c_str(), argv.data(), envp.data());
+       _exit(127);
+       }
+    Result r;
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+       return r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    return r;
+  }
+
+  // A feed list whose first entry is a feed file written here.
+  void UseFeed(const std::string &Rss)
+  {
+    std::string feed = dir + "/feed.xml";
+    WriteFile(feed, Rss);
+    ASSERT_EQ(mkdir((config + "/plugins").c_str(), 0755), 0);
+    WriteFile(config + "/plugins/deverezu.conf", "Test: file://" + feed + "\n");
+  }
+
+  std::string dir, config;
+};
+
+const char *const startBlock =
+  "== start\n"
+  "T:VDR\n"
+  "S:Deverezu\n"
+  "M:info:ConfigFile deverezu.conf not found!\n";
+
+TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
+{
+  Result r = Run({ "-c", config, "--keys", "" });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, startBlock);
+  // The plugin's configuration directory is made for it.
+  struct stat st;
+  EXPECT_EQ(stat((config + "/plugins").c_str(), &st), 0);
+  // Without --keys and without a terminal it is script mode as well.
+  Result bare = Run({ "-c", config });
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  EXPECT_EQ(bare.out, startBlock);
+}
+
+TEST_F(Termhost, KeysGoToTheOpenMenuAndMenuTogglesTheMainMenu)
+{
+  Result r = Run({ "-c", config, "--keys", "Menu Menu Ok Down:repeat Back Ok" });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string(startBlock) +
+    "== Menu\n"                         // closes the open main menu
+    "== Menu\n"
+    "T:VDR\n"
+    "S:Deverezu\n"
+    "== Ok\n"                           // the plugin's menu replaces it
+    "T:Select Deverezu item\n"
+    "B:Impressum\n"
+    "M:info:Loading Deverezu items ...\n"
+    "== Down:repeat\n"
+    "T:Select Deverezu item\n"
+    "B:Impressum\n"
+    "== Back\n"                         // closes the OSD
+    "== Ok\n");                         // nothing open: the key goes nowhere
+}
+
+TEST_F(Termhost, RowsTextLinesAndEscapesInTheBlocks)
+{
+  UseFeed("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<rss version=\"2.0\"><channel><title>T</title>\n"
+          "<item><title>Back\\slash</title><description>first</description></item>\n"
+          "<item><title>Second</title><description>the second one</description></item>\n"
+          "</channel></rss>\n");
+  Result r = Run({ "-c", config, "--keys", "Ok Down Ok" });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+    "== start\n"
+    "T:VDR\n"
+    "S:Deverezu\n"
+    "== Ok\n"
+    "T:Select Deverezu item\n"
+    "S:Back\\\\slash\n"
+    "I:Second\n"
+    "B:Impressum\n"
+    "M:info:Loading Deverezu items ...\n"
+    "== Down\n"
+    "T:Select Deverezu item\n"
+    "I:Back\\\\slash\n"
+    "S:Second\n"
+    "B:Impressum\n"
+    "== Ok\n"
+    "T:Deverezu item\n"
+    "X:\n"                              // no date
+    "X:\n"
+    "X:Second\n"
+    "X:\n"
+    "X:the second one\n"
+    "B:Impressum\n");
+}
+
+TEST_F(Termhost, ThePluginsStandardOutputGoesToStandardError)
+{
+  Result r = Run({ "-c", config, "--keys", "Ok Blue" });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("== Blue\nT:Deverezu-Impressum\nX:"));
+  EXPECT_THAT(r.out, Not(HasSubstr("XX: ")));
+  EXPECT_THAT(r.err, HasSubstr("XX: "));
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line))
+        EXPECT_THAT(line, ::testing::MatchesRegex("(== |[TSIXRGYBM]:).*"));
+}
+
+TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
+{
+  struct Case { std::vector<std::string> args; std::string error; };
+  const std::string none = dir + "/none";
+  const Case cases[] = {
+    { { "--keys", "Up Foo Ok" }, "unknown key 'Foo'" },
+    { { "--keys", "up" }, "unknown key 'up'" },
+    { { "--keys", "Ok:held" }, "unknown key 'Ok:held'" },
+    { { "--keys", ":repeat" }, "unknown key ':repeat'" },
+    { { "-P", "nosuch" }, "cannot load plugin 'nosuch'" },
+    { { "-L", none }, "plugin directory '" + none + "' does not exist" },
+    { { "-L", dir }, "cannot load plugin 'deverezu'" },
+    { { "--bogus" }, "unknown option '--bogus'" },
+    { { "-l", "7" }, "invalid log level '7'" },
+    { { "-l", "x" }, "invalid log level 'x'" },
+    { { "-P" }, "needs an argument" },
+    { { "stray" }, "unexpected argument 'stray'" },
+  };
+  for (const Case &c : cases) {
+      std::vector<std::string> args = { "-c", config };
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Result r = Run(args);
+      SCOPED_TRACE(c.error);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_THAT(r.err, HasSubstr(c.error));
+      }
+  Result r = Run({ "-c", none });
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("configuration directory '" + none + "' does not exist"));
+}
+
+TEST_F(Termhost, LogLinesFollowTheLevelAndTheLogOption)
+{
+  const std::string info = "info: ConfigFile deverezu.conf not found!";
+  const std::string logFile = dir + "/termhost.log";
+  struct Case { std::vector<std::string> args; bool onStderr; bool inFile; };
+  const Case cases[] = {
+    { {}, true, false },
+    { { "-l", "2" }, true, false },
+    { { "-l", "1" }, false, false },
+    { { "--log", logFile }, false, true },
+  };
+  for (const Case &c : cases) {
+      std::remove(logFile.c_str());
+      std::vector<std::string> args = { "-c", config, "--keys", "" };
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Result r = Run(args);
+      SCOPED_TRACE(::testing::PrintToString(c.args));
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, startBlock);  // the message shows whatever is logged
+      EXPECT_EQ(r.err.find(info) != std::string::npos, c.onStderr) << r.err;
+      EXPECT_EQ(ReadFile(logFile).find(info) != std::string::npos, c.inFile);
+      }
+}
+
+TEST_F(Termhost, CharsetIsHandedToThePlugin)
+{
+  UseFeed("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<rss version=\"2.0\"><channel><title>T</title>\n"
+          "<item><title>K\xc3\xa4se</title><description>d</description></item>\n"
+          "</channel></rss>\n");
+  struct Case { std::vector<std::string> args; std::vector<std::string> env; const char *row; };
+  const Case cases[] = {
+    { { "--charset", "ISO-8859-15" }, {}, "S:K\xe4se\n" },
+    { { "--charset", "UTF-8" }, {}, "S:K\xc3\xa4se\n" },
+    { {}, { "LC_ALL=C.UTF-8" }, "S:K\xc3\xa4se\n" },  // the locale's
+  };
+  for (const Case &c : cases) {
+      std::vector<std::string> args = { "-c", config, "--keys", "Ok" };
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Result r = Run(args, c.env);
+      SCOPED_TRACE(::testing::PrintToString(c.args));
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_THAT(r.out, HasSubstr(std::string("T:Select Deverezu item\n") + c.row));
+      }
+}
+
+TEST_F(Termhost, HelpPrintsUsage)
+{
+  Result r = Run({ "-h" });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, HasSubstr("Usage: termhost"));
+  EXPECT_THAT(r.out, HasSubstr("--keys"));
+}
+
+}  // namespace
