@@ -203,6 +203,7 @@ TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy) {
   EXPECT_THAT(Titles(), IsEmpty());
   EXPECT_TRUE(ReadFile(copy_) == earlier) << "the copy was changed by a failed transfer";
   EXPECT_THAT(Strays({"copy.vdr", "local.xml"}), IsEmpty());
+  EXPECT_EQ(server_.Connections(), server_.Requests()) << "a redirect was followed to another scheme";
 }
 
 INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
@@ -228,6 +229,10 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
     FailCase{"RedirectToFileScheme", [](testhttp::Server &s, const std::string &Dir) {
       WriteFile(Dir + "/local.xml", Feed("Local file"));
       s.Serve("/feed", testhttp::Response::Redirect("file://" + Dir + "/local.xml"));
+      return s.Url("/feed");
+    }},
+    FailCase{"RedirectToFtpScheme", [](testhttp::Server &s, const std::string &) {
+      s.Serve("/feed", testhttp::Response::Redirect("ftp://127.0.0.1:" + std::to_string(s.Port()) + "/feed"));
       return s.Url("/feed");
     }},
     FailCase{"ChunkedOverOneMiB", [](testhttp::Server &s, const std::string &) {

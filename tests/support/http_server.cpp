@@ -123,6 +123,15 @@ int Server::Hits(const std::string &Path) const
   return it == hits.end() ? 0 : it->second;
 }
 
+int Server::Requests() const
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  int n = 0;
+  for (const auto &h : hits)
+    n += h.second;
+  return n;
+}
+
 void Server::Stop()
 {
   if (stopping.exchange(true))
@@ -188,6 +197,7 @@ void Server::Run()
     int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0)
       continue;
+    connections++;
     Handle(fd);
     close(fd);
   }

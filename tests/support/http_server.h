@@ -67,6 +67,11 @@ class Server {
   std::string Url(const std::string &Path) const;
   // Requests read for Path so far.
   int Hits(const std::string &Path) const;
+  // Requests read for any path, and connections accepted, so far. More
+  // connections than requests: a client connected that never sent a request
+  // (such as one following a redirect to another scheme on this port).
+  int Requests() const;
+  int Connections() const { return connections; }
   // Ends the serving thread and closes the port; later connections are
   // refused. Safe to call more than once.
   void Stop();
@@ -81,6 +86,7 @@ class Server {
   int wakeFds[2] = {-1, -1};
   int port = 0;
   std::atomic<bool> stopping{false};
+  std::atomic<int> connections{0};
   mutable std::mutex mutex;
   std::map<std::string, Response> responses;
   std::map<std::string, int> hits;
