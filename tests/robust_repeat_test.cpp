@@ -50,11 +50,21 @@ class RepeatTest : public ::testing::Test {
     hoststate::MenuLoop loop;
     loop.Open(plugin_.MainMenuAction());
     ASSERT_TRUE(loop.IsOpen());
-    ASSERT_GT(hoststate::CurrentScreen().rows.size(), 300u);
+    ASSERT_GT(Parser.items.Count(), 300);
     loop.Key(kDown);
     loop.Key(kOk);
     loop.Key(kDown);
-    loop.Key(kBlue);
+    {
+      // The notice page echoes its text on standard output; not here.
+      fflush(stdout);
+      int saved = dup(1), null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      loop.Key(kBlue);
+      fflush(stdout);
+      dup2(saved, 1);
+      close(saved);
+      close(null);
+    }
     for (int i = 0; i < 3; i++)
       loop.Key(kBack);
     ASSERT_FALSE(loop.IsOpen());
