@@ -290,7 +290,7 @@ def run_without_list(args, c):
         st = vdr.until("the empty item list", lambda st: st["title"] == LIST_TITLE)
         c.equal("empty list: no rows", st["rows"], [])
         c.equal("empty list: blue button only", st["buttons"], [None, None, None, "Impressum"])
-        c.equal("empty list: only the loading message", st["messages"], [NOT_FOUND, LOADING])
+        c.equal("empty list: the start-up and loading messages, no error", st["messages"], [NOT_FOUND, LOADING])
         c.check("loading message logged as info", (6, "info: " + LOADING) in vdr.log())
         c.equal("VDR exit status", vdr.stop(), 0)
     except Failure:
