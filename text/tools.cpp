@@ -3,6 +3,7 @@
 #include "text/tools.h"
 
 #include <iconv.h>
+#include <stdint.h>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,13 @@ inline bool MatchesAt(const char *T, size_t P, size_t W, size_t R, const char *K
 // replacement. An occurrence that ends before the last replacement would have
 // been found before it, so the search resumes K - 1 bytes ahead of it. While
 // the text shrinks it is held as T[0, w), already final, followed by
-// T[r, Len], not yet looked at. Returns the new length.
-size_t ReplaceAll(char *T, size_t Len, const char *Key, size_t K, const char *Value, size_t V)
+// T[r, Len], not yet looked at. Updates Len; returns whether anything was
+// replaced.
+bool ReplaceAll(char *T, size_t &Len, const char *Key, size_t K, const char *Value, size_t V)
 {
   const char *hit = strstr(T, Key);
   if (!hit)
-     return Len;
+     return false;
   size_t w = 0;
   size_t r = 0;
   for (;;) {
@@ -87,18 +89,93 @@ size_t ReplaceAll(char *T, size_t Len, const char *Key, size_t K, const char *Va
          break;
       }
   memmove(T + w, T + r, Len - r + 1);
-  return w + (Len - r);
+  Len = w + (Len - r);
+  return true;
+}
+
+// Which three-byte openings of keys the text holds, hashed into 1024 bits.
+// A row whose opening is missing can't match, which spares most rows of the
+// entity table their search. Collisions only cost a search.
+class cOpenings {
+private:
+  uint64_t bits[16];
+  static unsigned int Hash(const char *S)
+  {
+    uint32_t v = uint32_t((unsigned char)S[0]) << 16 | uint32_t((unsigned char)S[1]) << 8 | (unsigned char)S[2];
+    return (v * 2654435761u) >> 22;
+  }
+public:
+  // Records the openings in T that start with a byte in First (or with Only,
+  // if it isn't 0: the common case of one first byte for all keys).
+  void Collect(const char *T, const bool *First, char Only)
+  {
+    memset(bits, 0, sizeof(bits));
+    if (Only) {
+       for (const char *p = strchr(T, Only); p; p = strchr(p + 1, Only)) {
+           if (p[1] && p[2]) {
+              unsigned int h = Hash(p);
+              bits[h >> 6] |= uint64_t(1) << (h & 63);
+              }
+           }
+       return;
+       }
+    for (const char *p = T; *p; p++) {
+        if (First[(unsigned char)*p] && p[1] && p[2]) {
+           unsigned int h = Hash(p);
+           bits[h >> 6] |= uint64_t(1) << (h & 63);
+           }
+        }
+  }
+  bool Has(const char *Key) const
+  {
+    unsigned int h = Hash(Key);
+    return bits[h >> 6] & (uint64_t(1) << (h & 63));
+  }
+};
+
+inline bool Usable(const tHtmlReplace &Row)
+{
+  return Row.key && *Row.key && Row.value;  // an empty key would match forever
 }
 
 // Applies the first Count rows of Table to T (length Len); returns the new
 // length.
 size_t ApplyTable(char *T, size_t Len, const tHtmlReplace *Table, unsigned int Count)
 {
+  // The opening filter needs every key to have three bytes.
+  bool first[256] = { false };
+  bool filter = true;
+  char only = 0;
+  unsigned int firsts = 0;
+  for (unsigned int i = 0; i < Count && filter; i++) {
+      if (!Usable(Table[i]))
+         continue;
+      const char *key = Table[i].key;
+      if (!key[1] || !key[2])
+         filter = false;
+      else if (!first[(unsigned char)key[0]]) {
+         first[(unsigned char)key[0]] = true;
+         only = key[0];
+         firsts++;
+         }
+      }
+  if (firsts != 1)
+     only = 0;
+  cOpenings openings;
+  bool collected = false;
   for (unsigned int i = 0; i < Count; i++) {
+      if (!Usable(Table[i]))
+         continue;
       const char *key = Table[i].key;
       const char *value = Table[i].value;
-      if (!key || !*key || !value)
-         continue;  // an empty key would match forever
+      if (filter) {
+         if (!collected) {
+            openings.Collect(T, first, only);
+            collected = true;
+            }
+         if (!openings.Has(key))
+            continue;
+         }
       size_t k = strlen(key);
       size_t v = strlen(value);
       if (v > k) {
@@ -110,7 +187,8 @@ size_t ApplyTable(char *T, size_t Len, const tHtmlReplace *Table, unsigned int C
          }
       if (v == k && memcmp(key, value, k) == 0)
          continue;  // replacing a key by itself would never end
-      Len = ReplaceAll(T, Len, key, k, value, v);
+      if (ReplaceAll(T, Len, key, k, value, v))
+         collected = false;  // the text changed
       }
   return Len;
 }
@@ -170,15 +248,21 @@ char *striphtml(char *Text)
   // copying starts again.
   unsigned char depth = 0;
   char *w = Text;
-  const char *end = Text + len;
-  for (const char *r = Text; r < end; r++) {
-      char c = *r;
-      if (c == '<')
+  const char *r = Text;
+  for (;;) {
+      size_t run = strcspn(r, "<>");  // the bytes up to the next bracket
+      if (depth == 0 || depth >= 0x80) {
+         if (w != r)
+            memmove(w, r, run);
+         w += run;
+         }
+      r += run;
+      if (!*r)
+         break;
+      if (*r++ == '<')
          depth++;
-      else if (c == '>')
+      else
          depth--;
-      else if (depth == 0 || depth >= 0x80)
-         *w++ = c;
       }
   *w = 0;
   len = size_t(w - Text);
