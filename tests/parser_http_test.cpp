@@ -124,6 +124,7 @@ struct OkCase {
   // Sets up the server; returns the URL to fetch and sets the body expected.
   std::function<std::string(testhttp::Server &, std::string *Body)> setup;
 };
+void PrintTo(const OkCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserHttpOkTest : public ParserHttpTest, public ::testing::WithParamInterface<OkCase> {};
 
@@ -186,6 +187,7 @@ struct FailCase {
   // Sets up the server (Dir is the test's scratch directory); returns the URL.
   std::function<std::string(testhttp::Server &, const std::string &Dir)> setup;
 };
+void PrintTo(const FailCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserHttpFailTest : public ParserHttpTest, public ::testing::WithParamInterface<FailCase> {};
 
@@ -292,6 +294,7 @@ struct PlantCase {
   std::function<std::string(const std::string &Dir, const std::string &Copy)> plant;
   bool copyWritten;  // false: the name can't be replaced, the call still goes on
 };
+void PrintTo(const PlantCase &c, std::ostream *os) { *os << c.name; }
 
 // "absent", or "present:" and the content.
 std::string Snapshot(const std::string &Path) {

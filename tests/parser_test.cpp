@@ -120,6 +120,7 @@ struct ListingCase {
   std::string doc;
   std::vector<std::string> titles;
 };
+void PrintTo(const ListingCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserListingTest : public ParserDocTest, public ::testing::WithParamInterface<ListingCase> {};
 
@@ -163,6 +164,7 @@ struct DescriptionCase {
   std::string fields;
   std::string description;
 };
+void PrintTo(const DescriptionCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserDescriptionTest : public ParserDocTest, public ::testing::WithParamInterface<DescriptionCase> {};
 
@@ -188,6 +190,7 @@ struct LimitCase {
   std::string text;
   std::string kept;
 };
+void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserTextLimitTest : public ParserDocTest, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -236,7 +239,14 @@ TEST_P(ParserLatin9Test, MapsTheEightDifferingBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, ParserLatin9Test,
-    ::testing::Values("iso-8859-15", "ISO-8859-15", "Iso-8859-15"));
+    ::testing::Values("iso-8859-15", "ISO-8859-15", "Iso-8859-15"),
+    [](const ::testing::TestParamInfo<const char *> &i) {
+      std::string n = i.param;
+      for (char &c : n)
+        if (c == '-')
+          c = '_';
+      return n;
+    });
 
 struct ParseErrorCase {
   const char *name;
@@ -244,6 +254,7 @@ struct ParseErrorCase {
   std::string log;
   std::vector<std::string> titles;  // completed before the error
 };
+void PrintTo(const ParseErrorCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserErrorTest : public ParserDocTest, public ::testing::WithParamInterface<ParseErrorCase> {};
 
