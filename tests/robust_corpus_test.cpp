@@ -152,6 +152,8 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
     EXPECT_EQ(b[rel].rc, outcome.rc) << rel;
     EXPECT_EQ(b[rel].items, outcome.items) << rel;
   }
+  Parser.items.Clear();
+  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 }
 
 }  // namespace

@@ -18,16 +18,6 @@
 #include "robust/util.h"
 #include "support/http_server.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ROBUST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ROBUST_LSAN 1
-#endif
-#endif
-#ifdef ROBUST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -353,9 +343,7 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   }
 
   Parser.items.Clear();
-#ifdef ROBUST_LSAN
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see its report above)";
-#endif
+  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
   if (!robust::kSanitized) {
     // Memory in proportion to the input: fixed-size records would need
     // hundreds of MB for the tiny items and the deep nesting.
@@ -399,6 +387,8 @@ std::string PlantedName(const ::testing::TestParamInfo<Planted> &info) {
   static const char *names[] = {"Symlink", "Directory", "OtherUsersFile"};
   return names[int(info.param)];
 }
+
+void PrintTo(Planted p, std::ostream *os) { *os << PlantedName(::testing::TestParamInfo<Planted>(p, 0)); }
 
 class CopyPathTest : public ::testing::TestWithParam<Planted> {};
 

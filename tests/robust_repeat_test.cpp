@@ -13,16 +13,6 @@
 #include "plugin/deverezu.h"
 #include "robust/util.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ROBUST_LSAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ROBUST_LSAN 1
-#endif
-#endif
-#ifdef ROBUST_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace {
 
@@ -100,7 +90,7 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   for (int i = 5; i < 50; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
-  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see its report above)";
+  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 #else
   struct mallinfo2 m = mallinfo2();
   size_t before = m.uordblks + m.hblkhd;

@@ -17,19 +17,35 @@
 #include <string>
 #include <vector>
 
-namespace robust {
-
+// ROBUST_LSAN: built with AddressSanitizer and its leak checker.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
+#define ROBUST_LSAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
+#define ROBUST_LSAN 1
+#endif
+#endif
+#ifdef ROBUST_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace robust {
+
+#ifdef ROBUST_LSAN
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
+
+// In the sanitizer build: LeakSanitizer finds nothing unreachable now (it
+// prints what it finds). In the normal build: true.
+inline bool NoLeaksNow() {
+#ifdef ROBUST_LSAN
+  return __lsan_do_recoverable_leak_check() == 0;
 #else
-constexpr bool kSanitized = false;
+  return true;
 #endif
+}
 
 // A private directory under TMPDIR (or /tmp), removed with its content.
 class ScratchDir {
