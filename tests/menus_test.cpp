@@ -1,5 +1,7 @@
 // The three menus as the host runs them: what each shows, which keys open
 // and close what, and the messages a failed feed gives.
+#include <dlfcn.h>
+#include <expat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,6 +21,18 @@
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+// Fault injection for the one failure a feed cannot cause: while set, no XML
+// parser can be created. Otherwise every call goes on to Expat's own.
+static bool failParserCreate = false;
+extern "C" XML_Parser XML_ParserCreate(const XML_Char *Encoding)
+{
+  if (failParserCreate)
+     return NULL;
+  using Create = XML_Parser (*)(const XML_Char *);
+  static Create real = (Create)dlsym(RTLD_NEXT, "XML_ParserCreate");
+  return real(Encoding);
+}
 
 namespace hoststate {
 static bool operator==(const Message &a, const Message &b)
@@ -162,6 +176,7 @@ struct FailureCase {
   const char *name;
   const char *file;     // feed file content, or null for a missing file
   const char *message;  // the one error message, or null for none
+  bool noParser;        // XML_ParserCreate fails
 };
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
 
@@ -172,7 +187,9 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
   const FailureCase &c = GetParam();
   std::string url = c.file ? FeedUrl("feed.xml", c.file) : "file://" + dir + "/missing.xml";
   List("Feed: " + url + "\n");
+  failParserCreate = c.noParser;
   OpenItems();
+  failParserCreate = false;
   if (c.message)
      EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtError, c.message, 0}));
   else
@@ -190,11 +207,12 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
 }
 
 const FailureCase failureCases[] = {
-  {"Unreachable", nullptr, "Can't download Deverezu item!"},
+  {"Unreachable", nullptr, "Can't download Deverezu item!", false},
   // The item before the error stays in the parser's list but gets no row.
-  {"NotWellFormed", "<rss><channel><item><title>Kept</title></item><item></channel></rss>", "Can't parse Deverezu item!"},
-  {"NoTitledItem", "<rss><channel><item><link>http://a.example/</link></item></channel></rss>", nullptr},
-  {"EmptyBody", "", nullptr},
+  {"NotWellFormed", "<rss><channel><item><title>Kept</title></item><item></channel></rss>", "Can't parse Deverezu item!", false},
+  {"NoTitledItem", "<rss><channel><item><link>http://a.example/</link></item></channel></rss>", nullptr, false},
+  {"EmptyBody", "", nullptr, false},
+  {"NoXmlParser", threeItems, "Unknown error!", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuFailures, ::testing::ValuesIn(failureCases),
