@@ -186,13 +186,14 @@ class Vdr:
         return hits[0] if len(hits) == 1 else -2
 
     def until(self, what, pred, timeout=STEP_TIMEOUT):
-        """Waits for a state that satisfies pred and shows no message."""
+        """Waits for a complete state (drawn to the end of a main-loop pass)
+        that shows no message and satisfies pred."""
         last = {}
 
         def probe():
             st = self.state()
             last["st"] = st
-            return st if st["message"] is None and pred(st) else None
+            return st if st["settled"] and st["message"] is None and pred(st) else None
         try:
             return wait_for(what, timeout, probe)
         except Failure:

@@ -1,7 +1,8 @@
 // Test plugin: a status monitor that records what VDR's skin reports about
 // the OSD (title, rows, current row, text page, colour buttons, status-line
 // messages) and hands it to the test driver as one JSON line over SVDRP:
-// "PLUG osdrecorder STATE". The monitor is called on VDR's main thread, the
+// "PLUG osdrecorder STATE", marked settled once VDR's main loop has come round
+// since the last notification. The monitor is called on VDR's main thread, the
 // SVDRP command on the SVDRP thread, hence the lock.
 #include <cstdio>
 #include <cstring>
@@ -42,9 +43,18 @@ std::string JsonOpt(bool has, const std::string &s) {
 
 class cOsdRecorder : public cStatus {
  public:
+  // VDR calls this once per pass of its main loop, after the pass has drawn
+  // what its keys asked for: a state with no notification since then is
+  // complete, not caught in the middle of a redraw.
+  void MainLoopPassed() {
+    std::lock_guard<std::mutex> lock(mutex);
+    settledSeq = seq;
+  }
+
   std::string State() {
     std::lock_guard<std::mutex> lock(mutex);
     std::string j = "{\"seq\":" + std::to_string(seq);
+    j += std::string(",\"settled\":") + (seq == settledSeq ? "true" : "false");
     j += ",\"title\":" + JsonOpt(hasTitle, title);
     j += ",\"rows\":[";
     for (size_t i = 0; i < rows.size(); i++)
@@ -149,6 +159,7 @@ class cOsdRecorder : public cStatus {
 
   std::mutex mutex;
   long seq = 0;
+  long settledSeq = -1;  // seq when VDR's main loop last came round
   bool hasTitle = false, hasCurrent = false, hasText = false, hasMessage = false;
   std::string title, current, text, message;
   std::vector<std::string> rows;
@@ -167,6 +178,10 @@ class cPluginOsdRecorder : public cPlugin {
   bool Initialize() override {
     recorder = new cOsdRecorder;  // registers itself with VDR's monitors
     return true;
+  }
+  void MainThreadHook() override {
+    if (recorder)
+      recorder->MainLoopPassed();
   }
   const char **SVDRPHelpPages() override {
     static const char *pages[] = {"STATE\n    The recorded OSD state as one JSON line.", nullptr};
