@@ -42,6 +42,14 @@ SOFILE  = libvdr-$(PLUGIN).so
 # repository root goes on the include path, VDR's headers are found through
 # the standard path or VDR's own flags (never our host/own layer here).
 INCLUDES += -I.
+
+# In a VDR source tree its headers come in through an -I of VDR's flags,
+# and -Wextra would then report on VDR's own code: naming the directory as
+# a system one as well keeps the warnings to ours.
+VDRINCDIR = $(if $(VDRDIR),$(VDRDIR)/include,../../../include)
+ifneq ($(wildcard $(VDRINCDIR)/vdr/plugin.h),)
+INCLUDES += -isystem $(VDRINCDIR)
+endif
 DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"'
 WARNINGS  = -Wall -Wextra
 
@@ -69,7 +77,7 @@ all: $(SOFILE).$(APIVERSION)
 DEPFILE = .dependencies
 $(DEPFILE): Makefile $(SRCS)
 	@for f in $(SRCS); do \
-	  $(CXX) -std=gnu++17 -MM -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
+	  $(CXX) $(CXXFLAGS) -std=gnu++17 -MM -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
 	done > $@
 
 ifneq ($(MAKECMDGOALS),clean)
