@@ -2,6 +2,7 @@
 // parse, what fails with -2, and how the copy of the body is kept.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -22,6 +23,11 @@
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "support/http_server.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime; its header is not always installed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -54,6 +60,16 @@ std::string ReadFile(const std::string &Path) {
 
 void WriteFile(const std::string &Path, const std::string &Data) {
   std::ofstream(Path, std::ios::binary | std::ios::trunc) << Data;
+}
+
+// Heap bytes in use, to see that a refused body is not kept.
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
 }
 
 std::vector<std::string> Titles() {
@@ -200,9 +216,13 @@ TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy) {
   ASSERT_THAT(Titles(), ElementsAre("Earlier"));
 
   std::string url = GetParam().setup(server_, dir_);
+  size_t before = AllocatedBytes();
   EXPECT_EQ(Get(url), -2);
   EXPECT_THAT(Log(), ElementsAre(DownloadError));
   EXPECT_THAT(Titles(), IsEmpty());
+  server_.Stop();  // its copy of the response being sent is gone too
+  size_t after = AllocatedBytes();
+  EXPECT_LT(after, before + 256 * 1024) << "the part of the body that arrived is still held";
   EXPECT_TRUE(ReadFile(copy_) == earlier) << "the copy was changed by a failed transfer";
   EXPECT_THAT(Strays({"copy.vdr", "local.xml"}), IsEmpty());
   EXPECT_EQ(server_.Connections(), server_.Requests()) << "a redirect was followed to another scheme";
