@@ -303,6 +303,23 @@ INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterErrorTest, ::testing::Values(
     ListingCase{"StackEmpty", "<item><title>Alone</title></item>", {}}),
     [](const ::testing::TestParamInfo<ListingCase> &i) { return std::string(i.param.name); });
 
+// The document must never make the parser read anything else: neither an
+// external DTD nor an external entity (both name a local file here).
+TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead) {
+  const std::string secret = dir_ + "/secret.txt";
+  std::ofstream(secret) << "SECRET";
+  const std::string dtd = dir_ + "/rss.dtd";
+  std::ofstream(dtd) << "<!ENTITY fromdtd \"DTDTEXT\">";
+  int rc = Parse("<?xml version=\"1.0\"?>\n"
+                 "<!DOCTYPE rss SYSTEM \"file://" + dtd + "\" [\n"
+                 "  <!ENTITY ext SYSTEM \"file://" + secret + "\">\n]>\n"
+                 "<rss><channel><item><title>A &ext; &fromdtd; B</title></item></channel></rss>");
+  unlink(secret.c_str());
+  unlink(dtd.c_str());
+  ASSERT_EQ(rc, 0);
+  EXPECT_THAT(Titles(), ElementsAre("A B"));
+}
+
 // Element names are cut, not refused: a long field name still matches by its
 // prefix, and a long parent name still decides by its first characters.
 TEST_F(ParserDocTest, LongElementNamesMatchByPrefix) {
