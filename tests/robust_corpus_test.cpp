@@ -44,13 +44,15 @@ struct Totals {
   int parsed = 0, failedParse = 0, failedTransfer = 0, items = 0;
 };
 
-class CorpusTest : public ::testing::Test {
+// Runs a directory tree of documents through DownloadAndParse.
+class DocumentsTest : public ::testing::Test {
  protected:
+  virtual std::string Dir() const = 0;
   void SetUp() override {
-    dir_ = CorpusDir();
+    dir_ = Dir();
     Collect(dir_, &files_);
     if (files_.empty())
-      GTEST_SKIP() << "RSS corpus not found at " << dir_ << " (set DEVEREZU_CORPUS); skipping";
+      GTEST_SKIP() << "no documents at " << dir_ << "; skipping";
     std::sort(files_.begin(), files_.end());
     SetCopyFileName((scratch_ / "copy.xml").c_str());
     hoststate::SetLogSink(&log_);
@@ -127,6 +129,27 @@ class CorpusTest : public ::testing::Test {
   std::vector<hoststate::LogLine> log_;
   int savedLevel_ = 3;
 };
+
+class CorpusTest : public DocumentsTest {
+  // Absent in a clone outside our CI: the test then says so and skips.
+  std::string Dir() const override { return CorpusDir(); }
+};
+
+// Inputs that once broke the parser fuzz target.
+class FuzzRegressionTest : public DocumentsTest {
+  std::string Dir() const override { return std::string(SOURCE_DIR) + "/tests/fuzz/regressions/parser"; }
+};
+
+TEST_F(FuzzRegressionTest, KeptInputsParseOrFailCleanly) {
+  Totals totals;
+  std::map<std::string, Outcome> outcomes;
+  for (const char *set : {static_cast<const char *>(nullptr), "ISO-8859-15"}) {
+    cCharSetConv::SetSystemCharacterTable(set);
+    RunAll(set == nullptr, &totals, &outcomes);
+  }
+  Parser.items.Clear();
+  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+}
 
 TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   Totals utf8;
