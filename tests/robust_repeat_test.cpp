@@ -92,6 +92,12 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   Parser.items.Clear();
   EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 #else
+  // Without LeakSanitizer, count the heap in use. glibc's per-thread cache
+  // keeps up to 7 freed chunks of each small size counted as in use (about
+  // 240 KB at most), so a small drift is no leak; anything the openings
+  // could drop (an item list, a download buffer, a menu's rows, the
+  // description's working buffer) costs 16 KB or more each time, over
+  // 700 KB in all.
   struct mallinfo2 m = mallinfo2();
   size_t before = m.uordblks + m.hblkhd;
   for (int i = 5; i < 50; i++)
@@ -99,7 +105,8 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   Parser.items.Clear();
   m = mallinfo2();
   size_t after = m.uordblks + m.hblkhd;
-  EXPECT_LE(after, before + 1024) << "45 openings left " << (after - before) << " bytes allocated";
+  printf("heap in use: %zu bytes after 5 openings, %zu after 50\n", before, after);
+  EXPECT_LE(after, before + 512 * 1024) << "45 openings left " << (after - before) << " bytes allocated";
 #endif
 }
 

@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   fwrite(data, 1, size, f);
   fclose(f);
+  // Half the inputs in a UTF-8 system, half in ISO-8859-15, by their size.
+  bool utf8 = size % 2 == 0;
+  cCharSetConv::SetSystemCharacterTable(utf8 ? nullptr : "ISO-8859-15");
   int rc = Parser.DownloadAndParse(bodyUrl.c_str());
   Check(rc == 0 || rc == -2 || rc == -3, "return code is 0, -2 or -3");
   Check(rc != -2 || size > 1048576, "-2 only for a body over the size limit");
@@ -66,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Check(strlen(it->GetDate()) < cItem::DateRoom, "date within its room");
     Check(strlen(it->GetLink()) < cItem::LinkRoom, "link within its room");
     Check(strlen(it->GetDescription()) < cItem::DescriptionRoom, "description within its room");
-    Check(ValidUtf8(it->GetTitle()) && ValidUtf8(it->GetDescription()) && ValidUtf8(it->GetDate()) &&
-              ValidUtf8(it->GetLink()),
+    Check(!utf8 || (ValidUtf8(it->GetTitle()) && ValidUtf8(it->GetDescription()) && ValidUtf8(it->GetDate()) &&
+              ValidUtf8(it->GetLink())),
           "texts are UTF-8 in a UTF-8 system");
   }
   Parser.items.Clear();
