@@ -4,9 +4,11 @@
 # points at samples/dozovid-bote.xml (a file:// URL, no network needed) and
 # starts build/termhost with the plugin.
 #
-# On a terminal it runs interactively: pick "Deverezu" with Enter; arrows,
-# Enter = Ok, Backspace/Esc = Back, b = Blue (the notice), q = quit. Without a
-# terminal it prints the screen after opening the menu and the first item.
+# On a terminal it runs interactively with the Deverezu menu already open
+# (picked from VDR's main menu, so Back returns there); arrows, Enter = Ok,
+# Backspace/Esc = Back, b = Blue (the notice), m = Menu, q = quit. Without a
+# terminal it prints the screen at start, after opening the menu with its
+# hotkey 5 and after opening the first item.
 # DEVEREZU_BUILD_DIR chooses another build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,12 +40,13 @@ fi
 if [ -t 0 ] && [ -t 1 ]; then
   # The log would garble the screen: it goes to a file, shown on failure.
   status=0
-  "$BUILD/termhost" -c "$CONF" -L "$BUILD" -P deverezu -l 1 --log "$CONF/termhost.log" || status=$?
+  "$BUILD/termhost" -c "$CONF" -L "$BUILD" -P deverezu -l 1 --log "$CONF/termhost.log" \
+    --open deverezu || status=$?
   if [ "$status" -ne 0 ] && [ -s "$CONF/termhost.log" ]; then
     cat "$CONF/termhost.log" >&2
   fi
   exit "$status"
 else
-  # The main menu, Ok opens Deverezu, Ok opens the first item.
-  "$BUILD/termhost" -c "$CONF" -L "$BUILD" -P deverezu -l 1 --keys "Ok Ok"
+  # The main menu, its hotkey 5 opens Deverezu, Ok opens the first item.
+  "$BUILD/termhost" -c "$CONF" -L "$BUILD" -P deverezu -l 1 --keys "5 Ok"
 fi

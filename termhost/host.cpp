@@ -1,31 +1,106 @@
 // The terminal host's main menu, key routing and script-mode blocks.
+#include <string>
 #include "termhost.h"
+#include "vdr/skins.h"
 
 namespace termhost {
 
 namespace {
 
-// The host's main menu, with only the plugins' entries.
+// The host's main menu as VDR 2.6 lays it out: its four built-in entries,
+// the plugins' entries, then Setup, each row with its hotkey digit in front
+// (" 5 Deverezu"). termhost has nothing behind the built-in entries, so Ok on
+// one only says so. A plugin's menu opens as a sub-menu: Back from it comes
+// back here with the cursor on the plugin's row.
 class cMainMenu : public cOsdMenu {
  public:
-  explicit cMainMenu(Host &H): cOsdMenu("VDR")
+  explicit cMainMenu(Host &H): cOsdMenu("VDR"), host(H)
   {
+    static const struct { const char *name; eOSState state; } builtIn[] = {
+      { "Schedule", osSchedule }, { "Channels", osChannels },
+      { "Timers", osTimers }, { "Recordings", osRecordings },
+    };
+    for (const auto &b : builtIn)
+        AddRow(b.name, b.state, -1);
     for (size_t i = 0; i < H.plugins.size(); i++) {
         const char *entry = H.plugins[i].plugin->MainMenuEntry();
-        if (entry) {
-           Add(new cOsdItem(entry, osPlugin));
-           rowPlugin.push_back(i);
-           }
+        if (entry)
+           AddRow(entry, osPlugin, int(i));
         }
+    AddRow("Setup", osSetup, -1);
   }
-  // The plugin of the current row, or -1.
-  int CurrentPlugin() const
+  // The row of plugin P's entry, or -1 when it has none.
+  int PluginRow(size_t P) const
   {
-    int c = Current();
-    return c >= 0 && size_t(c) < rowPlugin.size() ? int(rowPlugin[size_t(c)]) : -1;
+    for (size_t r = 0; r < rows.size(); r++)
+        if (rows[r].plugin == int(P))
+           return int(r);
+    return -1;
   }
+  // Makes row R current and acts as Ok on it.
+  eOSState Pick(int R)
+  {
+    SetCurrent(Get(R));
+    Display();
+    return ProcessKey(kOk);
+  }
+  // A non-menu OSD object a plugin returned: the host shows it in place of
+  // this menu (as VDR does); the caller takes it.
+  cOsdObject *TakePluginObject()
+  {
+    cOsdObject *o = pluginObject;
+    pluginObject = nullptr;
+    return o;
+  }
+  virtual eOSState ProcessKey(eKeys Key) override
+  {
+    if (HasSubMenu())
+       return cOsdMenu::ProcessKey(Key);
+    if (Key >= k1 && Key <= k9) {
+       // The hotkey digit opens its row at once; 0 and digits without a
+       // row do nothing.
+       int hotkey = Key - k0;
+       return hotkey <= int(rows.size()) && hotkey <= 9 ? Pick(hotkey - 1) : osContinue;
+       }
+    eOSState state = cOsdMenu::ProcessKey(Key);
+    int c = Current();
+    if (c < 0 || size_t(c) >= rows.size())
+       return state;
+    switch (state) {
+      case osPlugin: {
+           cOsdObject *menu = host.plugins[size_t(rows[size_t(c)].plugin)].plugin->MainMenuAction();
+           if (!menu)
+              return osEnd;
+           if (menu->IsMenu())
+              return AddSubMenu((cOsdMenu *)menu);
+           pluginObject = menu;
+           return osPlugin;
+           }
+      case osSchedule: case osChannels: case osTimers: case osRecordings: case osSetup: {
+           std::string text = rows[size_t(c)].name + ": not available in termhost";
+           Skins.Message(mtStatus, text.c_str());
+           return osContinue;
+           }
+      case osUnknown:
+           return Key == k0 ? osContinue : state;
+      default:
+           return state;
+      }
+  }
+  virtual ~cMainMenu() override { delete pluginObject; }
  private:
-  std::vector<size_t> rowPlugin;
+  struct Row { std::string name; int plugin; };
+  void AddRow(const std::string &Name, eOSState State, int Plugin)
+  {
+    // Hotkeys 1 to 9 as VDR numbers its rows; later rows go without one.
+    size_t n = rows.size() + 1;
+    std::string text = (n <= 9 ? " " + std::to_string(n) + " " : "   ") + Name;
+    Add(new cOsdItem(text.c_str(), State));
+    rows.push_back(Row{ Name, Plugin });
+  }
+  Host &host;
+  std::vector<Row> rows;
+  cOsdObject *pluginObject = nullptr;
 };
 
 const struct { const char *name; eKeys key; } keyNames[] = {
@@ -117,6 +192,17 @@ void Host::OpenMainMenu()
   loop.Open(new cMainMenu(*this));
 }
 
+// The host's main loop does the same with a plugin's non-menu object.
+void Host::Settle(eOSState State)
+{
+  cMainMenu *mainMenu = dynamic_cast<cMainMenu *>(loop.Menu());
+  if (State == osPlugin && mainMenu) {
+     cOsdObject *object = mainMenu->TakePluginObject();
+     if (object)
+        loop.Open(object);
+     }
+}
+
 void Host::Key(eKeys Key)
 {
   if (Key == kMenu) {
@@ -128,17 +214,26 @@ void Host::Key(eKeys Key)
         OpenMainMenu();
      return;
      }
-  cMainMenu *mainMenu = dynamic_cast<cMainMenu *>(loop.Menu());
-  eOSState state = loop.Key(Key);
-  if (state == osPlugin && mainMenu && loop.Menu() == mainMenu) {
-     int p = mainMenu->CurrentPlugin();
-     cOsdObject *menu = p >= 0 ? plugins[size_t(p)].plugin->MainMenuAction() : nullptr;
-     // The plugin's menu replaces the main menu; none closes the OSD.
-     if (menu)
-        loop.Open(menu);
-     else
-        loop.Close();
-     }
+  Settle(loop.Key(Key));
+}
+
+bool Host::Open(const std::string &Name)
+{
+  for (size_t i = 0; i < plugins.size(); i++) {
+      if (plugins[i].name != Name)
+         continue;
+      OpenMainMenu();
+      cMainMenu *mainMenu = dynamic_cast<cMainMenu *>(loop.Menu());
+      int row = mainMenu ? mainMenu->PluginRow(i) : -1;
+      if (row < 0)
+         return false;
+      eOSState state = mainMenu->Pick(row);
+      if (state == osBack || state == osEnd)
+         loop.Close();
+      Settle(state);
+      return true;
+      }
+  return false;
 }
 
 }  // namespace termhost

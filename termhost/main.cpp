@@ -45,11 +45,18 @@ void Usage(FILE *f)
     "                    (default: standard error in script mode, nowhere on the screen)\n"
     "  --charset NAME    system character set (default: the locale's; UTF-8 = none)\n"
     "  --keys \"K1 K2 ..\" script mode: press these keys, print one block per key\n"
+    "  --open NAME       start with plugin NAME's entry picked in the main menu\n"
+    "                    (its menu open; Back returns to the main menu)\n"
     "  -h, --help        this text\n"
+    "\n"
+    "The main menu is VDR's: 1 Schedule, 2 Channels, 3 Timers, 4 Recordings, then\n"
+    "the plugins' entries from 5, then Setup; a digit opens the row with that\n"
+    "number. termhost has no schedule, channels, timers, recordings or setup:\n"
+    "those rows only say so.\n"
     "\n"
     "Keys: Up Down Menu Ok Back Left Right Red Green Yellow Blue 0-9; NAME:repeat\n"
     "for a held key. Interactive keys: arrows, Enter = Ok, Backspace/Esc = Back,\n"
-    "F1-F4 or r/g/y/b = Red/Green/Yellow/Blue, m = Menu, q = quit.\n");
+    "F1-F4 or r/g/y/b = Red/Green/Yellow/Blue, 0-9 = digits, m = Menu, q = quit.\n");
 }
 
 bool IsDirectory(const std::string &Path)
@@ -165,12 +172,14 @@ int main(int argc, char *argv[])
   bool haveCharset = false;
   std::string keys;
   bool haveKeys = false;
+  std::string openEntry;
 
-  enum { optLog = 1000, optCharset, optKeys };
+  enum { optLog = 1000, optCharset, optKeys, optOpen };
   static const struct option longOptions[] = {
     { "log", required_argument, nullptr, optLog },
     { "charset", required_argument, nullptr, optCharset },
     { "keys", required_argument, nullptr, optKeys },
+    { "open", required_argument, nullptr, optOpen },
     { "help", no_argument, nullptr, 'h' },
     { nullptr, 0, nullptr, 0 },
   };
@@ -194,6 +203,7 @@ int main(int argc, char *argv[])
           case optLog: logFile = optarg; haveLog = true; break;
           case optCharset: charset = optarg; haveCharset = true; break;
           case optKeys: keys = optarg; haveKeys = true; break;
+          case optOpen: openEntry = optarg; break;
           case 'h': Usage(stdout); return 0;
           case ':':
                Error(std::string("option '") + argv[optind - 1] + "' needs an argument (see -h)");
@@ -301,14 +311,25 @@ int main(int argc, char *argv[])
       }
   if (interactive) {
      host.OpenMainMenu();
-     termhost::RunScreen(host);
+     bool opened = termhost::RunScreen(host, openEntry);
      UnloadPlugins(host, true);  // menus first: they draw on the screen
      termhost::CloseScreen();
+     if (!opened) {
+        Error("plugin '" + openEntry + "' has no main-menu entry to open");
+        return 2;
+        }
      return 0;
      }
-  // Script mode starts with the main menu open, as if Menu had been pressed.
+  // Script mode starts with the main menu open, as if Menu had been pressed
+  // (and the entry picked with --open).
   size_t nextMessage = 0;
-  host.OpenMainMenu();
+  if (openEntry.empty())
+     host.OpenMainMenu();
+  else if (!host.Open(openEntry)) {
+     Error("plugin '" + openEntry + "' has no main-menu entry to open");
+     UnloadPlugins(host, true);
+     return 2;
+     }
   fflush(stdout);
   bool ok = WriteAll(blockFd, termhost::Block("start", &nextMessage));
   for (size_t i = 0; ok && i < keyCodes.size(); i++) {

@@ -264,8 +264,13 @@ bool OpenScreen(int LogFd)
   return true;
 }
 
-void RunScreen(Host &H)
+bool RunScreen(Host &H, const std::string &Open)
 {
+  if (!Open.empty()) {
+     Draw();  // the main menu stays in view during a blocking download
+     if (!H.Open(Open))
+        return false;
+     }
   for (;;) {
       Draw();
       int ch = getch();
@@ -283,6 +288,7 @@ void RunScreen(Host &H)
       if (MapKey(ch, key))
          H.Key(key);
       }
+  return true;
 }
 
 void CloseScreen()

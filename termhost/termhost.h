@@ -36,19 +36,25 @@ class Host {
  public:
   std::vector<LoadedPlugin> plugins;
   hoststate::MenuLoop loop;
-  // The main menu's rows are the plugins' main-menu entries.
+  // VDR's main menu: the built-in entries, the plugins' entries, Setup.
   void OpenMainMenu();
-  // Menu toggles the main menu; other keys go to the open menu, and Ok on a
-  // main-menu row puts that plugin's menu in place of the main menu.
+  // Menu toggles the main menu; other keys go to the open menu. A plugin's
+  // menu opens as a sub-menu of the main menu.
   void Key(eKeys Key);
+  // Opens the main menu and picks plugin Name's entry in it, as a user
+  // would; false when no such plugin is loaded or it has no entry.
+  bool Open(const std::string &Name);
+ private:
+  void Settle(eOSState State);
 };
 
 // The ncurses screen. OpenScreen takes the terminal and then sends standard
 // output and standard error to LogFd, so nothing a plugin writes garbles
-// the screen; RunScreen routes keys until q; CloseScreen gives the terminal
-// back.
+// the screen; RunScreen first picks plugin Open's main-menu entry (unless
+// empty; false when it cannot) and then routes keys until q; CloseScreen
+// gives the terminal back.
 bool OpenScreen(int LogFd);
-void RunScreen(Host &H);
+bool RunScreen(Host &H, const std::string &Open);
 void CloseScreen();
 
 }  // namespace termhost

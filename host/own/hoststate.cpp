@@ -56,7 +56,8 @@ eOSState MenuLoop::Key(eKeys Key)
   if (!menu)
      return osUnknown;
   eOSState state = menu->ProcessKey(Key);
-  // A plugin's menu stands in for the main menu: leaving it closes the OSD.
+  // The open object is the whole OSD (the main menu with its sub-menus, or
+  // a plugin's object in its place): leaving it closes the OSD.
   if (state == osBack || state == osEnd)
      Close();
   return state;
