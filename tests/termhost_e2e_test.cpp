@@ -100,7 +100,9 @@ const char *feed =
   "<description><![CDATA[Erste Zeile.]]></description>\n</item>\n"
   "</channel>\n</rss>\n";
 
-const std::string mainMenu = "T:VDR\nS:Deverezu\n";
+// VDR's main menu, the cursor on its first row, and back on the plugin's.
+const std::string mainMenu = "T:VDR\nS: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nI: 5 Deverezu\nI: 6 Setup\n";
+const std::string mainMenuOnPlugin = "T:VDR\nI: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nS: 5 Deverezu\nI: 6 Setup\n";
 const std::string loading = "M:info:Loading Deverezu items ...\n";
 const std::string listHead = "T:Select Deverezu item\n";
 const std::string blue = "B:Impressum\n";
@@ -156,31 +158,32 @@ TEST_P(TermhostScript, PrintsEveryBlock)
 }
 
 const E2eCase e2eCases[] = {
-  {"BrowseAFeed", "Loopback: URL/feed.xml\nSecond: URL/bad.xml\n", "Ok Down Ok Blue Ok Ok Back",
+  {"BrowseAFeed", "Loopback: URL/feed.xml\nSecond: URL/bad.xml\n", "5 Down Ok Blue Ok Ok Back Back",
    "== start\n" + mainMenu +
-   "== Ok\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
+   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
    "== Down\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
    "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
    "== Blue\nT:Deverezu-Impressum\n" + NoticeLines() +
    "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
    "== Ok\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
+   "== Back\n" + mainMenuOnPlugin +
    "== Back\n"},
-  {"FirstItemPage", "Loopback: URL/feed.xml\n", "Ok Ok",
+  {"FirstItemPage", "Loopback: URL/feed.xml\n", "5 Ok",
    "== start\n" + mainMenu +
-   "== Ok\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
+   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
    "== Ok\nT:Deverezu item\nX:Mon, 17 Mar 2025 10:00:00 +0100\nX:\nX:Grüße aus Köln\nX:\nX:Text mit fetten Wörtern.\n" + blue},
-  {"FeedNotFound", "Gone: URL/missing.xml\n", "Ok Ok Blue",
+  {"FeedNotFound", "Gone: URL/missing.xml\n", "5 Ok Blue",
    "== start\n" + mainMenu +
-   "== Ok\n" + listHead + blue + loading + "M:error:Can't download Deverezu item!\n" +
+   "== 5\n" + listHead + blue + loading + "M:error:Can't download Deverezu item!\n" +
    "== Ok\n" + listHead + blue +
    "== Blue\nT:Deverezu-Impressum\n" + NoticeLines()},
-  {"MalformedFeed", "Bad: URL/bad.xml\n", "Ok",
+  {"MalformedFeed", "Bad: URL/bad.xml\n", "5",
    "== start\n" + mainMenu +
-   "== Ok\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n"},
-  {"NoListFile", nullptr, "Ok Back",
+   "== 5\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n"},
+  {"NoListFile", nullptr, "5 Back",
    "== start\n" + mainMenu + "M:info:ConfigFile deverezu.conf not found!\n" +
-   "== Ok\n" + listHead + blue + loading +
-   "== Back\n"},
+   "== 5\n" + listHead + blue + loading +
+   "== Back\n" + mainMenuOnPlugin},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TermhostScript, ::testing::ValuesIn(e2eCases),

@@ -115,11 +115,21 @@ class Termhost : public ::testing::Test {
   std::string dir, config;
 };
 
-const char *const startBlock =
-  "== start\n"
-  "T:VDR\n"
-  "S:Deverezu\n"
-  "M:info:ConfigFile deverezu.conf not found!\n";
+// VDR's main menu as a block's lines, the cursor on row Current (0-based).
+std::string MainMenu(int Current)
+{
+  static const char *const rows[] = {
+    " 1 Schedule", " 2 Channels", " 3 Timers", " 4 Recordings", " 5 Deverezu", " 6 Setup",
+  };
+  std::string b = "T:VDR\n";
+  for (int i = 0; i < 6; i++)
+      b += std::string(i == Current ? "S:" : "I:") + rows[i] + "\n";
+  return b;
+}
+
+const std::string notFound = "M:info:ConfigFile deverezu.conf not found!\n";
+const std::string loading = "M:info:Loading Deverezu items ...\n";
+const std::string startBlock = "== start\n" + MainMenu(0) + notFound;
 
 TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
 {
@@ -135,24 +145,73 @@ TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
   EXPECT_EQ(bare.out, startBlock);
 }
 
-TEST_F(Termhost, KeysGoToTheOpenMenuAndMenuTogglesTheMainMenu)
+TEST_F(Termhost, PluginMenuIsASubMenuOfTheMainMenuAndMenuTogglesIt)
 {
-  Result r = Run({ "-c", config, "--keys", "Menu Menu Ok Down:repeat Back Ok" });
+  Result r = Run({ "-c", config, "--keys", "Menu Menu Down:repeat 5 Down:repeat Back Back Ok Menu Down Down Down Down Ok" });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, std::string(startBlock) +
+  EXPECT_EQ(r.out, startBlock +
     "== Menu\n"                         // closes the open main menu
-    "== Menu\n"
-    "T:VDR\n"
-    "S:Deverezu\n"
-    "== Ok\n"                           // the plugin's menu replaces it
+    "== Menu\n" + MainMenu(0) +         // opens it anew, cursor on top
+    "== Down:repeat\n" + MainMenu(1) +
+    "== 5\n"                            // the hotkey opens the plugin's menu
+    "T:Select Deverezu item\n"
+    "B:Impressum\n" + loading +
+    "== Down:repeat\n"                  // goes to the plugin's menu
     "T:Select Deverezu item\n"
     "B:Impressum\n"
-    "M:info:Loading Deverezu items ...\n"
-    "== Down:repeat\n"
-    "T:Select Deverezu item\n"
-    "B:Impressum\n"
+    "== Back\n" + MainMenu(4) +         // back in the main menu, on its row
     "== Back\n"                         // closes the OSD
-    "== Ok\n");                         // nothing open: the key goes nowhere
+    "== Ok\n"                           // nothing open: the key goes nowhere
+    "== Menu\n" + MainMenu(0) +
+    "== Down\n" + MainMenu(1) +
+    "== Down\n" + MainMenu(2) +
+    "== Down\n" + MainMenu(3) +
+    "== Down\n" + MainMenu(4) +
+    "== Ok\n"                           // Ok on the row opens it too
+    "T:Select Deverezu item\n"
+    "B:Impressum\n" + loading);
+}
+
+TEST_F(Termhost, BuiltInEntriesOnlySayTheyAreNotAvailable)
+{
+  // The keys end in the main menu with the cursor on row current; shown is
+  // the entry named by the message, empty for none.
+  struct Case { const char *keys; int current; const char *shown; };
+  const Case cases[] = {
+    { "Ok", 0, "Schedule" },
+    { "2", 1, "Channels" },
+    { "3", 2, "Timers" },
+    { "Down Down Down Ok", 3, "Recordings" },
+    { "6", 5, "Setup" },
+    { "Down 0", 1, "" },                // no row has hotkey 0
+    { "Down 7", 1, "" },                // nor one past the last row
+    { "Down 9", 1, "" },
+  };
+  for (const Case &c : cases) {
+      Result r = Run({ "-c", config, "-l", "0", "--keys", c.keys });
+      SCOPED_TRACE(c.keys);
+      EXPECT_EQ(r.status, 0) << r.err;
+      std::string keys = c.keys, last = keys.substr(keys.rfind(' ') + 1);
+      std::string block = "== " + last + "\n" + MainMenu(c.current);
+      if (*c.shown)
+         block += std::string("M:status:") + c.shown + ": not available in termhost\n";
+      ASSERT_GE(r.out.size(), block.size());
+      EXPECT_EQ(r.out.substr(r.out.size() - block.size()), block);
+      // No built-in entry opens a menu.
+      EXPECT_EQ(r.out.find("T:Select Deverezu item"), std::string::npos);
+      }
+}
+
+TEST_F(Termhost, OpenStartsWithThePluginsEntryPicked)
+{
+  Result r = Run({ "-c", config, "--open", "deverezu", "--keys", "Back Back" });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+    "== start\n"
+    "T:Select Deverezu item\n"
+    "B:Impressum\n" + notFound + loading +
+    "== Back\n" + MainMenu(4) +         // picked from the main menu
+    "== Back\n");
 }
 
 TEST_F(Termhost, RowsTextLinesAndEscapesInTheBlocks)
@@ -162,18 +221,15 @@ TEST_F(Termhost, RowsTextLinesAndEscapesInTheBlocks)
           "<item><title>Back\\slash</title><description>first</description></item>\n"
           "<item><title>Second</title><description>the second one</description></item>\n"
           "</channel></rss>\n");
-  Result r = Run({ "-c", config, "--keys", "Ok Down Ok" });
+  Result r = Run({ "-c", config, "--keys", "5 Down Ok" });
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-    "== start\n"
-    "T:VDR\n"
-    "S:Deverezu\n"
-    "== Ok\n"
+    "== start\n" + MainMenu(0) +
+    "== 5\n"
     "T:Select Deverezu item\n"
     "S:Back\\\\slash\n"
     "I:Second\n"
-    "B:Impressum\n"
-    "M:info:Loading Deverezu items ...\n"
+    "B:Impressum\n" + loading +
     "== Down\n"
     "T:Select Deverezu item\n"
     "I:Back\\\\slash\n"
@@ -191,7 +247,7 @@ TEST_F(Termhost, RowsTextLinesAndEscapesInTheBlocks)
 
 TEST_F(Termhost, ThePluginsStandardOutputGoesToStandardError)
 {
-  Result r = Run({ "-c", config, "--keys", "Ok Blue" });
+  Result r = Run({ "-c", config, "--keys", "5 Blue" });
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("== Blue\nT:Deverezu-Impressum\nX:"));
   EXPECT_THAT(r.out, Not(HasSubstr("XX: ")));
@@ -219,6 +275,8 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "-l", "x" }, "invalid log level 'x'" },
     { { "-P" }, "needs an argument" },
     { { "stray" }, "unexpected argument 'stray'" },
+    { { "--open", "nosuch" }, "plugin 'nosuch' has no main-menu entry to open" },
+    { { "--open" }, "needs an argument" },
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config };
@@ -271,7 +329,7 @@ TEST_F(Termhost, CharsetIsHandedToThePlugin)
     { {}, { "LC_ALL=C.UTF-8" }, "S:K\xc3\xa4se\n" },  // the locale's
   };
   for (const Case &c : cases) {
-      std::vector<std::string> args = { "-c", config, "--keys", "Ok" };
+      std::vector<std::string> args = { "-c", config, "--keys", "5" };
       args.insert(args.end(), c.args.begin(), c.args.end());
       Result r = Run(args, c.env);
       SCOPED_TRACE(::testing::PrintToString(c.args));
