@@ -148,6 +148,13 @@ TEST_F(TextTools, HtmlcharconvMatchesRestartFromStart)
     { "xyb -> ba, re-formed wholly in front", { { "xyb", "ba" } }, { "x", "y", "b", "a" } },
     { "same length ab -> ba", { { "ab", "ba" } }, { "a", "b", "c" } },
     { "amp rows", { { "&amp;", "&" }, { "&lt;", "<" } }, { "&", "amp;", "lt;", "a", ";" } },
+    // Three-byte keys use the opening filter: a replacement that forms an
+    // opening the text lacked before must still let the later row match.
+    { "empty value joins an opening", { { "xxy", "" }, { "abc", "Z" } }, { "a", "b", "c", "xxy", "x" } },
+    { "value holds a key's third byte", { { "qqq", "c" }, { "abc", "Z" } }, { "a", "b", "qqq", "q" } },
+    { "value holds a key's second byte", { { "qqq", "b" }, { "abc", "Z" } }, { "a", "c", "qqq", "q" } },
+    { "value is a key's first byte", { { "qqq", "a" }, { "abc", "Z" } }, { "b", "c", "qqq", "q" } },
+    { "value outside every opening", { { "qqq", "-" }, { "abc", "Z" }, { "a-c", "Y" } }, { "a", "b", "c", "qqq", "-" } },
     { "the entity table", entities,
       { "&", "amp;", "lt;", "gt;", "auml;", "#38;", "#039;", "#8364;", "a", "m", "p", ";", "<", " " } },
     };

@@ -138,57 +138,88 @@ inline bool Usable(const tHtmlReplace &Row)
   return Row.key && *Row.key && Row.value;  // an empty key would match forever
 }
 
-// Applies the first Count rows of Table to T (length Len); returns the new
-// length.
-size_t ApplyTable(char *T, size_t Len, const tHtmlReplace *Table, unsigned int Count)
+// A table made ready for ApplyTable: the usable rows with their lengths, and
+// what the opening filter needs.
+struct tPreparedTable {
+  struct tRow {
+    const char *key;
+    const char *value;
+    size_t k;
+    size_t v;
+    bool reopens;  // its replacement can form a key opening the text lacked
+  };
+  std::vector<tRow> rows;
+  bool first[256];
+  bool filter;     // every key has three bytes, so openings can be checked
+  char only;       // the one first byte of all keys, or 0
+};
+
+void Prepare(tPreparedTable &P, const tHtmlReplace *Table, unsigned int Count)
 {
-  // The opening filter needs every key to have three bytes.
-  bool first[256] = { false };
-  bool filter = true;
-  char only = 0;
+  P.rows.clear();
+  memset(P.first, 0, sizeof(P.first));
+  P.filter = true;
+  P.only = 0;
+  // Bytes that stand at places 0..2 of some key: only a value holding one of
+  // them (or an empty value, which joins its neighbours) can form an opening.
+  bool opening[256] = { false };
   unsigned int firsts = 0;
-  for (unsigned int i = 0; i < Count && filter; i++) {
-      if (!Usable(Table[i]))
-         continue;
-      const char *key = Table[i].key;
-      if (!key[1] || !key[2])
-         filter = false;
-      else if (!first[(unsigned char)key[0]]) {
-         first[(unsigned char)key[0]] = true;
-         only = key[0];
-         firsts++;
-         }
-      }
-  if (firsts != 1)
-     only = 0;
-  cOpenings openings;
-  bool collected = false;
   for (unsigned int i = 0; i < Count; i++) {
       if (!Usable(Table[i]))
          continue;
       const char *key = Table[i].key;
-      const char *value = Table[i].value;
-      if (filter) {
+      P.rows.push_back(tPreparedTable::tRow{ key, Table[i].value, strlen(key), strlen(Table[i].value), false });
+      if (P.rows.back().k < 3)
+         P.filter = false;
+      if (!P.first[(unsigned char)key[0]]) {
+         P.first[(unsigned char)key[0]] = true;
+         P.only = key[0];
+         firsts++;
+         }
+      for (size_t j = 0; j < 3 && key[j]; j++)
+          opening[(unsigned char)key[j]] = true;
+      }
+  if (firsts != 1)
+     P.only = 0;
+  for (tPreparedTable::tRow &r : P.rows) {
+      r.reopens = r.v == 0;
+      for (size_t j = 0; j < r.v && !r.reopens; j++)
+          r.reopens = opening[(unsigned char)r.value[j]];
+      }
+}
+
+// Applies the prepared rows to T (length Len); returns the new length.
+// Openings are collected once and again only after a replacement that can
+// have formed a new one; openings a replacement removed stay recorded, which
+// only costs a search.
+size_t ApplyTable(char *T, size_t Len, const tPreparedTable &P)
+{
+  if (P.rows.empty())
+     return Len;
+  if (P.only && !memchr(T, P.only, Len))
+     return Len;  // no key can start anywhere
+  cOpenings openings;
+  bool collected = false;
+  for (const tPreparedTable::tRow &row : P.rows) {
+      if (P.filter) {
          if (!collected) {
-            openings.Collect(T, first, only);
+            openings.Collect(T, P.first, P.only);
             collected = true;
             }
-         if (!openings.Has(key))
+         if (!openings.Has(row.key))
             continue;
          }
-      size_t k = strlen(key);
-      size_t v = strlen(value);
-      if (v > k) {
-         if (strstr(T, key)) {
+      if (row.v > row.k) {
+         if (strstr(T, row.key)) {
             esyslog("Deverezu: htmlcharconv(): cannot reallocate string");
             return Len;
             }
          continue;
          }
-      if (v == k && memcmp(key, value, k) == 0)
+      if (row.v == row.k && memcmp(row.key, row.value, row.k) == 0)
          continue;  // replacing a key by itself would never end
-      if (ReplaceAll(T, Len, key, k, value, v))
-         collected = false;  // the text changed
+      if (ReplaceAll(T, Len, row.key, row.k, row.value, row.v) && row.reopens)
+         collected = false;
       }
   return Len;
 }
@@ -196,13 +227,14 @@ size_t ApplyTable(char *T, size_t Len, const tHtmlReplace *Table, unsigned int C
 // The entity table with its letters in the system character set Set: stored
 // texts are wholly in that set. A letter the set lacks becomes "?". Built
 // once per set.
-const tHtmlReplace *EntityTableFor(const char *Set)
+const tPreparedTable &EntityTableFor(const char *Set)
 {
   static std::string cachedSet;
   static std::vector<std::string> values;
   static std::vector<tHtmlReplace> rows;
+  static tPreparedTable prepared;
   if (!rows.empty() && cachedSet == Set)
-     return rows.data();
+     return prepared;
   values.assign(EntityTableRows, std::string());
   rows.clear();
   for (unsigned int i = 0; i < EntityTableRows; i++) {
@@ -225,7 +257,24 @@ const tHtmlReplace *EntityTableFor(const char *Set)
   for (unsigned int i = 0; i < EntityTableRows; i++)
       rows.push_back(tHtmlReplace{ EntityTable[i].key, values[i].c_str() });
   cachedSet = Set;
-  return rows.data();
+  Prepare(prepared, rows.data(), EntityTableRows);
+  return prepared;
+}
+
+const tPreparedTable &PreparedEntityTable(void)
+{
+  static tPreparedTable prepared;
+  if (prepared.rows.empty())
+     Prepare(prepared, EntityTable, EntityTableRows);
+  return prepared;
+}
+
+const tPreparedTable &PreparedParagraphTable(void)
+{
+  static tPreparedTable prepared;
+  if (prepared.rows.empty())
+     Prepare(prepared, ParagraphTable, ParagraphTableRows);
+  return prepared;
 }
 
 }  // namespace
@@ -234,7 +283,9 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 {
   if (!Text || !Table)
      return NULL;
-  ApplyTable(Text, strlen(Text), Table, Count);
+  tPreparedTable prepared;
+  Prepare(prepared, Table, Count);
+  ApplyTable(Text, strlen(Text), prepared);
   return Text;
 }
 
@@ -242,7 +293,7 @@ char *striphtml(char *Text)
 {
   if (!Text)
      return NULL;
-  size_t len = ApplyTable(Text, strlen(Text), ParagraphTable, ParagraphTableRows);
+  size_t len = ApplyTable(Text, strlen(Text), PreparedParagraphTable());
   // The nesting counter is a signed 8-bit value, held here as its byte:
   // 0x80..0xFF are the negative values, so 128 "<" wrap it to -128 and
   // copying starts again.
@@ -267,7 +318,7 @@ char *striphtml(char *Text)
   *w = 0;
   len = size_t(w - Text);
   const char *set = cCharSetConv::SystemCharacterTable();
-  ApplyTable(Text, len, set ? EntityTableFor(set) : EntityTable, EntityTableRows);
+  ApplyTable(Text, len, set ? EntityTableFor(set) : PreparedEntityTable());
   return Text;
 }
 
