@@ -296,7 +296,8 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   std::string termhost = std::string(BUILD_DIR) + "/termhost";
   ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
   robust::MakeConfig(scratch_ / "conf", url);
-  robust::Process host({termhost, "-c", scratch_ / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--keys", "Ok"},
+  robust::Process host({termhost, "-c", scratch_ / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--open", "deverezu",
+                        "--keys", "Back"},
                        scratch_.Path(), "termhost");
 
   OpenWatch secretWatch(scratch_ / "secret"), dtdWatch(scratch_ / "evil.dtd");
@@ -353,9 +354,11 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   robust::ProcessResult r = host.Wait(60);
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
   std::vector<std::vector<std::string>> blocks = robust::Blocks(r.out);
-  ASSERT_GE(blocks.size(), 2u) << r.out;
-  const std::vector<std::string> &menu = blocks.back();
-  EXPECT_EQ(menu[0], "== Ok");
+  ASSERT_EQ(blocks.size(), 2u) << r.out;
+  // The start block shows the plugin's menu, opened from the main menu.
+  const std::vector<std::string> &menu = blocks[0];
+  EXPECT_EQ(menu[0], "== start");
+  EXPECT_EQ(menu[1], "T:Select Deverezu item");
   int rows = 0, errors = 0;
   std::string shown;
   for (const std::string &line : menu) {

@@ -136,8 +136,9 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
       k += ":repeat";
     keys.push_back(k);
   }
-  // The deepest stack is list, item page, notice: three Backs close it.
-  for (int i = 0; i < 3; i++)
+  // The deepest stack is the main menu, the list, an item page and the
+  // notice: four Backs close it.
+  for (int i = 0; i < 4; i++)
     keys.push_back("Back");
   for (const std::string &k : keys)
     script += (script.empty() ? "" : " ") + k;
@@ -161,7 +162,7 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
   printf("%d of %zu blocks show the item list\n", opened, keys.size());
   EXPECT_GT(opened, 0) << "the random keys never reached the plugin's menu";
   for (const std::string &line : blocks.back())
-    EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after three Backs: " << line;
+    EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after four Backs: " << line;
 }
 
 }  // namespace
