@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <iconv.h>
+#include <stdint.h>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,80 @@ size_t Utf8SequenceAt(const unsigned char *S, size_t N)
   return len;
 }
 
+// The length of the sequence at S (N bytes available) as glibc's UTF-8
+// decoder takes it, or 0 where it stops: it still reads the old five- and
+// six-byte forms and code points past U+10FFFF, but no overlong form, no
+// surrogate and no cut-off sequence.
+size_t DecoderSequenceAt(const unsigned char *S, size_t N)
+{
+  unsigned char c = S[0];
+  size_t len;
+  unsigned char least;  // the lowest second byte that is not overlong
+  if (c < 0x80)
+     return 1;
+  else if (c >= 0xC2 && c <= 0xDF)
+     len = 2, least = 0x80;
+  else if (c >= 0xE0 && c <= 0xEF)
+     len = 3, least = c == 0xE0 ? 0xA0 : 0x80;
+  else if (c >= 0xF0 && c <= 0xF7)
+     len = 4, least = c == 0xF0 ? 0x90 : 0x80;
+  else if (c >= 0xF8 && c <= 0xFB)
+     len = 5, least = c == 0xF8 ? 0x88 : 0x80;
+  else if (c >= 0xFC && c <= 0xFD)
+     len = 6, least = c == 0xFC ? 0x84 : 0x80;
+  else
+     return 0;
+  if (N < len)
+     return 0;
+  for (size_t i = 1; i < len; i++) {
+      if ((S[i] & 0xC0) != 0x80)
+         return 0;
+      }
+  if (S[1] < least)
+     return 0;
+  if (c == 0xED && S[1] >= 0xA0)
+     return 0;  // surrogate
+  return len;
+}
+
+// UTF-8 to UTF-8 as iconv does it, without its cost: the longest run of whole
+// sequences from the start that the decoder accepts and that fits in Room - 1
+// bytes. Plain ASCII is checked eight bytes at a time.
+void CopyValidUtf8(char *Buffer, size_t Room, const char *Raw)
+{
+  const unsigned char *in = (const unsigned char *)Raw;
+  size_t inLeft = strlen(Raw);
+  char *out = Buffer;
+  size_t outLeft = Room - 1;
+  while (inLeft && outLeft) {
+        size_t limit = inLeft < outLeft ? inLeft : outLeft;
+        size_t i = 0;
+        for (uint64_t w; i + 8 <= limit; i += 8) {
+            memcpy(&w, in + i, 8);
+            if (w & 0x8080808080808080ull)
+               break;
+            }
+        while (i < limit && in[i] < 0x80)
+              i++;
+        memcpy(out, in, i);
+        out += i;
+        in += i;
+        inLeft -= i;
+        outLeft -= i;
+        if (!inLeft || !outLeft)
+           break;
+        size_t n = DecoderSequenceAt(in, inLeft);
+        if (!n || n > outLeft)
+           break;
+        memcpy(out, in, n);
+        out += n;
+        in += n;
+        inLeft -= n;
+        outLeft -= n;
+        }
+  *out = 0;
+}
+
 // Converts Raw into Buffer (room Room, always terminated) in the system
 // character set. A character the set lacks becomes "?" and conversion goes
 // on; invalid input or a full buffer end the text at a character boundary;
@@ -87,7 +162,11 @@ void Convert(char *Buffer, size_t Room, const char *Raw)
 {
   *Buffer = 0;
   const char *set = cCharSetConv::SystemCharacterTable();
-  iconv_t cd = Converters().Get(set ? set : "UTF-8");
+  if (!set) {
+     CopyValidUtf8(Buffer, Room, Raw);
+     return;
+     }
+  iconv_t cd = Converters().Get(set);
   if (cd == (iconv_t)-1)
      return;
   iconv(cd, NULL, NULL, NULL, NULL);  // the initial state, as a fresh converter has it

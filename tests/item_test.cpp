@@ -1,6 +1,7 @@
 // The feed item: each setter converts, compacts, cleans and stores its text.
 #include <iconv.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,56 @@ TEST_F(Item, ReusedConvertersGiveFreshResults)
       System(s.set);
       std::string expected = FreshConversion(s.set, s.raw);
       EXPECT_EQ(Set(item, Date, s.raw), expected) << (s.set ? s.set : "UTF-8") << ": " << s.raw;
+      }
+}
+
+// In a UTF-8 system the raw text is copied, not run through iconv; the copy
+// must stop exactly where iconv stops: at the first sequence its decoder
+// refuses, at a sequence cut off by the end, or before the first character
+// that no longer fits the room.
+std::string IconvUtf8Prefix(const std::string &Raw, size_t Room)
+{
+  iconv_t cd = iconv_open("UTF-8", "UTF8");
+  EXPECT_NE(cd, (iconv_t)-1);
+  std::vector<char> out(Room, 0);
+  char *in = const_cast<char *>(Raw.data());
+  size_t inLeft = Raw.size();
+  char *o = out.data();
+  size_t outLeft = Room - 1;
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  *o = 0;
+  return compactspace(out.data());
+}
+
+TEST_F(Item, Utf8CopyStopsWhereIconvStops)
+{
+  const char *const pieces[] = {
+    "a", "Z", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",   // valid
+    "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", // edge of Unicode and past it
+    "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80",          // old long forms
+    "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",  // overlong
+    "\xF8\x87\xBF\xBF\xBF", "\xFC\x83\xBF\xBF\xBF\xBF",
+    "\xED\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",              // around the surrogates
+    "\x80", "\xBF", "\xFE", "\xFF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", // stray and cut
+    "\xEF\xBB\xBF",                                              // a byte order mark
+    };
+  const size_t count = sizeof(pieces) / sizeof(pieces[0]);
+  const Field fields[] = { Link, Description };
+  std::mt19937 random(5);
+  std::uniform_int_distribution<size_t> pick(0, count - 1);
+  std::uniform_int_distribution<int> valid(0, 4);  // mostly valid pieces, so texts run long
+  std::uniform_int_distribution<int> pieceCount(1, 12);
+  for (const Field &f : fields) {
+      std::uniform_int_distribution<size_t> pad(f.room - 12, f.room + 2);
+      for (int n = 0; n < 4000; n++) {
+          // Half the texts are short, half end near the room so the cut is checked.
+          std::string raw = n % 2 ? std::string(pad(random), 'x') : std::string();
+          for (int i = pieceCount(random); i > 0; i--)
+              raw += pieces[valid(random) ? pick(random) % 5 : pick(random)];
+          cItem fresh;
+          ASSERT_EQ(Set(fresh, f, raw), IconvUtf8Prefix(raw, f.room)) << f.name << " " << n << ": " << raw.substr(raw.size() > 40 ? raw.size() - 40 : 0);
+          }
       }
 }
 
