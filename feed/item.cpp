@@ -217,7 +217,10 @@ void Keep(char *&Field, const char *Text)
      Field = NULL;
      return;
      }
-  Field = Utf8Strn0Cpy(block, Text, int(n + 1));
+  // The whole text fits and holds only whole characters, so a plain copy is
+  // what Utf8Strn0Cpy would give, in any system character set.
+  memcpy(block, Text, n + 1);
+  Field = block;
 }
 
 inline const char *Text(const char *Field)
