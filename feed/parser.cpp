@@ -18,22 +18,22 @@
 namespace {
 
 const unsigned int MaxBodyLength = 1048576;  // 1 MiB per transfer
-const size_t MaxNameLength = 2047;           // bytes kept of an element name
 const unsigned int MaxDataLength = 16383;    // bytes of text collected per field
 
 std::string CopyFileName = "/tmp/deverezu.vdr";
 
-// One open element. The name is held at its own size, cut to MaxNameLength,
-// so deep documents cost memory in proportion to their names.
-struct XmlNode {
-  std::string name;
-  int depth;
-  XmlNode(const char *Name, int Depth)
-  : name(Name, strnlen(Name, MaxNameLength)), depth(Depth) {}
-  };
+// One open element, as the handlers need it: whether its name begins with
+// "item" or "channel" (the end of a child files its text by that). The
+// ending element's own name comes with Expat's end call, so one byte per
+// level is all deep documents cost here.
+enum eNodeKind : unsigned char { nkOther, nkItem, nkChannel };
+
+// Kept between calls up to this many levels, so ordinary feeds don't grow
+// the stack again on every parse; a deep one gives its memory back.
+const size_t KeptNodeCapacity = 4096;
 
 // Expat's callbacks get no user data; they work on this module-level state.
-std::vector<XmlNode> nodestack;
+std::vector<eNodeKind> nodestack;
 char data_string[MaxDataLength + 1];
 unsigned int data_length = 0;  // kept so appending a piece needs no strlen
 cItem *item = NULL;            // the item being built
@@ -56,11 +56,6 @@ void DropItem(void)
   item_listed = false;
 }
 
-bool BeginsWith(const std::string &Name, const char *Keyword, size_t n)
-{
-  return Name.compare(0, n, Keyword, n) == 0;
-}
-
 bool BeginsWith(const char *Name, const char *Keyword, size_t n)
 {
   return strncmp(Name, Keyword, n) == 0;
@@ -70,8 +65,9 @@ void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char *
 {
   (void)UserData;
   (void)Attributes;
-  nodestack.emplace_back(Name, depth);
-  if (BeginsWith(Name, "item", 4)) {
+  bool isItem = BeginsWith(Name, "item", 4);
+  nodestack.push_back(isItem ? nkItem : BeginsWith(Name, "channel", 7) ? nkChannel : nkOther);
+  if (isItem) {
      DropItem();
      item = new cItem;
      item->Clear();
@@ -89,10 +85,10 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
      return;
      }
   nodestack.pop_back();
-  const std::string &parent = nodestack.back().name;
+  eNodeKind parent = nodestack.back();
   depth--;
-  bool inItem = BeginsWith(parent, "item", 4);
-  bool inChannel = !inItem && BeginsWith(parent, "channel", 7);
+  bool inItem = parent == nkItem;
+  bool inChannel = parent == nkChannel;
   if (BeginsWith(Name, "item", 4)) {
      if (item && !item_listed && *item->GetTitle()) {
         Parser.items.Add(item);
@@ -313,6 +309,9 @@ int cParser::DownloadAndParse(const char *Url)
   XML_ParserFree(p);
   DropItem();
   nodestack.clear();
-  nodestack.shrink_to_fit();
+  if (nodestack.capacity() > KeptNodeCapacity) {
+     nodestack.shrink_to_fit();
+     nodestack.reserve(KeptNodeCapacity);
+     }
   return result;
 }
