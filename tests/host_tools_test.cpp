@@ -108,16 +108,24 @@ TEST_F(HostTools, CompactspaceCutsRunsToTheirFirstByte)
 
 TEST_F(HostTools, CompactspaceAgreesWithTheHostRuleOnRandomTexts)
 {
-  const char alphabet[] = {' ', ' ', '\t', '\n', '\r', '\x01', '\x1f', 'a', 'b', '\xc3', '\xa4'};
+  // Dense white space, and long plain runs (so whole eight-byte words are
+  // moved) with the bytes at the edges of the white-space range: '!' just
+  // above it, 0x7f and bytes with the high bit.
+  const std::string alphabets[] = {
+    std::string(" \t\n\r\x01\x1f" "ab\xc3\xa4", 10) + " ",
+    std::string("abcdefgh!!!\x7f\x80\xa1\xff\xc3\xa4xyz!a ", 22) + "\x20\t\x1f\x01",
+    };
   std::mt19937 rng(12345);
-  std::uniform_int_distribution<size_t> pick(0, sizeof(alphabet) - 1), length(0, 40);
-  for (int round = 0; round < 5000; round++) {
-    std::string in;
-    for (size_t n = length(rng); n > 0; n--)
-      in += alphabet[pick(rng)];
-    std::string buf(in);
-    compactspace(&buf[0]);
-    ASSERT_EQ(std::string(buf.c_str()), CompactReference(in)) << "input bytes: " << ::testing::PrintToString(in);
+  for (const std::string &alphabet : alphabets) {
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 80);
+    for (int round = 0; round < 5000; round++) {
+      std::string in;
+      for (size_t n = length(rng); n > 0; n--)
+        in += alphabet[pick(rng)];
+      std::string buf(in);
+      compactspace(&buf[0]);
+      ASSERT_EQ(std::string(buf.c_str()), CompactReference(in)) << "input bytes: " << ::testing::PrintToString(in);
+    }
   }
 }
 
