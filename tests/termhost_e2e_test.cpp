@@ -1,15 +1,8 @@
 // End to end: the built terminal host loads the plugin library, reads the
 // feed list, fetches feeds from a loopback server and prints what the screen
 // shows after each key.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,64 +10,9 @@
 
 #include "menus/impressum.h"
 #include "support/http_server.h"
-
-extern char **environ;
+#include "support/testutil.h"
 
 namespace {
-
-struct RunResult {
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out, err;
-};
-
-std::string ReadFile(const std::string &Path)
-{
-  std::ifstream in(Path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Runs build/termhost with Args; standard output through a pipe, standard
-// error into a file, so neither can block the other.
-RunResult RunTermhost(const std::vector<std::string> &Args, const std::string &ErrFile)
-{
-  RunResult r;
-  std::string binary = std::string(BUILD_DIR) + "/termhost";
-  std::vector<char *> argv;
-  std::vector<std::string> all = {binary};
-  all.insert(all.end(), Args.begin(), Args.end());
-  for (std::string &a : all)
-      argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0)
-     return r;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-  posix_spawn_file_actions_addopen(&fa, 2, ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addclose(&fa, out[0]);
-  posix_spawn_file_actions_addclose(&fa, out[1]);
-  pid_t pid;
-  int rc = posix_spawn(&pid, binary.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  close(out[1]);
-  if (rc != 0) {
-     close(out[0]);
-     return r;
-     }
-  char buf[4096];
-  for (ssize_t n; (n = read(out[0], buf, sizeof(buf))) > 0; )
-      r.out.append(buf, size_t(n));
-  close(out[0]);
-  int st;
-  if (waitpid(pid, &st, 0) == pid && WIFEXITED(st))
-     r.status = WEXITSTATUS(st);
-  r.err = ReadFile(ErrFile);
-  return r;
-}
 
 // The notice as "X:" lines, split at its line feeds.
 std::string NoticeLines()
@@ -119,9 +57,8 @@ class TermhostScript : public ::testing::TestWithParam<E2eCase> {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/deverezu-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = tmp.Path();
+    ASSERT_FALSE(dir.empty());
     ASSERT_EQ(mkdir((dir + "/plugins").c_str(), 0755), 0);
     server.Serve("/feed.xml", testhttp::Response::Ok(feed));
     server.Serve("/bad.xml", testhttp::Response::Ok("<rss><channel><item><title>Kept</title></item><item></channel></rss>"));
@@ -129,11 +66,8 @@ class TermhostScript : public ::testing::TestWithParam<E2eCase> {
   void TearDown() override
   {
     server.Stop();
-    for (const char *f : {"/plugins/deverezu.conf", "/err.txt"})
-        unlink((dir + f).c_str());
-    rmdir((dir + "/plugins").c_str());
-    rmdir(dir.c_str());
   }
+  testutil::TempDir tmp{"deverezu-e2e"};
   std::string dir;
   testhttp::Server server;
 };
@@ -145,10 +79,10 @@ TEST_P(TermhostScript, PrintsEveryBlock)
      std::string list = c.list;
      for (size_t at; (at = list.find("URL")) != std::string::npos; )
          list.replace(at, 3, server.Url(""));
-     std::ofstream(dir + "/plugins/deverezu.conf") << list;
+     ASSERT_TRUE(testutil::WriteFile(dir + "/plugins/deverezu.conf", list));
      }
-  RunResult r = RunTermhost({"-c", dir, "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--charset", "UTF-8",
-                       "--keys", c.keys}, dir + "/err.txt");
+  testutil::ProcessResult r = testutil::Run({testutil::TermhostPath(), "-c", dir, "-L", BUILD_DIR, "-P", "deverezu", "-l",
+                                             "1", "--charset", "UTF-8", "--keys", c.keys}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, c.out) << r.err;
   // The notice's echo goes to standard error, never between the blocks.

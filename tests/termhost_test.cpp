@@ -3,104 +3,38 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/testutil.h"
+
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-extern char **environ;
+using testutil::ReadFile;
+using testutil::WriteFile;
 
 namespace {
 
-struct Result {
-  int status = -1;  // exit status, -1 when killed by a signal
-  std::string out, err;
-};
-
-std::string ReadFile(const std::string &Path)
-{
-  std::ifstream f(Path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const std::string &Path, const std::string &Text)
-{
-  std::ofstream f(Path, std::ios::binary);
-  f << Text;
-}
+using Result = testutil::ProcessResult;
 
 class Termhost : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/termhost_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+    dir = tmp.Path();
+    ASSERT_FALSE(dir.empty());
     config = dir + "/config";
     ASSERT_EQ(mkdir(config.c_str(), 0755), 0);
-  }
-  void TearDown() override
-  {
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
   }
 
   // Runs build/termhost with Args, standard input from /dev/null; Env
   // entries ("NAME=value") override the environment.
   Result Run(const std::vector<std::string> &Args, const std::vector<std::string> &Env = {})
   {
-    std::string outFile = dir + "/stdout", errFile = dir + "/stderr";
-    std::string program = std::string(BUILD_DIR) + "/termhost";
-    std::vector<std::string> args = Args;
-    args.insert(args.begin(), program);
-    std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::vector<std::string> env(Env);
-    for (char **e = environ; *e; e++) {
-        std::string v = *e;
-        bool overridden = false;
-        for (const std::string &o : Env)
-            overridden |= v.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
-        if (!overridden)
-           env.push_back(v);
-        }
-    std::vector<char *> envp;
-    for (std::string &e : env)
-        envp.push_back(&e[0]);
-    envp.push_back(nullptr);
-
-    pid_t pid = fork();
-    if (pid == 0) {
-       int in = open("/dev/null", O_RDONLY);
-       int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-       int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-       if (in < 0 || out < 0 || err < 0)
-          _exit(126);
-       dup2(in, 0);
-       dup2(out, 1);
-       dup2(err, 2);
-       execve(program.c_str(), argv.data(), envp.data());
-       _exit(127);
-       }
-    Result r;
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid)
-       return r;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(outFile);
-    r.err = ReadFile(errFile);
-    return r;
+    std::vector<std::string> argv = Args;
+    argv.insert(argv.begin(), testutil::TermhostPath());
+    return testutil::Run(argv, dir, Env);
   }
 
   // A feed list whose first entry is a feed file written here.
@@ -112,6 +46,7 @@ class Termhost : public ::testing::Test {
     WriteFile(config + "/plugins/deverezu.conf", "Test: file://" + feed + "\n");
   }
 
+  testutil::TempDir tmp{"termhost_test"};
   std::string dir, config;
 };
 

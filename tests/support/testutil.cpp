@@ -1,0 +1,177 @@
+#include "support/testutil.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ostream>
+
+#include "host/tools.h"
+
+extern char **environ;
+
+namespace testutil {
+
+bool ReadFile(const std::string &Path, std::string *Data)
+{
+  FILE *f = fopen(Path.c_str(), "rb");
+  if (!f)
+     return false;
+  Data->clear();
+  char buf[65536];
+  for (size_t n; (n = fread(buf, 1, sizeof(buf), f)) > 0; )
+      Data->append(buf, n);
+  bool ok = !ferror(f);
+  fclose(f);
+  return ok;
+}
+
+std::string ReadFile(const std::string &Path)
+{
+  std::string data;
+  return ReadFile(Path, &data) ? data : std::string();
+}
+
+bool WriteFile(const std::string &Path, const std::string &Text)
+{
+  FILE *f = fopen(Path.c_str(), "wb");
+  if (!f)
+     return false;
+  bool ok = fwrite(Text.data(), 1, Text.size(), f) == Text.size();
+  return fclose(f) == 0 && ok;
+}
+
+bool RemoveTree(const std::string &Path)
+{
+  // Depth first, without following symbolic links: a planted link is
+  // removed, never what it points to.
+  auto rm = [](const char *p, const struct stat *, int, struct FTW *) { return ::remove(p) == 0 ? 0 : -1; };
+  nftw(Path.c_str(), rm, 16, FTW_DEPTH | FTW_PHYS);
+  struct stat st;
+  return lstat(Path.c_str(), &st) != 0;
+}
+
+TempDir::TempDir(const std::string &Prefix)
+{
+  const char *base = getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/" + Prefix + "-XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back(0);
+  if (mkdtemp(buf.data()))
+     path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+  if (!path_.empty())
+     RemoveTree(path_);
+}
+
+Process::Process(const std::vector<std::string> &Argv, const std::string &OutPath, const std::string &ErrPath,
+                 const std::vector<std::string> &Env)
+: outPath_(OutPath), errPath_(ErrPath)
+{
+  // Everything the child needs is built before the fork.
+  std::vector<std::string> args = Argv;
+  std::vector<char *> argv;
+  for (std::string &a : args)
+      argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  std::vector<std::string> env(Env);
+  for (char **e = environ; *e; e++) {
+      std::string v = *e;
+      bool overridden = false;
+      for (const std::string &o : Env)
+          overridden |= v.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0;
+      if (!overridden)
+         env.push_back(v);
+      }
+  std::vector<char *> envp;
+  for (std::string &e : env)
+      envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+  pid_ = fork();
+  if (pid_ == 0) {
+     int in = open("/dev/null", O_RDONLY);
+     int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+     int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+     if (in < 0 || out < 0 || err < 0)
+        _exit(126);
+     dup2(in, 0);
+     dup2(out, 1);
+     dup2(err, 2);
+     execve(argv[0], argv.data(), envp.data());
+     _exit(127);
+     }
+}
+
+ProcessResult Process::Wait(int TimeoutSeconds)
+{
+  if (pid_ <= 0)
+     return result_;
+  int status = 0;
+  if (TimeoutSeconds <= 0) {
+     if (waitpid(pid_, &status, 0) != pid_) {
+        pid_ = 0;
+        return result_;
+        }
+     }
+  else {
+     for (int waited = 0;; waited++) {
+         if (waitpid(pid_, &status, WNOHANG) == pid_)
+            break;
+         if (waited >= TimeoutSeconds * 20) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+            }
+         usleep(50000);
+         }
+     }
+  pid_ = 0;
+  result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ReadFile(outPath_, &result_.out);
+  ReadFile(errPath_, &result_.err);
+  return result_;
+}
+
+ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scratch,
+                  const std::vector<std::string> &Env, int TimeoutSeconds)
+{
+  Process p(Argv, Scratch + "/proc.out", Scratch + "/proc.err", Env);
+  return p.Wait(TimeoutSeconds);
+}
+
+std::string TermhostPath()
+{
+  return std::string(BUILD_DIR) + "/termhost";
+}
+
+LogCapture::LogCapture(int Level)
+: savedLevel_(SysLogLevel)
+{
+  SysLogLevel = Level;
+  hoststate::SetLogSink(&Lines);
+}
+
+LogCapture::~LogCapture()
+{
+  hoststate::SetLogSink(nullptr);
+  SysLogLevel = savedLevel_;
+}
+
+std::vector<std::string> LogCapture::Texts(int Priority) const
+{
+  std::vector<std::string> texts;
+  for (const auto &l : Lines)
+      if (l.priority == Priority)
+         texts.push_back(l.text);
+  return texts;
+}
+
+}  // namespace testutil

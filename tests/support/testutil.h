@@ -1,0 +1,99 @@
+// Helpers the test files share: scratch directories, whole-file reads and
+// writes, child processes with their output, and log capture.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ostream>
+
+#include <string>
+#include <vector>
+
+#include "host/own/hoststate.h"
+
+namespace testutil {
+
+// The whole file; "" when it cannot be read.
+std::string ReadFile(const std::string &Path);
+// The whole file into *Data; false when it cannot be read.
+bool ReadFile(const std::string &Path, std::string *Data);
+// Replaces the file with Text; false when that failed.
+bool WriteFile(const std::string &Path, const std::string &Text);
+// Removes Path and, for a directory, everything in it; true when gone.
+bool RemoveTree(const std::string &Path);
+
+// A private directory under TMPDIR (or /tmp), removed with its content when
+// the object goes. Path() is "" when it could not be made.
+class TempDir {
+ public:
+  explicit TempDir(const std::string &Prefix = "deverezu-test");
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &Path() const { return path_; }
+  std::string operator/(const std::string &Name) const { return path_ + "/" + Name; }
+
+ private:
+  std::string path_;
+};
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out, err;
+};
+
+// A child process: standard input from /dev/null, standard output and error
+// into the files OutPath and ErrPath. Argv[0] is the program's path; Env
+// entries ("NAME=value") override the environment. The child is ours and is
+// ended by its PID only.
+class Process {
+ public:
+  Process(const std::vector<std::string> &Argv, const std::string &OutPath, const std::string &ErrPath,
+          const std::vector<std::string> &Env = {});
+  ~Process() { Wait(1); }
+  Process(const Process &) = delete;
+  Process &operator=(const Process &) = delete;
+  // Waits up to TimeoutSeconds (0: as long as it takes), then kills it.
+  ProcessResult Wait(int TimeoutSeconds);
+
+ private:
+  std::string outPath_, errPath_;
+  pid_t pid_ = 0;
+  ProcessResult result_;
+};
+
+// Runs a Process to its end; its output files are Scratch/proc.out and .err.
+ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scratch,
+                  const std::vector<std::string> &Env = {}, int TimeoutSeconds = 0);
+
+// The terminal host built beside the tests.
+std::string TermhostPath();
+
+// While it lives, the host's log goes into Lines instead of standard error,
+// and SysLogLevel is Level.
+class LogCapture {
+ public:
+  explicit LogCapture(int Level = 3);
+  ~LogCapture();
+  LogCapture(const LogCapture &) = delete;
+  LogCapture &operator=(const LogCapture &) = delete;
+  std::vector<hoststate::LogLine> Lines;
+  // The texts logged with Priority, in order.
+  std::vector<std::string> Texts(int Priority) const;
+
+ private:
+  int savedLevel_;
+};
+
+}  // namespace testutil
+
+namespace hoststate {
+inline bool operator==(const Message &a, const Message &b)
+{
+  return a.type == b.type && a.text == b.text && a.seconds == b.seconds;
+}
+inline void PrintTo(const Message &m, std::ostream *os)
+{
+  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << "}";
+}
+}  // namespace hoststate
