@@ -1,9 +1,7 @@
 // The feed list file: which lines become entries, which URL each gives, and
 // what a bad line or a missing file reports.
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 
 #include "feedlist/feedlist.h"
 #include "host/own/hoststate.h"
+#include "support/testutil.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -27,37 +26,17 @@ std::vector<std::string> Urls(cDeverezuItems &Items)
   return urls;
 }
 
-std::vector<std::string> LogTexts(const std::vector<hoststate::LogLine> &Log, int Priority)
-{
-  std::vector<std::string> texts;
-  for (const auto &l : Log)
-      if (l.priority == Priority)
-         texts.push_back(l.text);
-  return texts;
-}
-
 class FeedList : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/deverezu-feedlist-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = tmp.Path();
+    ASSERT_FALSE(dir.empty());
     file = dir + "/deverezu.conf";
-    savedLevel = SysLogLevel;
-    SysLogLevel = 3;
-    hoststate::SetLogSink(&log);
-  }
-  void TearDown() override
-  {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel;
-    unlink(file.c_str());
-    rmdir(dir.c_str());
   }
   void Write(const std::string &Content)
   {
-    std::ofstream(file, std::ios::binary) << Content;
+    ASSERT_TRUE(testutil::WriteFile(file, Content));
   }
   // Loads the file, keeping what went to standard error.
   bool Load(cDeverezuItems &Items)
@@ -67,9 +46,9 @@ class FeedList : public ::testing::Test {
     err = ::testing::internal::GetCapturedStderr();
     return ok;
   }
+  testutil::TempDir tmp{"deverezu-feedlist"};
   std::string dir, file, err;
-  std::vector<hoststate::LogLine> log;
-  int savedLevel = 0;
+  testutil::LogCapture log;
 };
 
 struct ListCase {
@@ -93,8 +72,8 @@ TEST_P(FeedListFiles, LoadsTheEntriesAndReportsBadLines)
   std::vector<std::string> errors;
   for (int line : c.badLines)
       errors.push_back("ERROR: error in " + file + ", line " + std::to_string(line));
-  EXPECT_THAT(LogTexts(log, LOG_ERR), ElementsAreArray(errors));
-  EXPECT_THAT(LogTexts(log, LOG_INFO), ElementsAre("loading " + file));
+  EXPECT_THAT(log.Texts(LOG_ERR), ElementsAreArray(errors));
+  EXPECT_THAT(log.Texts(LOG_INFO), ElementsAre("loading " + file));
   EXPECT_EQ(err, c.ok ? "" : "vdr: error while reading '" + file + "'\n");
 }
 
@@ -128,7 +107,7 @@ TEST_F(FeedList, MissingFileFailsWithTheStandardErrorLineOnly)
   cDeverezuItems items;
   EXPECT_FALSE(Load(items));
   EXPECT_THAT(Urls(items), IsEmpty());
-  EXPECT_THAT(log, IsEmpty());
+  EXPECT_THAT(log.Lines, IsEmpty());
   EXPECT_EQ(err, "vdr: error while reading '" + file + "'\n");
 }
 

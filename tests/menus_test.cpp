@@ -2,10 +2,8 @@
 // and close what, and the messages a failed feed gives.
 #include <dlfcn.h>
 #include <expat.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "menus/impressum.h"
 #include "menus/itemsmenu.h"
 #include "menus/menuitem.h"
+#include "support/testutil.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -35,14 +34,6 @@ extern "C" XML_Parser XML_ParserCreate(const XML_Char *Encoding)
 }
 
 namespace hoststate {
-static bool operator==(const Message &a, const Message &b)
-{
-  return a.type == b.type && a.text == b.text && a.seconds == b.seconds;
-}
-static void PrintTo(const Message &m, std::ostream *os)
-{
-  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << "}";
-}
 static bool operator==(const TextItemNote &a, const TextItemNote &b)
 {
   return a.hasText == b.hasText && a.text == b.text && a.scroll == b.scroll;
@@ -81,14 +72,9 @@ class Menus : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/deverezu-menus-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = tmp.Path();
+    ASSERT_FALSE(dir.empty());
     SetCopyFileName((dir + "/copy.vdr").c_str());
-    files.push_back(dir + "/copy.vdr");
-    savedLevel = SysLogLevel;
-    SysLogLevel = 3;
-    hoststate::SetLogSink(&log);
     hoststate::SetScreenLines(4);
     hoststate::Reset();
   }
@@ -97,20 +83,14 @@ class Menus : public ::testing::Test {
     loop.Close();
     static_cast<cListBase &>(DeverezuItems).Clear();
     Parser.items.Clear();
-    hoststate::SetLogSink(nullptr);
     hoststate::SetScreenLines(10);
     hoststate::Reset();
-    SysLogLevel = savedLevel;
     SetCopyFileName("/tmp/deverezu.vdr");
-    for (const std::string &f : files)
-        unlink(f.c_str());
-    rmdir(dir.c_str());
   }
   std::string Write(const std::string &Name, const std::string &Content)
   {
     std::string path = dir + "/" + Name;
-    std::ofstream(path, std::ios::binary) << Content;
-    files.push_back(path);
+    EXPECT_TRUE(testutil::WriteFile(path, Content));
     return path;
   }
   std::string FeedUrl(const std::string &Name, const std::string &Content)
@@ -127,10 +107,9 @@ class Menus : public ::testing::Test {
     hoststate::Reset();
     loop.Open(new cDeverezuItemsMenu);
   }
+  testutil::TempDir tmp{"deverezu-menus"};
   std::string dir;
-  std::vector<std::string> files;
-  std::vector<hoststate::LogLine> log;
-  int savedLevel = 0;
+  testutil::LogCapture log;
   hoststate::MenuLoop loop;
 };
 

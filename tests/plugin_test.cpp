@@ -1,9 +1,7 @@
 // The plugin object as the host drives it: creation, the answers to the
 // host's questions, reading the feed list at start and the main-menu action.
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,22 +14,12 @@
 #include "host/own/hoststate.h"
 #include "menus/itemsmenu.h"
 #include "plugin/deverezu.h"
+#include "support/testutil.h"
 
 extern "C" void *VDRPluginCreator(void);
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-namespace hoststate {
-static bool operator==(const Message &a, const Message &b)
-{
-  return a.type == b.type && a.text == b.text && a.seconds == b.seconds;
-}
-static void PrintTo(const Message &m, std::ostream *os)
-{
-  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << "}";
-}
-}  // namespace hoststate
 
 namespace {
 
@@ -46,13 +34,11 @@ class Plugin : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/deverezu-plugin-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    dir = tmp.Path();
+    ASSERT_FALSE(dir.empty());
     cPlugin::SetConfigDirectory(dir.c_str());
     listFile = dir + "/plugins/deverezu.conf";
     SetCopyFileName((dir + "/copy.vdr").c_str());
-    hoststate::SetLogSink(&log);
     hoststate::Reset();
     plugin.reset(static_cast<cPlugin *>(VDRPluginCreator()));
   }
@@ -62,24 +48,19 @@ class Plugin : public ::testing::Test {
     plugin.reset();
     static_cast<cListBase &>(DeverezuItems).Clear();
     Parser.items.Clear();
-    hoststate::SetLogSink(nullptr);
     hoststate::Reset();
     SetCopyFileName("/tmp/deverezu.vdr");
     cPlugin::SetConfigDirectory(NULL);
-    for (const char *f : {"/plugins/deverezu.conf", "/feed.xml", "/copy.vdr"})
-        unlink((dir + f).c_str());
-    rmdir((dir + "/plugins").c_str());
-    rmdir(dir.c_str());
   }
   std::string WriteFeed()
   {
-    std::ofstream(dir + "/feed.xml") << feed;
+    EXPECT_TRUE(testutil::WriteFile(dir + "/feed.xml", feed));
     return "file://" + dir + "/feed.xml";
   }
   void WriteList(const std::string &Content)
   {
     ASSERT_NE(cPlugin::ConfigDirectory(), nullptr);  // creates <dir>/plugins
-    std::ofstream(listFile) << Content;
+    ASSERT_TRUE(testutil::WriteFile(listFile, Content));
   }
   // Start(), keeping what went to standard error.
   bool Start()
@@ -96,8 +77,9 @@ class Plugin : public ::testing::Test {
     ASSERT_NE(dynamic_cast<cDeverezuItemsMenu *>(menu), nullptr);
     loop.Open(menu);
   }
+  testutil::TempDir tmp{"deverezu-plugin"};
   std::string dir, listFile, err;
-  std::vector<hoststate::LogLine> log;
+  testutil::LogCapture log;
   std::unique_ptr<cPlugin> plugin;
   hoststate::MenuLoop loop;
 };
