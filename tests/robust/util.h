@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/testutil.h"
+
 // ROBUST_LSAN: built with AddressSanitizer and its leak checker.
 #if defined(__SANITIZE_ADDRESS__)
 #define ROBUST_LSAN 1
@@ -48,52 +50,13 @@ inline bool NoLeaksNow() {
 }
 
 // A private directory under TMPDIR (or /tmp), removed with its content.
-class ScratchDir {
+class ScratchDir : public testutil::TempDir {
  public:
-  ScratchDir() {
-    const char *base = getenv("TMPDIR");
-    std::string templ = std::string(base && *base ? base : "/tmp") + "/deverezu-robust-XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    if (mkdtemp(buf.data()))
-      path_ = buf.data();
-  }
-  ~ScratchDir() {
-    if (!path_.empty()) {
-      std::string cmd = "rm -rf '" + path_ + "'";
-      if (system(cmd.c_str()) != 0) {
-      }
-    }
-  }
-  ScratchDir(const ScratchDir &) = delete;
-  ScratchDir &operator=(const ScratchDir &) = delete;
-  const std::string &Path() const { return path_; }
-  std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  ScratchDir() : TempDir("deverezu-robust") {}
 };
 
-inline bool WriteFile(const std::string &path, const std::string &data) {
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
-  bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-  return fclose(f) == 0 && ok;
-}
-
-inline bool ReadFile(const std::string &path, std::string *data) {
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f)
-    return false;
-  data->clear();
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-    data->append(buf, n);
-  fclose(f);
-  return true;
-}
+using testutil::ReadFile;
+using testutil::WriteFile;
 
 inline std::vector<std::string> ListDir(const std::string &dir) {
   std::vector<std::string> names;
@@ -169,69 +132,18 @@ inline long ResidentBytes() {
   return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
 }
 
-struct ProcessResult {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out, err;
-};
+using testutil::ProcessResult;
 
 // A child process with stdout and stderr captured to files in a scratch
-// directory. The child is ours and is ended by its PID only.
-class Process {
+// directory.
+class Process : public testutil::Process {
  public:
   Process(const std::vector<std::string> &argv, const std::string &scratch, const std::string &tag = "proc")
-      : outPath_(scratch + "/" + tag + ".out"), errPath_(scratch + "/" + tag + ".err") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int e = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = open("/dev/null", O_RDONLY);
-      if (o < 0 || e < 0 || in < 0)
-        _exit(126);
-      dup2(in, 0);
-      dup2(o, 1);
-      dup2(e, 2);
-      std::vector<char *> args;
-      for (const std::string &a : argv)
-        args.push_back(const_cast<char *>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Process() { Wait(1); }
-  Process(const Process &) = delete;
-  Process &operator=(const Process &) = delete;
-  // Waits up to timeoutSeconds, then kills it. Returns the result.
-  ProcessResult Wait(int timeoutSeconds) {
-    if (pid_ <= 0)
-      return result_;
-    int status = 0;
-    for (int waited = 0;; waited++) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_)
-        break;
-      if (waited >= timeoutSeconds * 20) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      usleep(50000);
-    }
-    pid_ = 0;
-    result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    ReadFile(outPath_, &result_.out);
-    ReadFile(errPath_, &result_.err);
-    return result_;
-  }
-
- private:
-  std::string outPath_, errPath_;
-  pid_t pid_ = 0;
-  ProcessResult result_;
+      : testutil::Process(argv, scratch + "/" + tag + ".out", scratch + "/" + tag + ".err") {}
 };
 
 inline ProcessResult RunProcess(const std::vector<std::string> &argv, int timeoutSeconds, const std::string &scratch) {
-  Process p(argv, scratch);
-  return p.Wait(timeoutSeconds);
+  return testutil::Run(argv, scratch, {}, timeoutSeconds);
 }
 
 // A config directory for the terminal host whose feed list names Url.
