@@ -206,6 +206,18 @@ void cOsdMenu::Display(void)
      }
 }
 
+// Moves the page start First just far enough that row Current (none when
+// negative) is among the Rows shown rows.
+static void KeepOnPage(int Current, int &First, int Rows)
+{
+  if (Current < 0)
+     return;
+  if (Current < First)
+     First = Current;
+  else if (Current - First >= Rows)
+     First = Current - Rows + 1;
+}
+
 // Moves the cursor to row New; a row outside the shown page brings in the
 // page that holds it.
 static void MoveCursor(cSkinDisplayMenu *d, cOsdMenu *Menu, cList<cOsdItem> &Items, int &First, int &Current, int New, int MaxItems)
@@ -228,10 +240,7 @@ static void MoveCursor(cSkinDisplayMenu *d, cOsdMenu *Menu, cList<cOsdItem> &Ite
      First -= MaxItems;
   if (First < 0)
      First = 0;
-  if (New < First)
-     First = New;
-  else if (New >= First + MaxItems)
-     First = New - MaxItems + 1;
+  KeepOnPage(New, First, MaxItems);
   Current = New;
   Menu->Display();
 }
@@ -283,12 +292,7 @@ void cOsdMenu::PageUp(void)
            tmp++;
      }
   current = tmp < count ? tmp : oldCurrent;
-  if (current >= 0) {
-     if (current < first)
-        first = current;
-     else if (current - first >= n)
-        first = current - n + 1;
-     }
+  KeepOnPage(current, first, n);
   if (current != oldCurrent || first != oldFirst)
      Display();
 }
@@ -318,12 +322,7 @@ void cOsdMenu::PageDown(void)
            tmp--;
      }
   current = tmp >= 0 ? tmp : oldCurrent;
-  if (current >= 0) {
-     if (current < first)
-        first = current;
-     else if (current - first >= n)
-        first = current - n + 1;
-     }
+  KeepOnPage(current, first, n);
   if (current != oldCurrent || first != oldFirst)
      Display();
 }
