@@ -10,23 +10,18 @@
 #include <string>
 
 #include "feedlist/feedlist.h"
+#include "fuzz_common.h"
 
 namespace {
 
-std::string listPath;
+using fuzz::Check;
 
-void Check(bool ok, const char *what) {
-  if (!ok) {
-    fprintf(stderr, "invariant broken: %s\n", what);
-    abort();
-  }
-}
+std::string listPath;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  const char *base = getenv("TMPDIR");
-  listPath = std::string(base && *base ? base : "/tmp") + "/deverezu-fuzz-list-" + std::to_string(getpid()) + ".conf";
+  listPath = fuzz::ScratchPath("list-", ".conf");
   SysLogLevel = 0;
   // The loader reports a bad file on stdio's stderr: send that stream
   // elsewhere. libFuzzer keeps the stream it took at start-up, and the

@@ -11,37 +11,19 @@
 #include <string>
 
 #include "feed/parser.h"
+#include "fuzz_common.h"
 
 namespace {
 
+using fuzz::Check;
+using fuzz::ValidUtf8;
+
 std::string bodyPath, bodyUrl;
-
-bool ValidUtf8(const char *s) {
-  const unsigned char *p = (const unsigned char *)s;
-  while (*p) {
-    int n = *p < 0x80 ? 0 : *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2 : *p >= 0xF0 && *p <= 0xF4 ? 3 : -1;
-    if (n < 0)
-      return false;
-    for (int i = 1; i <= n; i++)
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
-    p += n + 1;
-  }
-  return true;
-}
-
-void Check(bool ok, const char *what) {
-  if (!ok) {
-    fprintf(stderr, "invariant broken: %s\n", what);
-    abort();
-  }
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  const char *base = getenv("TMPDIR");
-  std::string dir = std::string(base && *base ? base : "/tmp") + "/deverezu-fuzz-" + std::to_string(getpid());
+  std::string dir = fuzz::ScratchPath("");
   mkdir(dir.c_str(), 0700);
   bodyPath = dir + "/body.xml";
   bodyUrl = "file://" + bodyPath;

@@ -8,29 +8,12 @@
 
 #include "feed/item.h"
 #include "text/tools.h"
+#include "fuzz_common.h"
 
 namespace {
 
-bool ValidUtf8(const char *s) {
-  const unsigned char *p = (const unsigned char *)s;
-  while (*p) {
-    int n = *p < 0x80 ? 0 : *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2 : *p >= 0xF0 && *p <= 0xF4 ? 3 : -1;
-    if (n < 0)
-      return false;
-    for (int i = 1; i <= n; i++)
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
-    p += n + 1;
-  }
-  return true;
-}
-
-void Check(bool ok, const char *what) {
-  if (!ok) {
-    fprintf(stderr, "invariant broken: %s\n", what);
-    abort();
-  }
-}
+using fuzz::Check;
+using fuzz::ValidUtf8;
 
 }  // namespace
 
