@@ -13,7 +13,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "support/http_server.h"
+#include "support/testutil.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime; its header is not always installed.
@@ -51,18 +51,9 @@ std::string FeedOfSize(const std::string &Title, size_t Size) {
   return head + std::string(Size - head.size() - tail.size(), 'p') + tail;
 }
 
-std::string ReadFile(const std::string &Path) {
-  std::ifstream f(Path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using testutil::ReadFile;
+using testutil::WriteFile;
 
-void WriteFile(const std::string &Path, const std::string &Data) {
-  std::ofstream(Path, std::ios::binary | std::ios::trunc) << Data;
-}
-
-// Heap bytes in use, to see that a refused body is not kept.
 size_t AllocatedBytes() {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
@@ -82,34 +73,24 @@ std::vector<std::string> Titles() {
 class ParserHttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/deverezu-http-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.Path();
+    ASSERT_FALSE(dir_.empty());
     copy_ = dir_ + "/copy.vdr";
     SetCopyFileName(copy_.c_str());
-    hoststate::SetLogSink(&log_);
-    savedLevel_ = SysLogLevel;
-    SysLogLevel = 1;  // errors only: the tests assert the whole log
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
     Parser.items.Clear();
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel_;
     SetCopyFileName("/tmp/deverezu.vdr");
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (dir_.rfind("/tmp/deverezu-http-", 0) == 0) {
-      EXPECT_EQ(system(cmd.c_str()), 0);
-    }
   }
 
   int Get(const std::string &Url) {
-    log_.clear();
+    log_.Lines.clear();
     return Parser.DownloadAndParse(Url.c_str());
   }
   std::vector<std::string> Log() const {
     std::vector<std::string> l;
-    for (const auto &line : log_)
+    for (const auto &line : log_.Lines)
       l.push_back(line.text);
     return l;
   }
@@ -128,9 +109,9 @@ class ParserHttpTest : public ::testing::Test {
   }
 
   testhttp::Server server_;
+  testutil::TempDir tmp_{"deverezu-http"};
   std::string dir_, copy_;
-  std::vector<hoststate::LogLine> log_;
-  int savedLevel_ = 0;
+  testutil::LogCapture log_{1};  // errors only: the tests assert the whole log
 };
 
 // --- Transfers that give a body to parse ---
