@@ -95,6 +95,14 @@ std::string ParseError(int line, const char *text) {
   return std::string(kParseError) + std::to_string(line) + ":\n" + text + "\n";
 }
 
+// A setup that serves Body as a plain 200 response.
+std::function<std::string(testhttp::Server &, const robust::ScratchDir &)> ServesOk(const std::string &Body) {
+  return [Body](testhttp::Server &s, const robust::ScratchDir &) {
+    s.Serve("/feed", testhttp::Response::Ok(Body));
+    return Body;
+  };
+}
+
 // The server answers every path with its response under /feed; the feed
 // URL is always /feed.
 std::vector<Fault> Faults() {
@@ -183,26 +191,24 @@ std::vector<Fault> Faults() {
                },
                -3, ParseError(1, "not well-formed (invalid token)"), kCantParse, 0, Copy::Body});
   f.push_back({"InvalidUtf8",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
+               ServesOk([] {
                  std::string body =
                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel>\n"
                      "<item><title>fine</title></item>\n<item><title>bad \xC3\x28 \xFF\xFE</title></item>\n"
                      "</channel></rss>\n";
-                 s.Serve("/feed", Response::Ok(body));
                  return body;
-               },
+               }()),
                -3, ParseError(4, "not well-formed (invalid token)"), kCantParse, 1, Copy::Body});
   f.push_back({"UndeclaredEncodingName",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
+               ServesOk([] {
                  std::string body =
                      "<?xml version=\"1.0\" encoding=\"x-nobody-declared-this\"?>\n"
                      "<rss><channel><item><title>t</title></item></channel></rss>\n";
-                 s.Serve("/feed", Response::Ok(body));
                  return body;
-               },
+               }()),
                -3, ParseError(1, "unknown encoding"), kCantParse, 0, Copy::Body});
   f.push_back({"BillionLaughs",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
+               ServesOk([] {
                  std::string body = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n<!ENTITY l0 \"ha\">\n";
                  for (int i = 1; i <= 9; i++)
                    body += "<!ENTITY l" + std::to_string(i) + " \"" + [&] {
@@ -212,9 +218,8 @@ std::vector<Fault> Faults() {
                      return refs;
                    }() + "\">\n";
                  body += "]>\n<rss><channel><item><title>&l9;</title></item></channel></rss>\n";
-                 s.Serve("/feed", Response::Ok(body));
                  return body;
-               },
+               }()),
                -3, ParseError(14, "limit on input amplification factor (from DTD and entities) breached"),
                kCantParse, 0, Copy::Body});
   // External entities and DTDs: nothing may be fetched or opened.
@@ -242,7 +247,7 @@ std::vector<Fault> Faults() {
                  }});
   }
   f.push_back({"Nesting100000Deep",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
+               ServesOk([] {
                  std::string body = "<rss><channel><item><title>deep</title>";
                  for (int i = 0; i < 100000; i++)
                    body += "<a>";
@@ -250,16 +255,14 @@ std::vector<Fault> Faults() {
                  for (int i = 0; i < 100000; i++)
                    body += "</a>";
                  body += "</item></channel></rss>";
-                 s.Serve("/feed", Response::Ok(body));
                  return body;
-               },
+               }()),
                0, "", nullptr, 1, Copy::Body});
   f.push_back({"TinyItems35000",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
+               ServesOk([] {
                  std::string body = robust::TinyItems(35000);
-                 s.Serve("/feed", Response::Ok(body));
                  return body;
-               },
+               }()),
                0, "", nullptr, 35000, Copy::Body});
   return f;
 }
