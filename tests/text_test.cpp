@@ -155,6 +155,19 @@ TEST_F(TextTools, HtmlcharconvMatchesRestartFromStart)
     { "value holds a key's second byte", { { "qqq", "b" }, { "abc", "Z" } }, { "a", "c", "qqq", "q" } },
     { "value is a key's first byte", { { "qqq", "a" }, { "abc", "Z" } }, { "b", "c", "qqq", "q" } },
     { "value outside every opening", { { "qqq", "-" }, { "abc", "Z" }, { "a-c", "Y" } }, { "a", "b", "c", "qqq", "-" } },
+    // Places are found among the recorded openings, chained by their first
+    // three or four bytes: keys sharing a chain, several first bytes, a key
+    // holding its own first byte, keys cut off by the end of the text.
+    { "four-byte keys sharing an opening", { { "&#22;", "1" }, { "&#2;", "2" }, { "&#22", "3" } },
+      { "&", "#", "2", ";" } },
+    { "several first bytes", { { "abcd", "x" }, { "bcda", "b" }, { "cdab", "" } }, { "a", "b", "c", "d", "x" } },
+    { "first byte inside the key", { { "&a&b", "&" }, { "&b&", "a" } }, { "&", "a", "b" } },
+    // Tables whose rows can't form each other's keys go in one pass: each
+    // opening takes the first matching row, again while the value is "&".
+    { "one pass: prefix keys, a repeated key, values \"&\"",
+      { { "&a;", "&" }, { "&a", "x" }, { "&ab;", "y" }, { "&a;", "z" }, { "&b", "&" } }, { "&", "a", ";", "b" } },
+    { "one pass: the same rows the other way round",
+      { { "&b", "&" }, { "&a;", "z" }, { "&ab;", "y" }, { "&a", "x" }, { "&a;", "&" } }, { "&", "a", ";", "b" } },
     { "the entity table", entities,
       { "&", "amp;", "lt;", "gt;", "auml;", "#38;", "#039;", "#8364;", "a", "m", "p", ";", "<", " " } },
     };

@@ -43,16 +43,83 @@ inline bool MatchesAt(const char *T, size_t P, size_t W, size_t R, const char *K
   return true;
 }
 
+// Where the key openings of the text stand: every byte that begins some key,
+// chained per hash of its first Bytes bytes, each chain in text order. A row
+// then looks only at the places with its own opening.
+class cOpenings {
+private:
+  enum { Buckets = 1024 };
+  int32_t head[Buckets];
+  std::vector<uint32_t> pos;
+  std::vector<int32_t> next;
+  size_t bytes;
+  unsigned int Hash(const char *S) const
+  {
+    uint32_t v = 0;
+    for (size_t i = 0; i < bytes; i++)
+        v = v << 8 | (unsigned char)S[i];
+    return (v * 2654435761u) >> 22;
+  }
+public:
+  // Records the places in T that hold a byte in First (or Only, if it isn't
+  // 0: the common case of one first byte for all keys) followed by at least
+  // Bytes - 1 more bytes; every key is at least Bytes (3 or 4) long.
+  void Collect(const char *T, size_t Len, const bool *First, char Only, size_t Bytes)
+  {
+    bytes = Bytes;
+    pos.clear();
+    if (Only) {
+       for (const char *p = (const char *)memchr(T, Only, Len); p; p = (const char *)memchr(p + 1, Only, Len - size_t(p + 1 - T))) {
+           if (size_t(p - T) + Bytes <= Len)
+              pos.push_back(uint32_t(p - T));
+           }
+       }
+    else {
+       for (size_t i = 0; i + Bytes <= Len; i++) {
+           if (First[(unsigned char)T[i]])
+              pos.push_back(uint32_t(i));
+           }
+       }
+    for (int32_t &h : head)
+        h = -1;
+    next.resize(pos.size());
+    for (size_t i = pos.size(); i-- > 0;) {
+        unsigned int h = Hash(T + pos[i]);
+        next[i] = head[h];
+        head[h] = int32_t(i);
+        }
+  }
+  // The first recorded place that may hold Key, or -1.
+  int32_t First(const char *Key) const { return head[Hash(Key)]; }
+  int32_t Next(int32_t I) const { return next[size_t(I)]; }
+  size_t Pos(int32_t I) const { return pos[size_t(I)]; }
+};
+
 // Replaces Key (length K) by Value (length V <= K) in T (length Len) with the
 // results of searching again from the start of the text after each
 // replacement. An occurrence that ends before the last replacement would have
 // been found before it, so the search resumes K - 1 bytes ahead of it. While
 // the text shrinks it is held as T[0, w), already final, followed by
-// T[r, Len], not yet looked at. Updates Len; returns whether anything was
-// replaced.
-bool ReplaceAll(char *T, size_t &Len, const char *Key, size_t K, const char *Value, size_t V)
+// T[r, Len], not yet looked at. The not-yet-looked-at part is unchanged, so
+// with Openings (collected on the text as it came) the next occurrence is
+// found among the recorded places instead of by a search of the rest.
+// Updates Len; returns whether anything was replaced.
+bool ReplaceAll(char *T, size_t &Len, const char *Key, size_t K, const char *Value, size_t V, const cOpenings *Openings)
 {
-  const char *hit = strstr(T, Key);
+  const size_t len = Len;
+  int32_t at = Openings ? Openings->First(Key) : -1;
+  // The first occurrence starting at or after From in the unchanged part.
+  auto find = [&](size_t From) -> const char * {
+    if (!Openings)
+       return strstr(T + From, Key);
+    for (; at >= 0; at = Openings->Next(at)) {
+        size_t q = Openings->Pos(at);
+        if (q >= From && q + K <= len && memcmp(T + q, Key, K) == 0)
+           return T + q;
+        }
+    return NULL;
+    };
+  const char *hit = find(0);
   if (!hit)
      return false;
   size_t w = 0;
@@ -84,7 +151,7 @@ bool ReplaceAll(char *T, size_t &Len, const char *Key, size_t K, const char *Val
             m = p;
             p = m > K - 1 ? m - (K - 1) : 0;
             }
-      hit = strstr(T + r, Key);
+      hit = find(r);
       if (!hit)
          break;
       }
@@ -93,121 +160,160 @@ bool ReplaceAll(char *T, size_t &Len, const char *Key, size_t K, const char *Val
   return true;
 }
 
-// Which three-byte openings of keys the text holds, hashed into 1024 bits.
-// A row whose opening is missing can't match, which spares most rows of the
-// entity table their search. Collisions only cost a search.
-class cOpenings {
-private:
-  uint64_t bits[16];
-  static unsigned int Hash(const char *S)
-  {
-    uint32_t v = uint32_t((unsigned char)S[0]) << 16 | uint32_t((unsigned char)S[1]) << 8 | (unsigned char)S[2];
-    return (v * 2654435761u) >> 22;
-  }
-public:
-  // Records the openings in T that start with a byte in First (or with Only,
-  // if it isn't 0: the common case of one first byte for all keys).
-  void Collect(const char *T, const bool *First, char Only)
-  {
-    memset(bits, 0, sizeof(bits));
-    if (Only) {
-       for (const char *p = strchr(T, Only); p; p = strchr(p + 1, Only)) {
-           if (p[1] && p[2]) {
-              unsigned int h = Hash(p);
-              bits[h >> 6] |= uint64_t(1) << (h & 63);
-              }
-           }
-       return;
-       }
-    for (const char *p = T; *p; p++) {
-        if (First[(unsigned char)*p] && p[1] && p[2]) {
-           unsigned int h = Hash(p);
-           bits[h >> 6] |= uint64_t(1) << (h & 63);
-           }
-        }
-  }
-  bool Has(const char *Key) const
-  {
-    unsigned int h = Hash(Key);
-    return bits[h >> 6] & (uint64_t(1) << (h & 63));
-  }
-};
-
 inline bool Usable(const tHtmlReplace &Row)
 {
   return Row.key && *Row.key && Row.value;  // an empty key would match forever
 }
 
 // A table made ready for ApplyTable: the usable rows with their lengths, and
-// what the opening filter needs.
+// what the openings need.
 struct tPreparedTable {
   struct tRow {
     const char *key;
     const char *value;
     size_t k;
     size_t v;
-    bool reopens;  // its replacement can form a key opening the text lacked
   };
   std::vector<tRow> rows;
   bool first[256];
-  bool filter;     // every key has three bytes, so openings can be checked
+  size_t opening;  // bytes the openings are told apart by: 3 or 4, 0 if a key is shorter than 3
   char only;       // the one first byte of all keys, or 0
+  // Set when no replacement can form or break an occurrence of another key
+  // (see Separable); rows are then applied in one pass over the text.
+  bool separable;
+  std::vector<uint16_t> bucket[256];  // rows by the byte after the first, in table order
 };
+
+// Occurrences of keys never overlap when the first byte of all keys stands
+// nowhere else in them; and a replacement forms no new occurrence when every
+// value is non-empty and holds no byte of any key, except a value that is
+// just that first byte, which can only begin a new occurrence at its own
+// place. Then each opening of the text is decided on its own: the first row
+// in table order that matches there, and again from that row on while the
+// value is the first byte, gives what applying the rows one after the other
+// gives.
+bool Separable(const tPreparedTable &P)
+{
+  if (!P.only || P.rows.size() > 65535)
+     return false;
+  bool inKey[256] = { false };
+  for (const tPreparedTable::tRow &r : P.rows) {
+      if (r.k < 2 || r.v > r.k)
+         return false;
+      for (size_t j = 0; j < r.k; j++) {
+          if (j > 0 && r.key[j] == P.only)
+             return false;
+          inKey[(unsigned char)r.key[j]] = true;
+          }
+      }
+  for (const tPreparedTable::tRow &r : P.rows) {
+      if (r.v == 0)
+         return false;
+      if (r.v == 1 && r.value[0] == P.only)
+         continue;
+      for (size_t j = 0; j < r.v; j++) {
+          if (inKey[(unsigned char)r.value[j]])
+             return false;
+          }
+      }
+  return true;
+}
+
+// The one pass of a separable table over T (length Len); returns the new length.
+size_t ApplySeparable(char *T, size_t Len, const tPreparedTable &P)
+{
+  char *w = T;
+  size_t r = 0;
+  for (;;) {
+      const char *hit = (const char *)memchr(T + r, P.only, Len - r);
+      size_t q = hit ? size_t(hit - T) : Len;
+      if (T + r != w)
+         memmove(w, T + r, q - r);
+      w += q - r;
+      if (!hit)
+         break;
+      // T[q] is the first byte; rows from lo on may match at q.
+      size_t lo = 0;
+      bool replaced = false;
+      while (!replaced && q + 1 < Len) {
+            const tPreparedTable::tRow *row = NULL;
+            for (uint16_t i : P.bucket[(unsigned char)T[q + 1]]) {
+                const tPreparedTable::tRow &c = P.rows[i];
+                if (i >= lo && q + c.k <= Len && memcmp(T + q, c.key, c.k) == 0) {
+                   row = &c;
+                   lo = i;
+                   break;
+                   }
+                }
+            if (!row)
+               break;
+            if (row->v == 1 && row->value[0] == P.only) {
+               q += row->k - 1;  // the new first byte stands just before the rest
+               T[q] = P.only;
+               continue;
+               }
+            memcpy(w, row->value, row->v);
+            w += row->v;
+            q += row->k;
+            replaced = true;
+            }
+      if (!replaced)
+         *w++ = T[q++];  // an opening no row matches
+      r = q;
+      }
+  *w = 0;
+  return size_t(w - T);
+}
 
 void Prepare(tPreparedTable &P, const tHtmlReplace *Table, unsigned int Count)
 {
   P.rows.clear();
   memset(P.first, 0, sizeof(P.first));
-  P.filter = true;
+  P.opening = 4;
   P.only = 0;
-  // Bytes that stand at places 0..2 of some key: only a value holding one of
-  // them (or an empty value, which joins its neighbours) can form an opening.
-  bool opening[256] = { false };
   unsigned int firsts = 0;
   for (unsigned int i = 0; i < Count; i++) {
       if (!Usable(Table[i]))
          continue;
       const char *key = Table[i].key;
-      P.rows.push_back(tPreparedTable::tRow{ key, Table[i].value, strlen(key), strlen(Table[i].value), false });
-      if (P.rows.back().k < 3)
-         P.filter = false;
+      P.rows.push_back(tPreparedTable::tRow{ key, Table[i].value, strlen(key), strlen(Table[i].value) });
+      size_t k = P.rows.back().k;
+      if (k < P.opening)
+         P.opening = k < 3 ? 0 : k;
       if (!P.first[(unsigned char)key[0]]) {
          P.first[(unsigned char)key[0]] = true;
          P.only = key[0];
          firsts++;
          }
-      for (size_t j = 0; j < 3 && key[j]; j++)
-          opening[(unsigned char)key[j]] = true;
       }
   if (firsts != 1)
      P.only = 0;
-  for (tPreparedTable::tRow &r : P.rows) {
-      r.reopens = r.v == 0;
-      for (size_t j = 0; j < r.v && !r.reopens; j++)
-          r.reopens = opening[(unsigned char)r.value[j]];
-      }
+  for (std::vector<uint16_t> &b : P.bucket)
+      b.clear();
+  P.separable = Separable(P);
+  if (P.separable) {
+     for (size_t i = 0; i < P.rows.size(); i++)
+         P.bucket[(unsigned char)P.rows[i].key[1]].push_back(uint16_t(i));
+     }
 }
 
 // Applies the prepared rows to T (length Len); returns the new length.
-// Openings are collected once and again only after a replacement that can
-// have formed a new one; openings a replacement removed stay recorded, which
-// only costs a search.
+// Openings are collected once and again after each row that replaced
+// something, since their places moved.
 size_t ApplyTable(char *T, size_t Len, const tPreparedTable &P)
 {
   if (P.rows.empty())
      return Len;
   if (P.only && !memchr(T, P.only, Len))
      return Len;  // no key can start anywhere
-  cOpenings openings;
+  if (P.separable)
+     return ApplySeparable(T, Len, P);
+  thread_local cOpenings openings;
   bool collected = false;
   for (const tPreparedTable::tRow &row : P.rows) {
-      if (P.filter) {
-         if (!collected) {
-            openings.Collect(T, P.first, P.only);
-            collected = true;
-            }
-         if (!openings.Has(row.key))
-            continue;
+      if (P.opening && !collected) {
+         openings.Collect(T, Len, P.first, P.only, P.opening);
+         collected = true;
          }
       if (row.v > row.k) {
          if (strstr(T, row.key)) {
@@ -218,7 +324,7 @@ size_t ApplyTable(char *T, size_t Len, const tPreparedTable &P)
          }
       if (row.v == row.k && memcmp(row.key, row.value, row.k) == 0)
          continue;  // replacing a key by itself would never end
-      if (ReplaceAll(T, Len, row.key, row.k, row.value, row.v) && row.reopens)
+      if (ReplaceAll(T, Len, row.key, row.k, row.value, row.v, P.opening ? &openings : NULL))
          collected = false;
       }
   return Len;
