@@ -71,24 +71,38 @@ char *stripspace(char *s)
 // Linear: the text is read once and written once. Trailing white space goes
 // first (by isspace, as stripspace sees it), then every remaining run of
 // bytes 1..0x20 keeps only its first byte; the leading run goes entirely.
+// Until the first run of two or more bytes nothing moves, so the text is
+// only read up to there.
 char *compactspace(char *s)
 {
   if (!s || !*s)
      return s;
-  const char *r = skipspace(s);
-  size_t len = strlen(r);
-  while (len > 0 && isspace((uchar)r[len - 1]))
+  uchar *r = (uchar *)skipspace(s);
+  size_t len = strlen((const char *)r);
+  while (len > 0 && isspace(r[len - 1]))
         len--;
-  const char *end = r + len;
-  char *w = s;
-  while (r < end) {
-        char c = *r++;
-        *w++ = c;
-        if ((uchar)c <= ' ') {
-           while (r < end && (uchar)*r <= ' ')
-                 r++;
-           }
-        }
+  r[len] = 0;  // the trailing white space is dropped anyway
+  uchar *w = (uchar *)s;
+  for (;;) {
+      uchar c;
+      if (w == r) {
+         while ((c = *r) > ' ')
+               r++;
+         w = r;
+         }
+      else {
+         while ((c = *r) > ' ') {
+               *w++ = c;
+               r++;
+               }
+         }
+      if (!c)
+         break;
+      *w++ = c;
+      r++;
+      while (uchar(*r - 1) < ' ')  // 1..0x20
+            r++;
+      }
   *w = 0;
   return s;
 }
