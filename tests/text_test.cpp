@@ -170,6 +170,14 @@ TEST_F(TextTools, HtmlcharconvMatchesRestartFromStart)
       { { "&b", "&" }, { "&a;", "z" }, { "&ab;", "y" }, { "&a", "x" }, { "&a;", "&" } }, { "&", "a", ";", "b" } },
     { "the entity table", entities,
       { "&", "amp;", "lt;", "gt;", "auml;", "#38;", "#039;", "#8364;", "a", "m", "p", ";", "<", " " } },
+    // The one pass picks rows by the bytes after "&" and compares eight
+    // bytes at once: numeric keys sharing their first bytes, keys cut off by
+    // the end of the text, keys longer than eight bytes.
+    { "the entity table, numeric keys", entities,
+      { "&", "#", "2", "8", "1", "3", "6", "4", "22", "82", ";", "#82", "#822" } },
+    { "one pass: keys past eight bytes",
+      { { "&abcdefgh;", "1" }, { "&abcdefghij", "&" }, { "&abcdefgh", "4" }, { "&abcdefg", "3" } },
+      { "&", "abcdefg", "h", ";", "ij", "a" } },
     };
   std::mt19937 random(20240601);
   for (const Case &c : cases) {

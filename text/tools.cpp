@@ -173,6 +173,8 @@ struct tPreparedTable {
     const char *value;
     size_t k;
     size_t v;
+    uint64_t word;  // the first min(k, 8) bytes of the key as loaded from memory
+    uint64_t mask;  // the bytes of word that belong to the key
   };
   std::vector<tRow> rows;
   bool first[256];
@@ -181,7 +183,18 @@ struct tPreparedTable {
   // Set when no replacement can form or break an occurrence of another key
   // (see Separable); rows are then applied in one pass over the text.
   bool separable;
-  std::vector<uint16_t> bucket[256];  // rows by the byte after the first, in table order
+  // Rows of the one pass by the bytes after the first: by the second and
+  // third byte when every key has them (hashed, so a bucket may also hold
+  // rows of other pairs), else by the second; each bucket in table order,
+  // all of them in one array.
+  enum { PairBuckets = 1024 };
+  bool pairs;
+  std::vector<uint32_t> start;  // bucket b is index[start[b], start[b + 1])
+  std::vector<uint16_t> index;
+  static unsigned int PairBucket(unsigned char Second, unsigned char Third)
+  {
+    return ((unsigned int)Second * 97u + Third) & (PairBuckets - 1);
+  }
 };
 
 // Occurrences of keys never overlap when the first byte of all keys stands
@@ -236,10 +249,17 @@ size_t ApplySeparable(char *T, size_t Len, const tPreparedTable &P)
       size_t lo = 0;
       bool replaced = false;
       while (!replaced && q + 1 < Len) {
+            // The next eight bytes, zero past the end: no key holds a zero
+            // byte, so a key running past the end never matches the word.
+            uint64_t word = 0;
+            memcpy(&word, T + q, Len - q < 8 ? Len - q : 8);
+            // T[q + 2] is at most the terminator, since q + 1 < Len.
+            unsigned int b = P.pairs ? tPreparedTable::PairBucket((unsigned char)T[q + 1], (unsigned char)T[q + 2]) : (unsigned char)T[q + 1];
             const tPreparedTable::tRow *row = NULL;
-            for (uint16_t i : P.bucket[(unsigned char)T[q + 1]]) {
+            for (uint32_t j = P.start[b], end = P.start[b + 1]; j < end; j++) {
+                uint16_t i = P.index[j];
                 const tPreparedTable::tRow &c = P.rows[i];
-                if (i >= lo && q + c.k <= Len && memcmp(T + q, c.key, c.k) == 0) {
+                if (i >= lo && (word & c.mask) == c.word && (c.k <= 8 || (q + c.k <= Len && memcmp(T + q + 8, c.key + 8, c.k - 8) == 0))) {
                    row = &c;
                    lo = i;
                    break;
@@ -276,8 +296,12 @@ void Prepare(tPreparedTable &P, const tHtmlReplace *Table, unsigned int Count)
       if (!Usable(Table[i]))
          continue;
       const char *key = Table[i].key;
-      P.rows.push_back(tPreparedTable::tRow{ key, Table[i].value, strlen(key), strlen(Table[i].value) });
-      size_t k = P.rows.back().k;
+      size_t k = strlen(key);
+      uint64_t word = 0;
+      uint64_t mask = 0;
+      memcpy(&word, key, k < 8 ? k : 8);
+      memset(&mask, 0xFF, k < 8 ? k : 8);
+      P.rows.push_back(tPreparedTable::tRow{ key, Table[i].value, k, strlen(Table[i].value), word, mask });
       if (k < P.opening)
          P.opening = k < 3 ? 0 : k;
       if (!P.first[(unsigned char)key[0]]) {
@@ -288,12 +312,28 @@ void Prepare(tPreparedTable &P, const tHtmlReplace *Table, unsigned int Count)
       }
   if (firsts != 1)
      P.only = 0;
-  for (std::vector<uint16_t> &b : P.bucket)
-      b.clear();
+  P.start.clear();
+  P.index.clear();
   P.separable = Separable(P);
   if (P.separable) {
+     P.pairs = true;
+     for (const tPreparedTable::tRow &r : P.rows) {
+         if (r.k < 3)
+            P.pairs = false;
+         }
+     size_t buckets = P.pairs ? size_t(tPreparedTable::PairBuckets) : 256;
+     P.start.assign(buckets + 1, 0);
+     auto bucketOf = [&](const tPreparedTable::tRow &r) {
+       return P.pairs ? tPreparedTable::PairBucket((unsigned char)r.key[1], (unsigned char)r.key[2]) : (unsigned char)r.key[1];
+       };
+     for (const tPreparedTable::tRow &r : P.rows)
+         P.start[bucketOf(r) + 1]++;
+     for (size_t b = 0; b < buckets; b++)
+         P.start[b + 1] += P.start[b];
+     std::vector<uint32_t> fill(P.start.begin(), P.start.end() - 1);
+     P.index.resize(P.rows.size());
      for (size_t i = 0; i < P.rows.size(); i++)
-         P.bucket[(unsigned char)P.rows[i].key[1]].push_back(uint16_t(i));
+         P.index[fill[bucketOf(P.rows[i])]++] = uint16_t(i);
      }
 }
 
