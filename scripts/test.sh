@@ -13,8 +13,16 @@ run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
-  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300)
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300) | tee "$dir/ctest.out"
+  # ctest's summary: "100% tests passed, 0 tests failed out of N"
+  local n skipped
+  n=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.out" | tail -1)
+  skipped=$(grep -c '(Skipped)' "$dir/ctest.out" || true)
+  PASSED=$((PASSED + ${n:-0} - skipped))
+  SKIPPED=$((SKIPPED + skipped))
 }
+PASSED=0
+SKIPPED=0
 
 echo "=== normal build"
 run_suite build
@@ -30,3 +38,4 @@ for extra in tests/vdr/run.sh tests/fuzz/run.sh; do
   fi
 done
 echo "=== all tests passed"
+echo "ctest: $PASSED passed, 0 failed, $SKIPPED skipped"
