@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <iconv.h>
 #include <stdint.h>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -193,33 +194,66 @@ void Convert(char *Buffer, size_t Room, const char *Raw)
 // The one working buffer all setters share; the plugin parses on one thread.
 char Work[cItem::DescriptionRoom];
 
-char *Clean(const char *Raw, size_t Room, bool Strip)
+// Bytes that every step leaves as they are: printable ASCII, which converts
+// to itself in a UTF-8 system, isn't white space to compact, and neither
+// opens or closes a tag nor starts a reference.
+struct tPlainBytes {
+  bool plain[256];
+  tPlainBytes(void)
+  {
+    for (int c = 0; c < 256; c++)
+        plain[c] = c > 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&';
+  }
+};
+
+// The length of Raw if it is wholly plain and fits in Room - 1 bytes, else
+// -1: such a text is its own cleaned form, so short titles and links skip
+// the working buffer.
+ssize_t PlainLength(const char *Raw, size_t Room)
 {
-  Convert(Work, Room, Raw ? Raw : "");
+  static const tPlainBytes bytes;
+  if (cCharSetConv::SystemCharacterTable())
+     return -1;
+  for (size_t i = 0; i < Room; i++) {
+      unsigned char c = (unsigned char)Raw[i];
+      if (!c)
+         return ssize_t(i);
+      if (!bytes.plain[c])
+         return -1;
+      }
+  return -1;  // to be cut at the room
+}
+
+// The cleaned text of Raw (its length in Length): Raw itself when it is
+// plain, else the working buffer.
+const char *Clean(const char *Raw, size_t Room, bool Strip, size_t &Length)
+{
+  if (!Raw)
+     Raw = "";
+  ssize_t plain = PlainLength(Raw, Room);
+  if (plain >= 0) {
+     Length = size_t(plain);
+     return Raw;
+     }
+  Convert(Work, Room, Raw);
   compactspace(Work);
   if (Strip)
      striphtml(Work);
+  Length = strlen(Work);
   return Work;
 }
 
-// Stores Text in a block sized to it. Text already fits the field's room.
-void Keep(char *&Field, const char *Text)
+// Stores Text (length n) in a block sized to it. Text already fits the
+// field's room. A plain text is the caller's own, which may be this very
+// field (SetTitle(GetTitle())), so the old block goes only after the copy.
+void Keep(char *&Field, const char *Text, size_t n)
 {
-  size_t n = strlen(Text);
-  if (!n) {
-     free(Field);
-     Field = NULL;
-     return;
-     }
-  char *block = (char *)realloc(Field, n + 1);
-  if (!block) {
-     free(Field);
-     Field = NULL;
-     return;
-     }
+  char *block = n ? (char *)malloc(n + 1) : NULL;
   // The whole text fits and holds only whole characters, so a plain copy is
   // what Utf8Strn0Cpy would give, in any system character set.
-  memcpy(block, Text, n + 1);
+  if (block)
+     memcpy(block, Text, n + 1);
+  free(Field);
   Field = block;
 }
 
@@ -254,30 +288,34 @@ void cItem::Clear(void)
 
 void cItem::SetDate(const char *Raw)
 {
-  const char *text = Clean(Raw, DateRoom, false);
+  size_t n;
+  const char *text = Clean(Raw, DateRoom, false, n);
   dsyslog("Deverezu: cItem::SetDate(): Date: '%s'", text);
-  Keep(date, text);
+  Keep(date, text, n);
 }
 
 void cItem::SetTitle(const char *Raw)
 {
-  const char *text = Clean(Raw, TitleRoom, true);
+  size_t n;
+  const char *text = Clean(Raw, TitleRoom, true, n);
   dsyslog("Deverezu: cItem::SetTitle(): '%s'", text);
-  Keep(title, text);
+  Keep(title, text, n);
 }
 
 void cItem::SetLink(const char *Raw)
 {
-  const char *text = Clean(Raw, LinkRoom, false);
+  size_t n;
+  const char *text = Clean(Raw, LinkRoom, false, n);
   dsyslog("Deverezu: cItem::SetLink(): '%s'", text);
-  Keep(link, text);
+  Keep(link, text, n);
 }
 
 void cItem::SetDescription(const char *Raw)
 {
-  const char *text = Clean(Raw, DescriptionRoom, true);
+  size_t n;
+  const char *text = Clean(Raw, DescriptionRoom, true, n);
   dsyslog("Deverezu: cItem::SetDescription nach striphtml:= '%s'", text);
-  Keep(description, text);
+  Keep(description, text, n);
 }
 
 const char *cItem::GetDate(void) const

@@ -10,6 +10,7 @@
 #include "feed/item.h"
 #include "host/own/hoststate.h"
 #include "host/tools.h"
+#include "text/tools.h"
 
 namespace {
 
@@ -309,6 +310,48 @@ TEST_F(Item, Utf8CopyStopsWhereIconvStops)
           ASSERT_EQ(Set(fresh, f, raw), IconvUtf8Prefix(raw, f.room)) << f.name << " " << n << ": " << raw.substr(raw.size() > 40 ? raw.size() - 40 : 0);
           }
       }
+}
+
+// Texts of plain printable ASCII skip the pipeline and are stored as they
+// came; mixed with the bytes that each step changes (white space, tags,
+// references, letters, a control byte, DEL) and near every room, every
+// setter must store what iconv, compactspace and striphtml give.
+TEST_F(Item, PlainTextsStoreWhatThePipelineGives)
+{
+  const char *const plain[] = { "a", "Z", "7", "~", "!", ";", "#", "\x7F" };
+  const char *const changed[] = { " ", "  ", "\t", "\n", "\x01", "<", ">", "&", "&amp;", "&lt;", "<p>", "<b>", "\xC3\xA4" };
+  const size_t plains = sizeof(plain) / sizeof(plain[0]);
+  const size_t changes = sizeof(changed) / sizeof(changed[0]);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<size_t> pickPlain(0, plains - 1);
+  std::uniform_int_distribution<size_t> pickChanged(0, changes - 1);
+  std::uniform_int_distribution<int> oneIn(0, 7);
+  std::uniform_int_distribution<int> pieceCount(0, 16);
+  std::uniform_int_distribution<int> edge(-3, 2);
+  for (const Field &f : Fields) {
+      bool strip = f.set == Title.set || f.set == Description.set;
+      for (int n = 0; n < 3000; n++) {
+          // A third wholly plain, a third with a changed piece now and then,
+          // a third of plain bytes right around the room.
+          std::string raw;
+          if (n % 3 == 2)
+             raw = std::string(size_t(int(f.room) + edge(random)), 'q');
+          for (int i = pieceCount(random); i > 0; i--)
+              raw += n % 3 == 1 && oneIn(random) == 0 ? changed[pickChanged(random)] : plain[pickPlain(random)];
+          std::string expected = IconvUtf8Prefix(raw, f.room);
+          if (strip) {
+             std::vector<char> buf(expected.begin(), expected.end());
+             buf.push_back(0);
+             expected = striphtml(buf.data());
+             }
+          cItem fresh;
+          ASSERT_EQ(Set(fresh, f, raw), expected) << f.name << " " << n << ": " << raw.substr(0, 40);
+          }
+      }
+  // A plain text handed back to its own setter stays.
+  Set(item, Title, "SelfTitle");
+  item.SetTitle(item.GetTitle());
+  EXPECT_STREQ(item.GetTitle(), "SelfTitle");
 }
 
 }  // namespace
