@@ -19,6 +19,7 @@ namespace {
 
 const unsigned int MaxBodyLength = 1048576;  // 1 MiB per transfer
 const unsigned int MaxDataLength = 16383;    // bytes of text collected per field
+const unsigned int InitialBodyRoom = 65536;  // the body buffer's first size
 
 std::string CopyFileName = "/tmp/deverezu.vdr";
 
@@ -56,9 +57,16 @@ void DropItem(void)
   item_listed = false;
 }
 
-bool BeginsWith(const char *Name, const char *Keyword, size_t n)
+// strncmp for the first n bytes, inline: called for every element end, with
+// short keywords, where the library call costs more than the compare. The
+// name's terminator never equals a keyword byte, so reading stops there.
+inline bool BeginsWith(const char *Name, const char *Keyword, size_t n)
 {
-  return strncmp(Name, Keyword, n) == 0;
+  for (size_t i = 0; i < n; i++) {
+      if (Name[i] != Keyword[i])
+         return false;
+      }
+  return true;
 }
 
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
@@ -210,12 +218,23 @@ size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *User
      p->ReleaseBuffer();
      return 0;
      }
-  char *grown = (char *)myrealloc(p->buffer, p->length + (unsigned int)n + 1);
-  if (!grown) {
-     p->ReleaseBuffer();
-     return 0;
+  // The room grows by doubling, so a body costs a few reallocations instead
+  // of one per piece; it never exceeds the limit and its terminator.
+  size_t need = p->length + n + 1;
+  if (need > p->room) {
+     size_t room = p->room ? size_t(p->room) * 2 : size_t(InitialBodyRoom);
+     if (room > size_t(MaxBodyLength) + 1)
+        room = size_t(MaxBodyLength) + 1;
+     if (room < need)
+        room = need;
+     char *grown = (char *)myrealloc(p->buffer, (unsigned int)room);
+     if (!grown) {
+        p->ReleaseBuffer();
+        return 0;
+        }
+     p->buffer = grown;
+     p->room = (unsigned int)room;
      }
-  p->buffer = grown;
   memcpy(p->buffer + p->length, Contents, n);
   p->length += (unsigned int)n;
   p->buffer[p->length] = 0;
@@ -226,6 +245,7 @@ cParser::cParser(void)
 {
   buffer = NULL;
   length = 0;
+  room = 0;
 }
 
 cParser::~cParser()
@@ -238,6 +258,7 @@ void cParser::ReleaseBuffer(void)
   free(buffer);
   buffer = NULL;
   length = 0;
+  room = 0;
 }
 
 int cParser::DownloadAndParse(const char *Url)

@@ -13,6 +13,7 @@ class cParser {
 private:
   char *buffer;          // the HTTP body so far; a zero byte follows the data
   unsigned int length;
+  unsigned int room;     // bytes allocated for buffer
   void ReleaseBuffer(void);
   friend size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP);
 public:

@@ -115,6 +115,37 @@ TEST_F(TextTools, StriphtmlRemovesTagsAndDecodesReferences)
       EXPECT_EQ(Strip(c.in), c.out) << c.what;
 }
 
+// The tag loop skips from bracket to bracket; its results must be those of
+// the plain reading: one byte at a time, a signed 8-bit nesting counter,
+// bytes copied while it is 0 or negative, the brackets themselves never.
+TEST_F(TextTools, StriphtmlTagLoopMatchesByteByByte)
+{
+  auto byteByByte = [](const std::string &In) {
+    std::string text = RestartFromStart(In, { { "<p>", "\n" } });
+    std::string out;
+    signed char depth = 0;
+    for (char c : text) {
+        if (c == '<')
+           depth = (signed char)(depth + 1);
+        else if (c == '>')
+           depth = (signed char)(depth - 1);
+        else if (depth <= 0)
+           out += c;
+        }
+    return out;
+    };
+  const std::string pieces[] = { "<", ">", "a", "bc", " ", "<p>", "<b>", "</b>", std::string(64, '<'), std::string(64, '>') };
+  std::mt19937 random(7);
+  std::uniform_int_distribution<size_t> pick(0, sizeof(pieces) / sizeof(pieces[0]) - 1);
+  std::uniform_int_distribution<int> length(0, 30);
+  for (int n = 0; n < 3000; n++) {
+      std::string in;
+      for (int i = length(random); i > 0; i--)
+          in += pieces[pick(random)];
+      ASSERT_EQ(Strip(in), byteByByte(in)) << "'" << in << "'";
+      }
+}
+
 TEST_F(TextTools, NullTextOrTableGivesNull)
 {
   char text[] = "&amp;";

@@ -446,20 +446,39 @@ char *striphtml(char *Text)
   unsigned char depth = 0;
   char *w = Text;
   const char *r = Text;
+  const char *end = Text + len;
+  // The next "<" and the next ">" at or after r, or end; each is searched
+  // again only once r has passed it, so every byte is scanned at most once
+  // per bracket kind.
+  const char *lt = (const char *)memchr(r, '<', len);
+  const char *gt = (const char *)memchr(r, '>', len);
+  if (!lt)
+     lt = end;
+  if (!gt)
+     gt = end;
   for (;;) {
-      size_t run = strcspn(r, "<>");  // the bytes up to the next bracket
+      const char *bracket = lt < gt ? lt : gt;
+      size_t run = size_t(bracket - r);
       if (depth == 0 || depth >= 0x80) {
          if (w != r)
             memmove(w, r, run);
          w += run;
          }
-      r += run;
-      if (!*r)
+      r = bracket;
+      if (r == end)
          break;
-      if (*r++ == '<')
+      if (*r++ == '<') {
          depth++;
-      else
+         lt = (const char *)memchr(r, '<', size_t(end - r));
+         if (!lt)
+            lt = end;
+         }
+      else {
          depth--;
+         gt = (const char *)memchr(r, '>', size_t(end - r));
+         if (!gt)
+            gt = end;
+         }
       }
   *w = 0;
   len = size_t(w - Text);
