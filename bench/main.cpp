@@ -175,6 +175,34 @@ Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, 
   return Pair{Median(ta), Median(tb), static_cast<int>(ta.size())};
 }
 
+// The copy file step of DownloadAndParse on its own, the same calls in the
+// same directory: a new file beside Path, its mode, the body, close, rename
+// over Path. Part of our time the baseline doesn't pay.
+bool WriteCopy(const std::string &Path, const std::string &Body) {
+  std::string tmp = Path + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0)
+    return false;
+  bool ok = fchmod(fd, 0644) == 0;
+  size_t done = 0;
+  while (ok && done < Body.size()) {
+    ssize_t r = write(fd, Body.data() + done, Body.size() - done);
+    if (r < 0 && errno == EINTR)
+      continue;
+    if (r <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(r);
+  }
+  if (close(fd) != 0)
+    ok = false;
+  if (!ok || rename(tmp.c_str(), Path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 // Median time of one call, timed in batches so short calls are measurable.
 double PerCall(const std::function<void()> &F, double Budget) {
   F();  // warm
@@ -400,9 +428,9 @@ int main(int argc, char **argv) {
            "character set %s.\n\n",
            opt.logLevel,
            cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8");
-    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s\n", "input",
+    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s\n", "input",
            "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
-           "peak ours", "limit", "peak base", "kept ours");
+           "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base");
     for (const auto &in : inputs) {
       if (!opt.only.empty() && opt.only != in.name)
         continue;
@@ -424,25 +452,36 @@ int main(int argc, char **argv) {
       MemFigure mb = MeasureMemory("base", url, warm, opt.logLevel);
       const double limit = 4.0 * static_cast<double>(in.body.size()) + 8e6;
       const double target = (in.name == "typical" || in.name == "max") ? 1.3 : 2.0;
-      char ratio[16] = "-", base[16] = "-", ours[16] = "-";
+      // The copy file write alone, on the same body and into the same directory.
+      bool copyOk = true;
+      double copyTime = PerCall([&] { copyOk = WriteCopy(copy, in.body) && copyOk; },
+                                opt.smoke ? 0.01 : 1);
+      char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "failed", share[16] = "-";
       if (!opt.smoke) {
         snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
         snprintf(base, sizeof base, "%.3f", t.base * 1e3);
         snprintf(ours, sizeof ours, "%.3f", t.ours * 1e3);
+        if (copyOk)
+          snprintf(share, sizeof share, "%.2f", copyTime / t.base);
       }
-      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s\n",
+      if (copyOk)
+        snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
+      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s %8s %9s\n",
              in.name.c_str(), in.body.size(), in.items, in.references, in.maxDepth, t.rounds,
              base, ours, ratio, target, mo.ok ? Mb(mo.peak).c_str() : "failed",
              Mb(limit).c_str(), mb.ok ? Mb(mb.peak).c_str() : "failed",
-             mo.ok ? Mb(mo.retained).c_str() : "failed");
-      if (!mo.ok || !mb.ok)
+             mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs, share);
+      if (!mo.ok || !mb.ok || !copyOk)
         failures++;
     }
     printf("\nbody fingerprints (FNV-1a, the same on every run):");
     for (const auto &in : inputs)
       printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
     printf("\npeak = resident bytes above the level before the call (fresh child, VmHWM reset); "
-           "limit = 4 x body + 8 MB; kept = heap still held afterwards\n\n");
+           "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
+           "copy ms = copy file write alone (mkstemp, fchmod, write, close, rename beside the "
+           "copy file), copy/base = that time over the baseline's, the part of the ratio it "
+           "makes\n\n");
 
     if (opt.only.empty() || opt.only == "setters") {
       const std::string title = bench::TypicalTitle();
