@@ -243,20 +243,6 @@ const char *Clean(const char *Raw, size_t Room, bool Strip, size_t &Length)
   return Work;
 }
 
-// Stores Text (length n) in a block sized to it. Text already fits the
-// field's room. A plain text is the caller's own, which may be this very
-// field (SetTitle(GetTitle())), so the old block goes only after the copy.
-void Keep(char *&Field, const char *Text, size_t n)
-{
-  char *block = n ? (char *)malloc(n + 1) : NULL;
-  // The whole text fits and holds only whole characters, so a plain copy is
-  // what Utf8Strn0Cpy would give, in any system character set.
-  if (block)
-     memcpy(block, Text, n + 1);
-  free(Field);
-  Field = block;
-}
-
 inline const char *Text(const char *Field)
 {
   return Field ? Field : "";
@@ -269,7 +255,44 @@ cItem::cItem(void)
 , title(NULL)
 , link(NULL)
 , description(NULL)
+, smallUsed(0)
 {
+}
+
+bool cItem::InSmall(const char *Field) const
+{
+  uintptr_t f = uintptr_t(Field);
+  return f >= uintptr_t(small) && f < uintptr_t(small + SmallRoom);
+}
+
+void cItem::Release(char *&Field)
+{
+  if (!InSmall(Field))
+     free(Field);
+  Field = NULL;
+}
+
+// Stores Text (length n) in small if it still has room, else in a block
+// sized to it. Text already fits the field's room. A plain text is the
+// caller's own, which may be this very field (SetTitle(GetTitle())), so the
+// old place goes only after the copy.
+void cItem::Keep(char *&Field, const char *Text, size_t n)
+{
+  char *block = NULL;
+  if (n) {
+     if (n + 1 <= size_t(SmallRoom - smallUsed)) {
+        block = small + smallUsed;
+        smallUsed = (unsigned char)(smallUsed + n + 1);
+        }
+     else
+        block = (char *)malloc(n + 1);
+     }
+  // The whole text fits and holds only whole characters, so a plain copy is
+  // what Utf8Strn0Cpy would give, in any system character set.
+  if (block)
+     memcpy(block, Text, n + 1);
+  Release(Field);
+  Field = block;
 }
 
 cItem::~cItem()
@@ -279,11 +302,11 @@ cItem::~cItem()
 
 void cItem::Clear(void)
 {
-  free(date);
-  free(title);
-  free(link);
-  free(description);
-  date = title = link = description = NULL;
+  Release(date);
+  Release(title);
+  Release(link);
+  Release(description);
+  smallUsed = 0;
 }
 
 void cItem::SetDate(const char *Raw)

@@ -5,12 +5,21 @@
 
 class cItem : public cListObject {
 private:
-  // Each text is held in a block sized to its content; the limits below are
+  // Each text is held in a block sized to its content or in small; the limits below are
   // the fields' rooms, the stored text holds at most room - 1 bytes.
   char *date;
   char *title;
   char *link;
   char *description;
+  // Short texts are stored here one after the other instead of in blocks of
+  // their own (feeds of many tiny items cost an allocation less per text);
+  // space is given back only by Clear.
+  enum { SmallRoom = 15 };  // with smallUsed, the item stays within one 80-byte heap chunk
+  char small[SmallRoom];
+  unsigned char smallUsed;
+  bool InSmall(const char *Field) const;
+  void Release(char *&Field);
+  void Keep(char *&Field, const char *Text, size_t n);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
   cItem(void);

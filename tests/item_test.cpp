@@ -354,4 +354,32 @@ TEST_F(Item, PlainTextsStoreWhatThePipelineGives)
   EXPECT_STREQ(item.GetTitle(), "SelfTitle");
 }
 
+// Short texts share space inside the item until it is full, then go to
+// blocks of their own; replacing texts in any order must leave every other
+// field as it was, and Clear makes the space usable again.
+TEST_F(Item, ShortTextsSharingTheItemStayApart)
+{
+  std::mt19937 random(3);
+  std::uniform_int_distribution<size_t> pickField(0, 3);
+  std::uniform_int_distribution<int> length(0, 20);
+  for (int round = 0; round < 3; round++) {
+      std::string stored[4];
+      for (int n = 0; n < 200; n++) {
+          size_t f = pickField(random);
+          std::string text(size_t(length(random)), char('a' + n % 26));
+          stored[f] = Set(item, Fields[f], text);
+          ASSERT_EQ(stored[f], text) << Fields[f].name;
+          if (n % 7 == 0) {
+             (item.*Fields[f].set)((item.*Fields[f].get)());  // a field handed back to its own setter
+             ASSERT_EQ((item.*Fields[f].get)(), text);
+             }
+          for (size_t g = 0; g < 4; g++)
+              ASSERT_EQ((item.*Fields[g].get)(), stored[g]) << Fields[g].name << " after " << n;
+          }
+      item.Clear();
+      for (const Field &g : Fields)
+          EXPECT_STREQ((item.*g.get)(), "") << g.name;
+      }
+}
+
 }  // namespace
