@@ -137,7 +137,7 @@ TEST_F(Item, SecondCallReplaces)
       }
 }
 
-// M5: a letter the system set lacks becomes "?" and conversion goes on.
+// A letter the system set lacks becomes "?" and conversion goes on.
 TEST_F(Item, LettersTheSystemSetLacks)
 {
   const std::string quote = "\xE2\x80\x9C";  // not in ISO-8859-15
@@ -165,7 +165,7 @@ TEST_F(Item, LettersTheSystemSetLacks)
       }
 }
 
-// M6: letters from references are stored in the system set too. The rows
+// Letters from references are stored in the system set too. The rows
 // switch sets back and forth, so each switch must give that set's letters.
 TEST_F(Item, ReferenceLettersInTheSystemSet)
 {
