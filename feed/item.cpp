@@ -155,6 +155,90 @@ void CopyValidUtf8(char *Buffer, size_t Room, const char *Raw)
   *out = 0;
 }
 
+// The index of the lowest byte of a word read from memory whose top bit is
+// set in Flagged (nonzero; only top bits set).
+inline size_t LowestFlaggedByte(uint64_t Flagged)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return size_t(__builtin_ctzll(Flagged)) >> 3;
+#else
+  return size_t(__builtin_clzll(Flagged)) >> 3;
+#endif
+}
+
+// CopyValidUtf8 followed by compactspace, in one pass over Raw: the same
+// copy (same stop, same room, counted in raw bytes) with the leading run of
+// bytes 1..0x20 left out and every later run written as its first byte only.
+// compactspace drops the trailing isspace bytes before it cuts runs, so the
+// end is settled afterwards from the raw bytes that were copied.
+void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
+{
+  const unsigned char *in = (const unsigned char *)Raw;
+  const unsigned char *end = in + strnlen(Raw, Room - 1);  // the copy never reads past the room
+  while (in < end && *in <= ' ')  // the leading run; no NUL before end
+        in++;
+  const unsigned char *text = in;  // where compactspace's text starts
+  char *out = Buffer;
+  while (in < end) {
+        // Printable ASCII, eight bytes at a time: a word is written whole
+        // (the output never runs ahead of the input, so it has the room)
+        // and kept up to its first byte below 0x21 or with the high bit.
+        // That byte is the lowest one flagged: below it nothing borrows.
+        unsigned char c;
+        if (end - in >= 8) {
+           uint64_t w;
+           memcpy(&w, in, 8);
+           memcpy(out, &w, 8);
+           uint64_t flagged = (w | (w - 0x2121212121212121ull)) & 0x8080808080808080ull;
+           if (!flagged) {
+              in += 8;
+              out += 8;
+              continue;
+              }
+           size_t k = LowestFlaggedByte(flagged);
+           in += k;
+           out += k;
+           c = *in;
+           }
+        else {
+           while (in < end && *in > ' ' && *in < 0x80)
+                 *out++ = char(*in++);
+           if (in == end)
+              break;
+           c = *in;
+           }
+        if (c <= ' ') {  // a run: its first byte stays
+           *out++ = char(c);
+           in++;
+           while (in < end && *in <= ' ')
+                 in++;
+           continue;
+           }
+        size_t n = DecoderSequenceAt(in, size_t(end - in));
+        if (!n)
+           break;  // invalid, cut off, or doesn't fit the room
+        memcpy(out, in, n);
+        out += n;
+        in += n;
+        }
+  // The copy is [text, in). Its trailing isspace bytes go before runs are
+  // cut: if the byte before them isn't white space, they were a run of
+  // their own, written as one byte that now goes; if it is, their run began
+  // before them and is written as it began.
+  const unsigned char *p = in;
+  while (p > text && isspace(p[-1])) {
+        if (p[-1] > ' ') {  // a locale with wider white space
+           CopyValidUtf8(Buffer, Room, Raw);
+           compactspace(Buffer);
+           return;
+           }
+        p--;
+        }
+  if (p < in && p > text && p[-1] > ' ')
+     out--;
+  *out = 0;
+}
+
 // Converts Raw into Buffer (room Room, always terminated) in the system
 // character set. A character the set lacks becomes "?" and conversion goes
 // on; invalid input or a full buffer end the text at a character boundary;
@@ -235,8 +319,12 @@ const char *Clean(const char *Raw, size_t Room, bool Strip, size_t &Length)
      Length = size_t(plain);
      return Raw;
      }
-  Convert(Work, Room, Raw);
-  compactspace(Work);
+  if (!cCharSetConv::SystemCharacterTable())
+     CopyCompactUtf8(Work, Room, Raw);
+  else {
+     Convert(Work, Room, Raw);
+     compactspace(Work);
+     }
   if (Strip)
      striphtml(Work);
   Length = strlen(Work);

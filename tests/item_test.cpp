@@ -312,6 +312,46 @@ TEST_F(Item, Utf8CopyStopsWhereIconvStops)
       }
 }
 
+// In a UTF-8 system the copy and the compaction are one pass; it must give
+// what the copy followed by compactspace gives, above all at the ends:
+// compactspace drops trailing isspace bytes before it cuts runs, so a run
+// ending in a control byte or one cut by the copy's stop keeps its first
+// byte, and leading white space is left out even when it reaches the room.
+TEST_F(Item, CompactingCopyGivesTheCopyCompacted)
+{
+  const char *const pieces[] = {
+    "a", "Z", "~", "!", "abcdefghij", "\xC3\xA4", "\xE2\x82\xAC",     // text
+    " ", "  ", "\t", "\n", "\r\n", "\v", "\f", " \t\n ",            // white space
+    "\x01", "\x1F", "\x01 ", " \x01", "\x1F\t\x01", "\x7F",        // control bytes
+    "\xC3", "\xE2\x82", "\x80", "\xFF", "\xC0\x80", "\xED\xA0\x80", // invalid or cut off
+    };
+  const size_t count = sizeof(pieces) / sizeof(pieces[0]);
+  const size_t invalid = count - 6;
+  const Field fields[] = { Link, Description };
+  std::mt19937 random(17);
+  std::uniform_int_distribution<size_t> pick(0, count - 1), pickValid(0, invalid - 1);
+  std::uniform_int_distribution<int> oneIn(0, 9);
+  std::uniform_int_distribution<int> pieceCount(0, 24);
+  for (const Field &f : fields) {
+      std::uniform_int_distribution<size_t> pad(f.room - 14, f.room + 1);
+      const char *const fillers[] = { "x", " ", "\t", "\x01" };
+      for (int n = 0; n < 6000; n++) {
+          // Half short, half ending near the room behind a filler of text
+          // or of one kind of white space.
+          std::string raw;
+          if (n % 2) {
+             const char *filler = fillers[(n / 2) % 4];
+             for (size_t i = pad(random); i > 0; i--)
+                 raw += filler;
+             }
+          for (int i = pieceCount(random); i > 0; i--)
+              raw += pieces[oneIn(random) ? pickValid(random) : pick(random)];
+          cItem fresh;
+          ASSERT_EQ(Set(fresh, f, raw), IconvUtf8Prefix(raw, f.room)) << f.name << " " << n << ": " << ::testing::PrintToString(raw.substr(raw.size() > 40 ? raw.size() - 40 : 0));
+          }
+      }
+}
+
 // Texts of plain printable ASCII skip the pipeline and are stored as they
 // came; mixed with the bytes that each step changes (white space, tags,
 // references, letters, a control byte, DEL) and near every room, every
