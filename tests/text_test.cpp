@@ -134,7 +134,9 @@ TEST_F(TextTools, StriphtmlTagLoopMatchesByteByByte)
         }
     return out;
     };
-  const std::string pieces[] = { "<", ">", "a", "bc", " ", "<p>", "<b>", "</b>", std::string(64, '<'), std::string(64, '>') };
+  // "<p" and "p>" form paragraph tags with their neighbours: inside tags,
+  // after a lone ">", and as "<<p>" or "<p>>".
+  const std::string pieces[] = { "<", ">", "a", "bc", " ", "<p>", "<b>", "</b>", "<p", "p>", "p", std::string(64, '<'), std::string(64, '>') };
   std::mt19937 random(7);
   std::uniform_int_distribution<size_t> pick(0, sizeof(pieces) / sizeof(pieces[0]) - 1);
   std::uniform_int_distribution<int> length(0, 30);

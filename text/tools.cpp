@@ -435,11 +435,45 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
   return Text;
 }
 
+namespace {
+
+// The paragraph table can be applied inside the tag loop when it is one row
+// whose key opens with '<' (separable, so no other '<' in it) and whose value
+// holds no bracket: every occurrence then begins at a '<' the loop stops at
+// anyway, and what the row writes is plain text to the loop.
+const tPreparedTable::tRow *FusableParagraphRow(const tPreparedTable &P)
+{
+  if (!P.separable || P.only != '<' || P.rows.size() != 1)
+     return NULL;
+  const tPreparedTable::tRow &row = P.rows[0];
+  if (memchr(row.value, '<', row.v) || memchr(row.value, '>', row.v))
+     return NULL;
+  return &row;
+}
+
+// Does the row's key stand at T (N bytes left)? Inline: keys are a few bytes.
+inline bool OpensParagraph(const char *T, size_t N, const tPreparedTable::tRow &Row)
+{
+  if (N < Row.k)
+     return false;
+  for (size_t i = 1; i < Row.k; i++) {
+      if (T[i] != Row.key[i])
+         return false;
+      }
+  return true;
+}
+
+}  // namespace
+
 char *striphtml(char *Text)
 {
   if (!Text)
      return NULL;
-  size_t len = ApplyTable(Text, strlen(Text), PreparedParagraphTable());
+  size_t len = strlen(Text);
+  const tPreparedTable &paragraphs = PreparedParagraphTable();
+  const tPreparedTable::tRow *paragraph = FusableParagraphRow(paragraphs);
+  if (!paragraph)
+     len = ApplyTable(Text, len, paragraphs);
   // The nesting counter is a signed 8-bit value, held here as its byte:
   // 0x80..0xFF are the negative values, so 128 "<" wrap it to -128 and
   // copying starts again.
@@ -449,7 +483,7 @@ char *striphtml(char *Text)
   const char *end = Text + len;
   // The next "<" and the next ">" at or after r, or end; each is searched
   // again only once r has passed it, so every byte is scanned at most once
-  // per bracket kind.
+  // per bracket kind. Ahead of r the text is as it came.
   const char *lt = (const char *)memchr(r, '<', len);
   const char *gt = (const char *)memchr(r, '>', len);
   if (!lt)
@@ -459,7 +493,8 @@ char *striphtml(char *Text)
   for (;;) {
       const char *bracket = lt < gt ? lt : gt;
       size_t run = size_t(bracket - r);
-      if (depth == 0 || depth >= 0x80) {
+      bool copying = depth == 0 || depth >= 0x80;
+      if (copying) {
          if (w != r)
             memmove(w, r, run);
          w += run;
@@ -467,6 +502,23 @@ char *striphtml(char *Text)
       r = bracket;
       if (r == end)
          break;
+      if (*r == '<' && paragraph && OpensParagraph(r, size_t(end - r), *paragraph)) {
+         // The row's value, text to the loop; its key's brackets are gone.
+         if (copying) {
+            memcpy(w, paragraph->value, paragraph->v);
+            w += paragraph->v;
+            }
+         r += paragraph->k;
+         lt = (const char *)memchr(r, '<', size_t(end - r));
+         if (!lt)
+            lt = end;
+         if (gt < r) {
+            gt = (const char *)memchr(r, '>', size_t(end - r));
+            if (!gt)
+               gt = end;
+            }
+         continue;
+         }
       if (*r++ == '<') {
          depth++;
          lt = (const char *)memchr(r, '<', size_t(end - r));
