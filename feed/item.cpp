@@ -214,10 +214,12 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
                  in++;
            continue;
            }
-        size_t n = DecoderSequenceAt(in, size_t(end - in));
+        // The common two-byte letters without the call.
+        size_t n = c >= 0xC2 && c <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80 ? 2 : DecoderSequenceAt(in, size_t(end - in));
         if (!n)
            break;  // invalid, cut off, or doesn't fit the room
-        memcpy(out, in, n);
+        for (size_t i = 0; i < n; i++)  // at most six bytes
+            out[i] = char(in[i]);
         out += n;
         in += n;
         }
