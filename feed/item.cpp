@@ -166,6 +166,17 @@ inline size_t LowestFlaggedByte(uint64_t Flagged)
 #endif
 }
 
+// The flags (top bits) of a word read from memory moved on to the next byte
+// in memory order; Before flags the first byte.
+inline uint64_t OneByteOn(uint64_t Flags, bool Before)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return Flags << 8 | (Before ? 0x80ull : 0);
+#else
+  return Flags >> 8 | (Before ? 0x80ull << 56 : 0);
+#endif
+}
+
 // CopyValidUtf8 followed by compactspace, in one pass over Raw: the same
 // copy (same stop, same room, counted in raw bytes) with the leading run of
 // bytes 1..0x20 left out and every later run written as its first byte only.
@@ -179,39 +190,42 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
         in++;
   const unsigned char *text = in;  // where compactspace's text starts
   char *out = Buffer;
+  const uint64_t high = 0x8080808080808080ull;
   while (in < end) {
-        // Printable ASCII, eight bytes at a time: a word is written whole
-        // (the output never runs ahead of the input, so it has the room)
-        // and kept up to its first byte below 0x21 or with the high bit.
-        // That byte is the lowest one flagged: below it nothing borrows.
-        unsigned char c;
+        // Eight bytes at a time: a word is written whole (the output never
+        // runs ahead of the input, so it has the room) and kept up to its
+        // first byte with the high bit or of white space right after white
+        // space; a single white-space byte is its run's first and stays.
+        // Bytes below 0x21 are found exactly where the high bit is clear
+        // (each byte is or-ed to 0x80 first, so nothing borrows); a wrong
+        // flag in a byte with the high bit comes no earlier than that byte.
         if (end - in >= 8) {
            uint64_t w;
            memcpy(&w, in, 8);
            memcpy(out, &w, 8);
-           uint64_t flagged = (w | (w - 0x2121212121212121ull)) & 0x8080808080808080ull;
-           if (!flagged) {
+           uint64_t space = ~((w | high) - 0x2121212121212121ull) & high;
+           uint64_t stop = (w & high) | (space & OneByteOn(space, in > text && in[-1] <= ' '));
+           if (!stop) {
               in += 8;
               out += 8;
               continue;
               }
-           size_t k = LowestFlaggedByte(flagged);
+           size_t k = LowestFlaggedByte(stop);
            in += k;
            out += k;
-           c = *in;
            }
-        else {
-           while (in < end && *in > ' ' && *in < 0x80)
-                 *out++ = char(*in++);
-           if (in == end)
-              break;
-           c = *in;
-           }
+        unsigned char c = *in;
         if (c <= ' ') {  // a run: its first byte stays
-           *out++ = char(c);
+           if (!(in > text && in[-1] <= ' '))
+              *out++ = char(c);
            in++;
            while (in < end && *in <= ' ')
                  in++;
+           continue;
+           }
+        if (c < 0x80) {
+           *out++ = char(c);
+           in++;
            continue;
            }
         // The common two-byte letters without the call.
