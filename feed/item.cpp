@@ -256,18 +256,14 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
 }
 
 // Converts Raw into Buffer (room Room, always terminated) in the system
-// character set. A character the set lacks becomes "?" and conversion goes
-// on; invalid input or a full buffer end the text at a character boundary;
-// a converter that can't be opened leaves it empty.
-void Convert(char *Buffer, size_t Room, const char *Raw)
+// character set Set (a UTF-8 system copies instead, see CopyCompactUtf8). A
+// character the set lacks becomes "?" and conversion goes on; invalid input
+// or a full buffer end the text at a character boundary; a converter that
+// can't be opened leaves it empty.
+void Convert(char *Buffer, size_t Room, const char *Raw, const char *Set)
 {
   *Buffer = 0;
-  const char *set = cCharSetConv::SystemCharacterTable();
-  if (!set) {
-     CopyValidUtf8(Buffer, Room, Raw);
-     return;
-     }
-  iconv_t cd = Converters().Get(set);
+  iconv_t cd = Converters().Get(Set);
   if (cd == (iconv_t)-1)
      return;
   iconv(cd, NULL, NULL, NULL, NULL);  // the initial state, as a fresh converter has it
@@ -335,10 +331,11 @@ const char *Clean(const char *Raw, size_t Room, bool Strip, size_t &Length)
      Length = size_t(plain);
      return Raw;
      }
-  if (!cCharSetConv::SystemCharacterTable())
+  const char *set = cCharSetConv::SystemCharacterTable();
+  if (!set)
      CopyCompactUtf8(Work, Room, Raw);
   else {
-     Convert(Work, Room, Raw);
+     Convert(Work, Room, Raw, set);
      compactspace(Work);
      }
   if (Strip)
@@ -413,36 +410,33 @@ void cItem::Clear(void)
   smallUsed = 0;
 }
 
-void cItem::SetDate(const char *Raw)
+// Every setter: clean, log at debug level with its own format, store.
+void cItem::Set(char *&Field, const char *Raw, size_t Room, bool Strip, const char *LogFormat)
 {
   size_t n;
-  const char *text = Clean(Raw, DateRoom, false, n);
-  dsyslog("Deverezu: cItem::SetDate(): Date: '%s'", text);
-  Keep(date, text, n);
+  const char *text = Clean(Raw, Room, Strip, n);
+  dsyslog(LogFormat, text);
+  Keep(Field, text, n);
+}
+
+void cItem::SetDate(const char *Raw)
+{
+  Set(date, Raw, DateRoom, false, "Deverezu: cItem::SetDate(): Date: '%s'");
 }
 
 void cItem::SetTitle(const char *Raw)
 {
-  size_t n;
-  const char *text = Clean(Raw, TitleRoom, true, n);
-  dsyslog("Deverezu: cItem::SetTitle(): '%s'", text);
-  Keep(title, text, n);
+  Set(title, Raw, TitleRoom, true, "Deverezu: cItem::SetTitle(): '%s'");
 }
 
 void cItem::SetLink(const char *Raw)
 {
-  size_t n;
-  const char *text = Clean(Raw, LinkRoom, false, n);
-  dsyslog("Deverezu: cItem::SetLink(): '%s'", text);
-  Keep(link, text, n);
+  Set(link, Raw, LinkRoom, false, "Deverezu: cItem::SetLink(): '%s'");
 }
 
 void cItem::SetDescription(const char *Raw)
 {
-  size_t n;
-  const char *text = Clean(Raw, DescriptionRoom, true, n);
-  dsyslog("Deverezu: cItem::SetDescription nach striphtml:= '%s'", text);
-  Keep(description, text, n);
+  Set(description, Raw, DescriptionRoom, true, "Deverezu: cItem::SetDescription nach striphtml:= '%s'");
 }
 
 const char *cItem::GetDate(void) const

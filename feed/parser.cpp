@@ -69,6 +69,23 @@ inline bool BeginsWith(const char *Name, const char *Keyword, size_t n)
   return true;
 }
 
+// The field elements, matched by prefix in this order: inside an item the
+// collected text goes to its setter, directly inside the channel it is only
+// logged.
+struct tField {
+  const char *keyword;
+  size_t n;
+  void (cItem::*set)(const char *);
+  const char *channelLog;
+};
+const tField Fields[] = {
+  { "title",           5,  &cItem::SetTitle,       "Deverezu: cParser::EndHandler(): Deverezu title '%s'" },
+  { "link",            4,  &cItem::SetLink,        "Deverezu: cParser::EndHandler(): Deverezu link '%s'" },
+  { "pubDate",         7,  &cItem::SetDate,        "Deverezu: cParser::EndHandler(): Deverezu date '%s'" },
+  { "description",     11, &cItem::SetDescription, "Deverezu: cParser::EndHandler(): Deverezu description '%s'" },
+  { "content:encoded", 15, &cItem::SetDescription, "Deverezu: cParser::EndHandler(): Deverezu content '%s'" },
+  };
+
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
 {
   (void)UserData;
@@ -103,35 +120,16 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
         item_listed = true;
         }
      }
-  else if (BeginsWith(Name, "title", 5)) {
-     if (inItem && item)
-        item->SetTitle(data_string);
-     else if (inChannel)
-        dsyslog("Deverezu: cParser::EndHandler(): Deverezu title '%s'", data_string);
-     }
-  else if (BeginsWith(Name, "link", 4)) {
-     if (inItem && item)
-        item->SetLink(data_string);
-     else if (inChannel)
-        dsyslog("Deverezu: cParser::EndHandler(): Deverezu link '%s'", data_string);
-     }
-  else if (BeginsWith(Name, "pubDate", 7)) {
-     if (inItem && item)
-        item->SetDate(data_string);
-     else if (inChannel)
-        dsyslog("Deverezu: cParser::EndHandler(): Deverezu date '%s'", data_string);
-     }
-  else if (BeginsWith(Name, "description", 11)) {
-     if (inItem && item)
-        item->SetDescription(data_string);
-     else if (inChannel)
-        dsyslog("Deverezu: cParser::EndHandler(): Deverezu description '%s'", data_string);
-     }
-  else if (BeginsWith(Name, "content:encoded", 15)) {
-     if (inItem && item)
-        item->SetDescription(data_string);
-     else if (inChannel)
-        dsyslog("Deverezu: cParser::EndHandler(): Deverezu content '%s'", data_string);
+  else {
+     for (const tField &f : Fields) {
+         if (BeginsWith(Name, f.keyword, f.n)) {
+            if (inItem && item)
+               (item->*f.set)(data_string);
+            else if (inChannel)
+               dsyslog(f.channelLog, data_string);
+            break;
+            }
+         }
      }
   ClearData();
 }

@@ -268,8 +268,8 @@ int main(int argc, char *argv[])
   cCharSetConv::SetSystemCharacterTable(haveCharset ? charset.c_str() : nl_langinfo(CODESET));
 
   Host host;
-  for (const std::string &spec : pluginArgs) {
-      std::vector<std::string> words = Words(spec);
+  for (const std::string &option : pluginArgs) {
+      std::vector<std::string> words = Words(option);
       if (words.empty()) {
          Error("-P needs a plugin name");
          return 2;

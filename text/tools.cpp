@@ -463,6 +463,13 @@ inline bool OpensParagraph(const char *T, size_t N, const tPreparedTable::tRow &
   return true;
 }
 
+// The first C at or after From, or End when there is none.
+inline const char *NextOf(char C, const char *From, const char *End)
+{
+  const char *p = (const char *)memchr(From, C, size_t(End - From));
+  return p ? p : End;
+}
+
 }  // namespace
 
 char *striphtml(char *Text)
@@ -484,12 +491,8 @@ char *striphtml(char *Text)
   // The next "<" and the next ">" at or after r, or end; each is searched
   // again only once r has passed it, so every byte is scanned at most once
   // per bracket kind. Ahead of r the text is as it came.
-  const char *lt = (const char *)memchr(r, '<', len);
-  const char *gt = (const char *)memchr(r, '>', len);
-  if (!lt)
-     lt = end;
-  if (!gt)
-     gt = end;
+  const char *lt = NextOf('<', r, end);
+  const char *gt = NextOf('>', r, end);
   for (;;) {
       const char *bracket = lt < gt ? lt : gt;
       size_t run = size_t(bracket - r);
@@ -509,27 +512,18 @@ char *striphtml(char *Text)
             w += paragraph->v;
             }
          r += paragraph->k;
-         lt = (const char *)memchr(r, '<', size_t(end - r));
-         if (!lt)
-            lt = end;
-         if (gt < r) {
-            gt = (const char *)memchr(r, '>', size_t(end - r));
-            if (!gt)
-               gt = end;
-            }
+         lt = NextOf('<', r, end);
+         if (gt < r)
+            gt = NextOf('>', r, end);
          continue;
          }
       if (*r++ == '<') {
          depth++;
-         lt = (const char *)memchr(r, '<', size_t(end - r));
-         if (!lt)
-            lt = end;
+         lt = NextOf('<', r, end);
          }
       else {
          depth--;
-         gt = (const char *)memchr(r, '>', size_t(end - r));
-         if (!gt)
-            gt = end;
+         gt = NextOf('>', r, end);
          }
       }
   *w = 0;
