@@ -120,9 +120,18 @@ std::string ItemHead(Rng &R, int I) {
          std::to_string(I) + "</guid>\n";
 }
 
-// Appends Item while the document, with its tail, stays below the limit.
-bool Fits(const std::string &Body, const std::string &Item) {
-  return Body.size() + Item.size() + sizeof kTail - 1 <= kBodyLimit;
+// Appends Make(0), Make(1), ... while the document, with its tail, stays
+// below the limit, then the tail.
+template <class F>
+void FillToLimit(Input &In, F Make) {
+  for (int i = 0;; i++) {
+    const std::string it = Make(i);
+    if (In.body.size() + it.size() + sizeof kTail - 1 > kBodyLimit)
+      break;
+    In.body += it;
+    In.items++;
+  }
+  In.body += kTail;
 }
 
 }  // namespace
@@ -142,10 +151,10 @@ Input MakeTypical() {
 Input MakeMax() {
   Rng r(2);
   Input in{"max", Head("Large feed"), 0, 0, 4};
-  for (int i = 0;; i++) {
-    std::string it = ItemHead(r, i);
+  FillToLimit(in, [&](int I) {
+    std::string it = ItemHead(r, I);
     std::string html = Html(r, 2048);
-    switch (i % 3) {
+    switch (I % 3) {
       case 0:  // escaped HTML
         it += "<description>" + XmlEscape(html) + "</description>\n";
         break;
@@ -156,24 +165,14 @@ Input MakeMax() {
         it += "<description>" + Words(r, 12) + "</description>\n<content:encoded><![CDATA[" +
               html + "]]></content:encoded>\n";
     }
-    it += "</item>\n";
-    if (!Fits(in.body, it))
-      break;
-    in.body += it;
-    in.items++;
-  }
-  in.body += kTail;
+    return it + "</item>\n";
+  });
   return in;
 }
 
 Input MakeTinyItems() {
   Input in{"tiny-items", Head("Tiny items"), 0, 0, 4};
-  const std::string it = "<item><title>x</title></item>";
-  while (Fits(in.body, it)) {
-    in.body += it;
-    in.items++;
-  }
-  in.body += kTail;
+  FillToLimit(in, [](int) { return std::string("<item><title>x</title></item>"); });
   return in;
 }
 
@@ -206,7 +205,7 @@ Input MakeDeep() {
 Input MakeEntities() {
   Rng r(4);
   Input in{"entities", Head("Entity feed"), 0, 0, 4};
-  for (int i = 0;; i++) {
+  FillToLimit(in, [&](int I) {
     std::string desc;
     // About 12 KB of XML per description: it decodes to well under the
     // 16383-byte field limit, so no piece is dropped.
@@ -222,13 +221,8 @@ Input MakeEntities() {
       }
       desc += ' ';
     }
-    std::string it = ItemHead(r, i) + "<description>" + desc + "</description>\n</item>\n";
-    if (!Fits(in.body, it))
-      break;
-    in.body += it;
-    in.items++;
-  }
-  in.body += kTail;
+    return ItemHead(r, I) + "<description>" + desc + "</description>\n</item>\n";
+  });
   return in;
 }
 

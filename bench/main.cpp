@@ -268,26 +268,17 @@ MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const st
   cPluginDeverezuReader plugin;
   plugin.Start();
   hoststate::Reset();
-  size_t rows = 0;
-  auto open = [&] {
-    hoststate::MenuLoop loop;
-    loop.Open(plugin.MainMenuAction());
-    rows = hoststate::CurrentScreen().rows.size();
-    loop.Close();
-    hoststate::Reset();
-  };
-  auto alone = [&] { Parser.DownloadAndParse(Url.c_str()); };
-  open();
-  // The host shows one page: the first titles of the feed, in order.
-  const int page = std::min(Max.items, hoststate::ScreenLines());
-  if (static_cast<int>(rows) != page) {
-    f.error = "menu showed " + std::to_string(rows) + " rows, expected " + std::to_string(page);
-    return f;
-  }
   {
+    // The host shows one page: the first titles of the feed, in order.
     hoststate::MenuLoop loop;
     loop.Open(plugin.MainMenuAction());
     const hoststate::Screen &s = hoststate::CurrentScreen();
+    const int page = std::min(Max.items, hoststate::ScreenLines());
+    if (static_cast<int>(s.rows.size()) != page) {
+      f.error = "menu showed " + std::to_string(s.rows.size()) + " rows, expected " +
+                std::to_string(page);
+      return f;
+    }
     cItem *it = Parser.items.First();
     for (int i = 0; i < page; i++, it = Parser.items.Next(it))
       if (!it || s.rows[static_cast<size_t>(i)] != it->GetTitle()) {
@@ -306,13 +297,12 @@ MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const st
         hoststate::MenuLoop loop;
         auto s = Clock::now();
         loop.Open(plugin.MainMenuAction());
-        rows = hoststate::CurrentScreen().rows.size();
         tm.push_back(Seconds(s, Clock::now()));
         loop.Close();
         hoststate::Reset();
       } else {
         auto s = Clock::now();
-        alone();
+        Parser.DownloadAndParse(Url.c_str());
         ta.push_back(Seconds(s, Clock::now()));
       }
     }
@@ -441,13 +431,10 @@ int main(int argc, char **argv) {
         failures++;
         continue;
       }
-      Pair t;
-      if (opt.smoke) {
-        t.rounds = 0;
-      } else {
+      Pair t;  // no rounds in smoke mode
+      if (!opt.smoke)
         t = Interleave([&] { bench::Baseline(url.c_str()); },
                        [&] { Parser.DownloadAndParse(url.c_str()); }, opt.budget, 5, 401);
-      }
       MemFigure mo = MeasureMemory("ours", url, warm, opt.logLevel);
       MemFigure mb = MeasureMemory("base", url, warm, opt.logLevel);
       const double limit = 4.0 * static_cast<double>(in.body.size()) + 8e6;

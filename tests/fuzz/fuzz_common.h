@@ -2,6 +2,7 @@
 // and a per-process scratch path.
 #pragma once
 
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -32,6 +33,16 @@ inline void Check(bool ok, const char *what) {
     fprintf(stderr, "invariant broken: %s\n", what);
     abort();
   }
+}
+
+// Writes the fuzz input to Path, for the code that reads its input from a file.
+inline bool WriteInput(const std::string &Path, const uint8_t *data, size_t size) {
+  FILE *f = fopen(Path.c_str(), "wb");
+  if (!f)
+    return false;
+  fwrite(data, 1, size, f);
+  fclose(f);
+  return true;
 }
 
 // TMPDIR (or /tmp) + "/deverezu-fuzz-" + Name + this process's id + Suffix:

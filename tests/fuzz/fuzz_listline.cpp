@@ -59,11 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ok)
       Check(entry.Url() != nullptr && url == entry.Url(), "the URL is the text after the colon, trimmed");
   }
-  FILE *f = fopen(listPath.c_str(), "wb");
-  if (!f)
+  if (!fuzz::WriteInput(listPath, data, size))
     return 0;
-  fwrite(data, 1, size, f);
-  fclose(f);
   DeverezuItems.Load(listPath.c_str());
   for (cDeverezuItem *e = DeverezuItems.First(); e; e = DeverezuItems.Next(e))
     Check(e->Url() != nullptr, "every loaded entry has a URL");

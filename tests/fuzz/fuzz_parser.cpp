@@ -34,11 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  FILE *f = fopen(bodyPath.c_str(), "wb");
-  if (!f)
+  if (!fuzz::WriteInput(bodyPath, data, size))
     return 0;
-  fwrite(data, 1, size, f);
-  fclose(f);
   // Half the inputs in a UTF-8 system, half in ISO-8859-15, by their size.
   bool utf8 = size % 2 == 0;
   cCharSetConv::SetSystemCharacterTable(utf8 ? nullptr : "ISO-8859-15");
