@@ -3,13 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <algorithm>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
 
 #include "hoststate.h"
+#include "support/testutil.h"
 #include "vdr/menu.h"
 #include "vdr/osdbase.h"
 #include "vdr/plugin.h"
@@ -73,19 +73,14 @@ class HostMenu : public ::testing::Test {
   {
     hoststate::Reset();
     hoststate::SetScreenLines(10);
-    hoststate::SetLogSink(&log);
-    savedLevel = SysLogLevel;
-    SysLogLevel = 3;
   }
   void TearDown() override
   {
-    SysLogLevel = savedLevel;
-    hoststate::SetLogSink(nullptr);
     hoststate::SetScreenLines(10);
     hoststate::Reset();
   }
-  std::vector<hoststate::LogLine> log;
-  int savedLevel = 3;
+  testutil::LogCapture capture{3};
+  std::vector<hoststate::LogLine> &log = capture.Lines;
 };
 
 // The row the screen shows as current, "" for none.
@@ -489,9 +484,9 @@ class cBarePlugin : public cPlugin {
 
 TEST_F(HostMenu, ConfigDirectoryIsBelowPluginsAndIsCreated)
 {
-  char pattern[] = "/tmp/host_menu_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  testutil::TempDir scratch("host_menu_test");
+  ASSERT_FALSE(scratch.Path().empty());
+  const std::string &dir = scratch.Path();
   cPlugin::SetConfigDirectory(dir.c_str());
   struct stat st;
 
@@ -504,14 +499,11 @@ TEST_F(HostMenu, ConfigDirectoryIsBelowPluginsAndIsCreated)
   // A file where the directory should be: no directory to give.
   std::string blocked = dir + "/blocked";
   ASSERT_EQ(mkdir(blocked.c_str(), 0755), 0);
-  FILE *f = fopen((blocked + "/plugins").c_str(), "w");
-  ASSERT_NE(f, nullptr);
-  fclose(f);
+  ASSERT_TRUE(testutil::WriteFile(blocked + "/plugins", ""));
   cPlugin::SetConfigDirectory(blocked.c_str());
   EXPECT_EQ(cPlugin::ConfigDirectory(), nullptr);
 
   cPlugin::SetConfigDirectory(NULL);
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "host/i18n.h"
 #include "host/tools.h"
 #include "host/own/hoststate.h"
+#include "support/testutil.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -479,27 +480,12 @@ class HostConfig : public HostTools {
   {
     HostTools::SetUp();
     SysLogLevel = 3;
-    char tmpl[] = "/tmp/host_tools_test.XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override
-  {
-    for (const std::string &f : files)
-      unlink(f.c_str());
-    rmdir(dir.c_str());
-    HostTools::TearDown();
+    ASSERT_FALSE(dir.Path().empty());
   }
   std::string Write(const char *name, const std::string &content)
   {
-    std::string path = dir + "/" + name;
-    FILE *f = fopen(path.c_str(), "w");
-    EXPECT_NE(f, nullptr);
-    if (f) {
-      fwrite(content.data(), 1, content.size(), f);
-      fclose(f);
-    }
-    files.push_back(path);
+    std::string path = dir / name;
+    EXPECT_TRUE(testutil::WriteFile(path, content)) << path;
     return path;
   }
   // Loads with standard error captured into err.
@@ -510,8 +496,8 @@ class HostConfig : public HostTools {
     err = testing::internal::GetCapturedStderr();
     return r;
   }
-  std::string dir, err;
-  std::vector<std::string> files;
+  testutil::TempDir dir{"host_tools_test"};
+  std::string err;
 };
 
 TEST_F(HostConfig, LoadCutsCommentsSkipsBlanksAndCountsEveryLine)
@@ -558,7 +544,7 @@ TEST_F(HostConfig, CommentsAndBlanksOnlyLoadEmptyAndTrue)
 
 TEST_F(HostConfig, MissingFileFailsOnlyWhenItMustExist)
 {
-  std::string path = dir + "/missing.conf";
+  std::string path = dir / "missing.conf";
   for (bool mustExist : {true, false}) {
     log.clear();
     cTestEntries l;
@@ -572,7 +558,7 @@ TEST_F(HostConfig, MissingFileFailsOnlyWhenItMustExist)
 // A socket exists but cannot be opened as a file, even by root.
 TEST_F(HostConfig, FileThatCannotBeOpenedLogsTheSystemError)
 {
-  std::string path = dir + "/socket.conf";
+  std::string path = dir / "socket.conf";
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(fd, 0);
   sockaddr_un addr{};
@@ -580,7 +566,6 @@ TEST_F(HostConfig, FileThatCannotBeOpenedLogsTheSystemError)
   ASSERT_LT(path.size(), sizeof(addr.sun_path));
   strcpy(addr.sun_path, path.c_str());
   ASSERT_EQ(bind(fd, (sockaddr *)&addr, sizeof(addr)), 0);
-  files.push_back(path);
 
   cTestEntries l;
   EXPECT_FALSE(Load(l, path.c_str(), true, false));

@@ -10,6 +10,7 @@
 #include "feed/item.h"
 #include "host/own/hoststate.h"
 #include "host/tools.h"
+#include "support/testutil.h"
 #include "text/tools.h"
 
 namespace {
@@ -36,6 +37,24 @@ std::string Set(cItem &Item, const Field &F, const std::string &Raw)
   return (Item.*F.get)();
 }
 
+// A raw text given to a field's setter and the text it must store.
+struct StoreCase {
+  const char *what;
+  Field field;
+  std::string raw;
+  std::string stored;
+};
+
+// Each case on an item of its own.
+template <size_t N>
+void ExpectStored(const StoreCase (&Cases)[N])
+{
+  for (const StoreCase &c : Cases) {
+      cItem fresh;
+      EXPECT_EQ(Set(fresh, c.field, c.raw), c.stored) << c.what;
+      }
+}
+
 // Sets the system character set for one case; null for UTF-8.
 void System(const char *Set)
 {
@@ -46,19 +65,14 @@ class Item : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    savedLevel = SysLogLevel;
-    SysLogLevel = 2;
-    hoststate::SetLogSink(&log);
     System(NULL);
   }
   void TearDown() override
   {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel;
     System(NULL);
   }
-  std::vector<hoststate::LogLine> log;
-  int savedLevel = 0;
+  testutil::LogCapture capture{2};
+  std::vector<hoststate::LogLine> &log = capture.Lines;
   cItem item;
 };
 
@@ -75,13 +89,7 @@ TEST_F(Item, NewAndClearedItemsAreEmpty)
 
 TEST_F(Item, SettersCompactThenClean)
 {
-  struct Case {
-    const char *what;
-    Field field;
-    std::string raw;
-    std::string stored;
-  };
-  const Case cases[] = {
+  const StoreCase cases[] = {
     { "tags around a word", Title, "  Hello  <b>big</b>   world  ", "Hello big world" },
     { "line breaks of paragraphs survive", Description, "<p>one</p>  <p>two</p>", "\none \ntwo" },
     { "escaped markup shows", Title, "&lt;b&gt; &amp;amp; x", "<b> & x" },
@@ -93,10 +101,7 @@ TEST_F(Item, SettersCompactThenClean)
     { "invalid input ends the text", Title, "ab\xFF" "cd", "ab" },
     { "incomplete end dropped", Description, "ab\xC3", "ab" },
     };
-  for (const Case &c : cases) {
-      cItem fresh;
-      EXPECT_EQ(Set(fresh, c.field, c.raw), c.stored) << c.what;
-      }
+  ExpectStored(cases);
 }
 
 // The conversion cuts at the room, before tags go, and never inside a
@@ -105,13 +110,7 @@ TEST_F(Item, OverlongTextsAreCutAtACharacter)
 {
   const std::string ae = "\xC3\xA4";
   const std::string euro = "\xE2\x82\xAC";
-  struct Case {
-    const char *what;
-    Field field;
-    std::string raw;
-    std::string stored;
-  };
-  const Case cases[] = {
+  const StoreCase cases[] = {
     { "title filling its room", Title, std::string(2045, 'a') + ae, std::string(2045, 'a') + ae },
     { "title letter over the room", Title, std::string(2046, 'a') + ae, std::string(2046, 'a') },
     { "title far over", Title, std::string(3000, 'a'), std::string(2047, 'a') },
@@ -121,10 +120,7 @@ TEST_F(Item, OverlongTextsAreCutAtACharacter)
     { "description filling its room", Description, std::string(16380, 'a') + euro, std::string(16380, 'a') + euro },
     { "description letter over the room", Description, std::string(16381, 'a') + euro + "b", std::string(16381, 'a') },
     };
-  for (const Case &c : cases) {
-      cItem fresh;
-      EXPECT_EQ(Set(fresh, c.field, c.raw), c.stored) << c.what;
-      }
+  ExpectStored(cases);
 }
 
 TEST_F(Item, SecondCallReplaces)

@@ -1,7 +1,6 @@
 // The feed transfer against a loopback server: what counts as a body to
 // parse, what fails with -2, and how the copy of the body is kept.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +19,7 @@
 
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
+#include "robust/util.h"
 #include "support/http_server.h"
 #include "support/testutil.h"
 
@@ -97,14 +96,9 @@ class ParserHttpTest : public ::testing::Test {
   // Names in the directory other than those given: left-over temporary files.
   std::vector<std::string> Strays(const std::vector<std::string> &Known) const {
     std::vector<std::string> s;
-    if (DIR *d = opendir(dir_.c_str())) {
-      while (dirent *e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != ".." && std::find(Known.begin(), Known.end(), n) == Known.end())
-          s.push_back(n);
-      }
-      closedir(d);
-    }
+    for (const std::string &n : robust::ListDir(dir_))
+      if (std::find(Known.begin(), Known.end(), n) == Known.end())
+        s.push_back(n);
     return s;
   }
 

@@ -1,11 +1,9 @@
 // The element-stack machine of the feed parser, fed whole documents through
 // file:// URLs: which items get listed, which field each text lands in, the
 // text limit, the encodings and the clean start of every call.
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
+#include "support/testutil.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -28,30 +27,20 @@ struct Fields {
 class ParserDocTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/deverezu-parser-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    copy_ = dir_ + "/copy.vdr";
+    ASSERT_FALSE(dir_.Path().empty());
+    copy_ = dir_ / "copy.vdr";
     SetCopyFileName(copy_.c_str());
-    hoststate::SetLogSink(&log_);
-    savedLevel_ = SysLogLevel;
-    SysLogLevel = 3;
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
     Parser.items.Clear();
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel_;
     SetCopyFileName("/tmp/deverezu.vdr");
-    unlink(copy_.c_str());
-    unlink((dir_ + "/feed.xml").c_str());
-    rmdir(dir_.c_str());
   }
 
   int Parse(const std::string &Doc) {
-    std::string path = dir_ + "/feed.xml";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << Doc;
-    log_.clear();
+    std::string path = dir_ / "feed.xml";
+    EXPECT_TRUE(testutil::WriteFile(path, Doc)) << path;
+    log_.Lines.clear();
     return Parser.DownloadAndParse(("file://" + path).c_str());
   }
   static std::vector<std::string> Titles() {
@@ -69,15 +58,15 @@ class ParserDocTest : public ::testing::Test {
   // The parser's own log lines (the item setters log too, at debug level).
   std::vector<std::string> ParserLog(int Priority) const {
     std::vector<std::string> l;
-    for (const auto &line : log_)
+    for (const auto &line : log_.Lines)
       if (line.priority == Priority && line.text.rfind("Deverezu: cParser::", 0) == 0)
         l.push_back(line.text);
     return l;
   }
 
-  std::string dir_, copy_;
-  std::vector<hoststate::LogLine> log_;
-  int savedLevel_ = 0;
+  testutil::TempDir dir_{"deverezu-parser"};
+  testutil::LogCapture log_{3};
+  std::string copy_;
 };
 
 std::string Rss(const std::string &ChannelBody) {
@@ -185,28 +174,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, ParserDescriptionTest, ::testing::Values(
 
 // Expat reports a character reference as a piece of its own, so the pieces
 // here are exactly the runs of letters and each &#88;.
-struct LimitCase {
-  const char *name;
-  std::string text;
-  std::string kept;
-};
-void PrintTo(const LimitCase &c, std::ostream *os) { *os << c.name; }
-
-class ParserTextLimitTest : public ParserDocTest, public ::testing::WithParamInterface<LimitCase> {};
-
-TEST_P(ParserTextLimitTest, KeepsThePiecesThatFit) {
-  ASSERT_EQ(Parse(Rss("<item><title>T</title><description>" + GetParam().text + "</description></item>")), 0);
-  ASSERT_EQ(Parser.items.Count(), 1);
-  EXPECT_EQ(At(0).description, GetParam().kept);
+DescriptionCase Pieces(const char *Name, const std::string &Text, const std::string &Kept) {
+  return {Name, "<description>" + Text + "</description>", Kept};
 }
 
-INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimitTest, ::testing::Values(
-    LimitCase{"ExactlyFull", std::string(16382, 'a') + "&#88;&#89;", std::string(16382, 'a') + "X"},
-    LimitCase{"LongPieceDroppedLaterOnesKept",
+INSTANTIATE_TEST_SUITE_P(TextLimit, ParserDescriptionTest, ::testing::Values(
+    Pieces("ExactlyFull", std::string(16382, 'a') + "&#88;&#89;", std::string(16382, 'a') + "X"),
+    Pieces("LongPieceDroppedLaterOnesKept",
         std::string(16000, 'a') + "&#88;" + std::string(500, 'b') + "&#89;" + std::string(10, 'c'),
-        std::string(16000, 'a') + "XY" + std::string(10, 'c')},
-    LimitCase{"FirstPieceTooLong", std::string(16384, 'a') + "&#88;", "X"}),
-    [](const ::testing::TestParamInfo<LimitCase> &i) { return std::string(i.param.name); });
+        std::string(16000, 'a') + "XY" + std::string(10, 'c')),
+    Pieces("FirstPieceTooLong", std::string(16384, 'a') + "&#88;", "X")),
+    [](const ::testing::TestParamInfo<DescriptionCase> &i) { return std::string(i.param.name); });
 
 TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
   // No white space between the tags: the log shows the raw collected text.
@@ -306,16 +284,14 @@ INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterErrorTest, ::testing::Values(
 // The document must never make the parser read anything else: neither an
 // external DTD nor an external entity (both name a local file here).
 TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead) {
-  const std::string secret = dir_ + "/secret.txt";
-  std::ofstream(secret) << "SECRET";
-  const std::string dtd = dir_ + "/rss.dtd";
-  std::ofstream(dtd) << "<!ENTITY fromdtd \"DTDTEXT\">";
+  const std::string secret = dir_ / "secret.txt";
+  ASSERT_TRUE(testutil::WriteFile(secret, "SECRET"));
+  const std::string dtd = dir_ / "rss.dtd";
+  ASSERT_TRUE(testutil::WriteFile(dtd, "<!ENTITY fromdtd \"DTDTEXT\">"));
   int rc = Parse("<?xml version=\"1.0\"?>\n"
                  "<!DOCTYPE rss SYSTEM \"file://" + dtd + "\" [\n"
                  "  <!ENTITY ext SYSTEM \"file://" + secret + "\">\n]>\n"
                  "<rss><channel><item><title>A &ext; &fromdtd; B</title></item></channel></rss>");
-  unlink(secret.c_str());
-  unlink(dtd.c_str());
   ASSERT_EQ(rc, 0);
   EXPECT_THAT(Titles(), ElementsAre("A B"));
 }

@@ -55,14 +55,8 @@ class DocumentsTest : public ::testing::Test {
       GTEST_SKIP() << "no documents at " << dir_ << "; skipping";
     std::sort(files_.begin(), files_.end());
     SetCopyFileName((scratch_ / "copy.xml").c_str());
-    hoststate::SetLogSink(&log_);
-    savedLevel_ = SysLogLevel;
-    // Debug level: the channel and setter log formatting runs on every text too.
-    SysLogLevel = 3;
   }
   void TearDown() override {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel_;
     cCharSetConv::SetSystemCharacterTable(nullptr);
     Parser.items.Clear();
   }
@@ -75,12 +69,9 @@ class DocumentsTest : public ::testing::Test {
       SCOPED_TRACE(rel);
       struct stat st;
       stat(path.c_str(), &st);
-      log_.clear();
+      log_.Lines.clear();
       int rc = Parser.DownloadAndParse(robust::FileUrl(path).c_str());
-      std::vector<std::string> errors;
-      for (const hoststate::LogLine &l : log_)
-        if (l.priority == LOG_ERR)
-          errors.push_back(l.text);
+      std::vector<std::string> errors = log_.Texts(LOG_ERR);
       if (rc == 0) {
         totals->parsed++;
         EXPECT_TRUE(errors.empty()) << errors[0];
@@ -126,8 +117,8 @@ class DocumentsTest : public ::testing::Test {
   std::string dir_;
   std::vector<std::string> files_;
   robust::ScratchDir scratch_;
-  std::vector<hoststate::LogLine> log_;
-  int savedLevel_ = 3;
+  // Debug level: the channel and setter log formatting runs on every text too.
+  testutil::LogCapture log_{3};
 };
 
 class CorpusTest : public DocumentsTest {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/own/hoststate.h"
+#include "support/testutil.h"
 #include "host/tools.h"
 #include "text/tools.h"
 
@@ -16,28 +17,18 @@ class TextTools : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    savedLevel = SysLogLevel;
-    SysLogLevel = 3;
-    hoststate::SetLogSink(&log);
     cCharSetConv::SetSystemCharacterTable(NULL);
   }
   void TearDown() override
   {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel;
     cCharSetConv::SetSystemCharacterTable(NULL);
   }
   std::vector<std::string> Errors() const
   {
-    std::vector<std::string> lines;
-    for (const hoststate::LogLine &l : log) {
-        if (l.priority == LOG_ERR)
-           lines.push_back(l.text);
-        }
-    return lines;
+    return capture.Texts(LOG_ERR);
   }
-  std::vector<hoststate::LogLine> log;
-  int savedLevel = 0;
+  testutil::LogCapture capture{3};
+  std::vector<hoststate::LogLine> &log = capture.Lines;
 };
 
 std::string Strip(const std::string &In)
