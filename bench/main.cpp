@@ -175,32 +175,11 @@ Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, 
   return Pair{Median(ta), Median(tb), static_cast<int>(ta.size())};
 }
 
-// The copy file step of DownloadAndParse on its own, the same calls in the
-// same directory: a new file beside Path, its mode, the body, close, rename
-// over Path. Part of our time the baseline doesn't pay.
-bool WriteCopy(const std::string &Path, const std::string &Body) {
-  std::string tmp = Path + ".XXXXXX";
-  int fd = mkstemp(&tmp[0]);
-  if (fd < 0)
-    return false;
-  bool ok = fchmod(fd, 0644) == 0;
-  size_t done = 0;
-  while (ok && done < Body.size()) {
-    ssize_t r = write(fd, Body.data() + done, Body.size() - done);
-    if (r < 0 && errno == EINTR)
-      continue;
-    if (r <= 0)
-      ok = false;
-    else
-      done += static_cast<size_t>(r);
-  }
-  if (close(fd) != 0)
-    ok = false;
-  if (!ok || rename(tmp.c_str(), Path.c_str()) != 0) {
-    unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+// Whether the copy file at Path holds Body.
+bool CopyHolds(const std::string &Path, const std::string &Body) {
+  std::ifstream f(Path, std::ios::binary);
+  std::string content((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  return f.good() || f.eof() ? content == Body : false;
 }
 
 // Median time of one call, timed in batches so short calls are measurable.
@@ -439,10 +418,11 @@ int main(int argc, char **argv) {
       MemFigure mb = MeasureMemory("base", url, warm, opt.logLevel);
       const double limit = 4.0 * static_cast<double>(in.body.size()) + 8e6;
       const double target = (in.name == "typical" || in.name == "max") ? 1.3 : 2.0;
-      // The copy file write alone, on the same body and into the same directory.
-      bool copyOk = true;
-      double copyTime = PerCall([&] { copyOk = WriteCopy(copy, in.body) && copyOk; },
+      // The copy file write alone, DownloadAndParse's own step, on the same body
+      // and file.
+      double copyTime = PerCall([&] { WriteCopyFile(in.body.data(), static_cast<unsigned>(in.body.size())); },
                                 opt.smoke ? 0.01 : 1);
+      const bool copyOk = CopyHolds(copy, in.body);
       char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "failed", share[16] = "-";
       if (!opt.smoke) {
         snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
@@ -466,8 +446,8 @@ int main(int argc, char **argv) {
       printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
     printf("\npeak = resident bytes above the level before the call (fresh child, VmHWM reset); "
            "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
-           "copy ms = copy file write alone (mkstemp, fchmod, write, close, rename beside the "
-           "copy file), copy/base = that time over the baseline's, the part of the ratio it "
+           "copy ms = the copy file write alone (DownloadAndParse's own step, over its earlier "
+           "copy), copy/base = that time over the baseline's, the part of the ratio it "
            "makes\n\n");
 
     if (opt.only.empty() || opt.only == "setters") {

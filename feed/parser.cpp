@@ -4,14 +4,10 @@
 #include "feed/parser.h"
 
 #include <curl/curl.h>
-#include <errno.h>
 #include <expat.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <string>
 #include <vector>
+#include "feed/copyfile.h"
 #include "host/tools.h"
 #include "text/tools.h"
 
@@ -20,8 +16,6 @@ namespace {
 const unsigned int MaxBodyLength = 1048576;  // 1 MiB per transfer
 const unsigned int MaxDataLength = 16383;    // bytes of text collected per field
 const unsigned int InitialBodyRoom = 65536;  // the body buffer's first size
-
-std::string CopyFileName = "/tmp/deverezu.vdr";
 
 // One open element, as the handlers need it: whether its name begins with
 // "item" or "channel" (the end of a child files its text by that). The
@@ -166,38 +160,7 @@ int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Na
   return XML_STATUS_OK;
 }
 
-// Replaces the copy file by a new file written beside it, so a symlink or a
-// file someone planted at the name is never written through. Any failure
-// leaves things as they were and is not reported.
-void WriteCopyFile(const char *Data, unsigned int Length)
-{
-  std::string tmp = CopyFileName + ".XXXXXX";
-  int fd = mkstemp(&tmp[0]);
-  if (fd < 0)
-     return;
-  bool ok = fchmod(fd, 0644) == 0;
-  unsigned int done = 0;
-  while (ok && done < Length) {
-        ssize_t r = write(fd, Data + done, Length - done);
-        if (r < 0 && errno == EINTR)
-           continue;
-        if (r <= 0)
-           ok = false;
-        else
-           done += (unsigned int)r;
-        }
-  if (close(fd) != 0)
-     ok = false;
-  if (!ok || rename(tmp.c_str(), CopyFileName.c_str()) != 0)
-     unlink(tmp.c_str());
-}
-
 } // namespace
-
-void SetCopyFileName(const char *FileName)
-{
-  CopyFileName = FileName;
-}
 
 cParser Parser;
 

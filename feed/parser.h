@@ -3,11 +3,8 @@
 #pragma once
 
 #include <stddef.h>
+#include "feed/copyfile.h"
 #include "feed/item.h"
-
-// The file that keeps a copy of the last feed body, "/tmp/deverezu.vdr" unless
-// set otherwise; exists so tests running in parallel each use their own path.
-void SetCopyFileName(const char *FileName);
 
 class cParser {
 private:

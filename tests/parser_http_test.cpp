@@ -346,6 +346,56 @@ INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
     }, false}),
     [](const ::testing::TestParamInfo<PlantCase> &i) { return std::string(i.param.name); });
 
+// --- Our own earlier copy at the name: afterwards the name holds exactly
+// the new body, as a file of mode 0644, whatever the earlier one was like ---
+
+struct EarlierCopyCase {
+  const char *name;
+  std::string earlier;
+  mode_t mode;
+};
+void PrintTo(const EarlierCopyCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserEarlierCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<EarlierCopyCase> {};
+
+TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
+  WriteFile(copy_, GetParam().earlier);
+  ASSERT_EQ(chmod(copy_.c_str(), GetParam().mode), 0);
+  const std::string body = Feed("Served");
+  server_.Serve("/feed", testhttp::Response::Ok(body));
+
+  EXPECT_EQ(Get(server_.Url("/feed")), 0);
+  EXPECT_THAT(Titles(), ElementsAre("Served"));
+  struct stat st;
+  ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_nlink, 1u);
+  const std::string copy = ReadFile(copy_);
+  EXPECT_TRUE(copy == body) << "the copy holds " << copy.size() << " bytes, the body " << body.size();
+  EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopyTest, ::testing::Values(
+    EarlierCopyCase{"Longer", FeedOfSize("Earlier", 100000), 0644},
+    EarlierCopyCase{"Shorter", "<rss/>", 0644},
+    EarlierCopyCase{"Empty", "", 0644},
+    EarlierCopyCase{"PrivateMode", FeedOfSize("Earlier", 5000), 0600},
+    EarlierCopyCase{"ReadOnly", FeedOfSize("Earlier", 5000), 0444}),
+    [](const ::testing::TestParamInfo<EarlierCopyCase> &i) { return std::string(i.param.name); });
+
+TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy) {
+  const std::string first = FeedOfSize("First", 200000), second = Feed("Second");
+  server_.Serve("/first", testhttp::Response::Ok(first));
+  server_.Serve("/second", testhttp::Response::Ok(second));
+  ASSERT_EQ(Get(server_.Url("/first")), 0);
+  ASSERT_TRUE(ReadFile(copy_) == first);
+
+  EXPECT_EQ(Get(server_.Url("/second")), 0);
+  EXPECT_THAT(Titles(), ElementsAre("Second"));
+  EXPECT_TRUE(ReadFile(copy_) == second);
+}
+
 // The one test on the real name: other test processes may write it at the
 // same time, so only its kind and owner are checked.
 TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {

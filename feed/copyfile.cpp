@@ -1,0 +1,81 @@
+// The copy of the last feed body, kept for looking into a feed by hand.
+
+#include "feed/copyfile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <string>
+
+namespace {
+
+std::string CopyFileName = "/tmp/deverezu.vdr";
+
+// Writes all of Data to Fd; false on any failure.
+bool WriteAll(int Fd, const char *Data, unsigned int Length)
+{
+  unsigned int done = 0;
+  while (done < Length) {
+        ssize_t r = write(Fd, Data + done, Length - done);
+        if (r < 0 && errno == EINTR)
+           continue;
+        if (r <= 0)
+           return false;
+        done += (unsigned int)r;
+        }
+  return true;
+}
+
+// Rewrites the copy in place when the name still holds our own earlier one:
+// a regular file of this user with no other name. Replacing a file by rename
+// makes the file system write the new data out at once, which costs more
+// than parsing a typical feed. False if the name holds anything else; a
+// copy that fails halfway is removed rather than left cut off.
+bool RewriteOwnCopy(const char *Data, unsigned int Length)
+{
+  int fd = open(CopyFileName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+     return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+     close(fd);
+     return false;
+     }
+  bool ok = ((st.st_mode & 07777) == 0644 || fchmod(fd, 0644) == 0)
+         && WriteAll(fd, Data, Length)
+         && ftruncate(fd, (off_t)Length) == 0;
+  if (close(fd) != 0)
+     ok = false;
+  if (!ok)
+     unlink(CopyFileName.c_str());
+  return true;
+}
+
+// Replaces whatever is at the name by a new file written beside it, so a
+// symlink or a file someone planted there is never written through. Any
+// failure leaves the name as it was and is not reported.
+void ReplaceCopy(const char *Data, unsigned int Length)
+{
+  std::string tmp = CopyFileName + ".XXXXXX";
+  int fd = mkstemp(&tmp[0]);
+  if (fd < 0)
+     return;
+  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, Data, Length);
+  if (close(fd) != 0)
+     ok = false;
+  if (!ok || rename(tmp.c_str(), CopyFileName.c_str()) != 0)
+     unlink(tmp.c_str());
+}
+} // namespace
+
+void SetCopyFileName(const char *FileName)
+{
+  CopyFileName = FileName;
+}
+
+void WriteCopyFile(const char *Data, unsigned int Length)
+{
+  if (!RewriteOwnCopy(Data, Length))
+     ReplaceCopy(Data, Length);
+}

@@ -1,0 +1,11 @@
+// The copy of the last feed body that every successful transfer leaves.
+#pragma once
+
+// The copy's file, "/tmp/deverezu.vdr" unless set otherwise; exists so tests
+// running in parallel each use their own path.
+void SetCopyFileName(const char *FileName);
+
+// Puts Data (Length bytes) into the copy file. Never writes through a
+// symlink or into a file that isn't this user's own earlier copy; a failure
+// is not reported.
+void WriteCopyFile(const char *Data, unsigned int Length);
