@@ -6,6 +6,9 @@
 #include <iconv.h>
 #include <stdint.h>
 #include <sys/types.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -199,6 +202,28 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
         // Bytes below 0x21 are found exactly where the high bit is clear
         // (each byte is or-ed to 0x80 first, so nothing borrows); a wrong
         // flag in a byte with the high bit comes no earlier than that byte.
+#if defined(__SSE2__)
+        // The same sixteen bytes at a time where SSE2 is there (every
+        // x86-64): signed, the bytes below 0x21 are those with the high bit
+        // and the ones that are white space here.
+        if (end - in >= 16) {
+           __m128i v = _mm_loadu_si128((const __m128i *)in);
+           _mm_storeu_si128((__m128i *)out, v);
+           unsigned high16 = unsigned(_mm_movemask_epi8(v));
+           unsigned space = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21))));
+           unsigned before = in > text && in[-1] <= ' ' ? 1u : 0u;
+           unsigned stop = high16 | (space & (space << 1 | before));
+           if (!stop) {
+              in += 16;
+              out += 16;
+              continue;
+              }
+           size_t k = size_t(__builtin_ctz(stop));
+           in += k;
+           out += k;
+           }
+        else
+#endif
         if (end - in >= 8) {
            uint64_t w;
            memcpy(&w, in, 8);

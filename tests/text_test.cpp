@@ -126,8 +126,11 @@ TEST_F(TextTools, StriphtmlTagLoopMatchesByteByByte)
     return out;
     };
   // "<p" and "p>" form paragraph tags with their neighbours: inside tags,
-  // after a lone ">", and as "<<p>" or "<p>>".
-  const std::string pieces[] = { "<", ">", "a", "bc", " ", "<p>", "<b>", "</b>", "<p", "p>", "p", std::string(64, '<'), std::string(64, '>') };
+  // after a lone ">", and as "<<p>" or "<p>>". Runs without brackets long
+  // enough for the wide searches, and the bytes next to the brackets'
+  // codes ("=", "?", and with the high bit set), which are none.
+  const std::string pieces[] = { "<", ">", "a", "bc", " ", "<p>", "<b>", "</b>", "<p", "p>", "p", std::string(64, '<'), std::string(64, '>'),
+                                 std::string(23, 'x'), "=?", "\xBC\xBE\xBD" };
   std::mt19937 random(7);
   std::uniform_int_distribution<size_t> pick(0, sizeof(pieces) / sizeof(pieces[0]) - 1);
   std::uniform_int_distribution<int> length(0, 30);

@@ -4,6 +4,9 @@
 
 #include <iconv.h>
 #include <stdint.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -463,11 +466,36 @@ inline bool OpensParagraph(const char *T, size_t N, const tPreparedTable::tRow &
   return true;
 }
 
-// The first C at or after From, or End when there is none.
-inline const char *NextOf(char C, const char *From, const char *End)
+// The first '<' or '>' at or after From, or End when there is none. The two
+// are the only bytes that give 0x3E when or-ed with 0x02, so one compare
+// finds either.
+inline const char *NextBracket(const char *From, const char *End)
 {
-  const char *p = (const char *)memchr(From, C, size_t(End - From));
-  return p ? p : End;
+  const char *p = From;
+#if defined(__SSE2__)
+  const __m128i two = _mm_set1_epi8(0x02), bracket = _mm_set1_epi8(0x3E);
+  for (; End - p >= 16; p += 16) {
+      __m128i v = _mm_or_si128(_mm_loadu_si128((const __m128i *)p), two);
+      unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bracket)));
+      if (found)
+         return p + __builtin_ctz(found);
+      }
+#endif
+  // Eight bytes at a time elsewhere and for the tail: a word with a zero
+  // byte after the xor holds a bracket; the byte loop then finds it.
+  const uint64_t ones = 0x0101010101010101ull;
+  for (; End - p >= 8; p += 8) {
+      uint64_t w;
+      memcpy(&w, p, 8);
+      w = (w | ones * 0x02) ^ (ones * 0x3E);
+      if ((w - ones) & ~w & (ones * 0x80))
+         break;
+      }
+  for (; p < End; p++) {
+      if ((*p | 0x02) == 0x3E)
+         return p;
+      }
+  return End;
 }
 
 }  // namespace
@@ -488,13 +516,8 @@ char *striphtml(char *Text)
   char *w = Text;
   const char *r = Text;
   const char *end = Text + len;
-  // The next "<" and the next ">" at or after r, or end; each is searched
-  // again only once r has passed it, so every byte is scanned at most once
-  // per bracket kind. Ahead of r the text is as it came.
-  const char *lt = NextOf('<', r, end);
-  const char *gt = NextOf('>', r, end);
   for (;;) {
-      const char *bracket = lt < gt ? lt : gt;
+      const char *bracket = NextBracket(r, end);
       size_t run = size_t(bracket - r);
       bool copying = depth == 0 || depth >= 0x80;
       if (copying) {
@@ -512,19 +535,12 @@ char *striphtml(char *Text)
             w += paragraph->v;
             }
          r += paragraph->k;
-         lt = NextOf('<', r, end);
-         if (gt < r)
-            gt = NextOf('>', r, end);
          continue;
          }
-      if (*r++ == '<') {
+      if (*r++ == '<')
          depth++;
-         lt = NextOf('<', r, end);
-         }
-      else {
+      else
          depth--;
-         gt = NextOf('>', r, end);
-         }
       }
   *w = 0;
   len = size_t(w - Text);
