@@ -338,6 +338,15 @@ int main(int argc, char **argv) {
   if (!ParseArgs(argc, argv, opt))
     return 2;
   SysLogLevel = opt.logLevel;
+  // glibc moves its trim and mmap thresholds with what was freed before, so
+  // whether a call finds its pages still mapped or faults them in again
+  // depended on which inputs ran earlier (max alone: ours and the baseline
+  // without page faults, ratio 1.3; after typical: ours about 580 faults a
+  // call, the baseline 130, ratio 1.5). Fixed thresholds give both sides the
+  // same allocator on every run, so the figure is the code's, not the heap
+  // history's.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
   curl_global_init(CURL_GLOBAL_ALL);
 
   char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
