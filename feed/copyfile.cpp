@@ -67,6 +67,7 @@ void ReplaceCopy(const char *Data, unsigned int Length)
   if (!ok || rename(tmp.c_str(), CopyFileName.c_str()) != 0)
      unlink(tmp.c_str());
 }
+
 } // namespace
 
 void SetCopyFileName(const char *FileName)
