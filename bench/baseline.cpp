@@ -12,16 +12,24 @@ namespace {
 struct Body {
   char *data = nullptr;
   size_t length = 0;
+  size_t room = 0;
 };
 
-// Grows the block per piece with realloc, as a plain memory receiver does.
+// Grows the block by doubling, so the baseline pays a few reallocations
+// and no more, whatever the heap's state.
 size_t Write(void *Ptr, size_t Size, size_t Count, void *User) {
   Body *b = static_cast<Body *>(User);
   size_t n = Size * Count;
-  char *p = static_cast<char *>(realloc(b->data, b->length + n + 1));
-  if (!p)
-    return 0;
-  b->data = p;
+  if (b->length + n + 1 > b->room) {
+    size_t room = b->room ? b->room * 2 : 65536;
+    while (room < b->length + n + 1)
+      room *= 2;
+    char *p = static_cast<char *>(realloc(b->data, room));
+    if (!p)
+      return 0;
+    b->data = p;
+    b->room = room;
+  }
   memcpy(b->data + b->length, Ptr, n);
   b->length += n;
   b->data[b->length] = 0;

@@ -344,7 +344,7 @@ int main(int argc, char **argv) {
   // without page faults, ratio 1.3; after typical: ours about 580 faults a
   // call, the baseline 130, ratio 1.5). Fixed thresholds give both sides the
   // same allocator on every run, so the figure is the code's, not the heap
-  // history's.
+  // history's; neither side gives memory back or maps it anew per call.
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   curl_global_init(CURL_GLOBAL_ALL);

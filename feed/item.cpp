@@ -194,6 +194,9 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
   const unsigned char *text = in;  // where compactspace's text starts
   char *out = Buffer;
   const uint64_t high = 0x8080808080808080ull;
+#if defined(__SSE2__)
+  unsigned carried = 2;  // after a whole block: whether its last byte is white space; 2: look
+#endif
   while (in < end) {
         // Eight bytes at a time: a word is written whole (the output never
         // runs ahead of the input, so it has the room) and kept up to its
@@ -204,20 +207,32 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
         // flag in a byte with the high bit comes no earlier than that byte.
 #if defined(__SSE2__)
         // The same sixteen bytes at a time where SSE2 is there (every
-        // x86-64): signed, the bytes below 0x21 are those with the high bit
-        // and the ones that are white space here.
+        // x86-64), where whole two-byte letters (a lead 0xC2..0xDF and one
+        // continuation byte) don't stop it either: a block goes whole if its
+        // bytes with the high bit are exactly such pairs, none cut off at
+        // its end, and no white space follows white space. Compared as
+        // signed bytes, the high ones are below every ASCII byte.
         if (end - in >= 16) {
            __m128i v = _mm_loadu_si128((const __m128i *)in);
            _mm_storeu_si128((__m128i *)out, v);
            unsigned high16 = unsigned(_mm_movemask_epi8(v));
-           unsigned space = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21))));
-           unsigned before = in > text && in[-1] <= ' ' ? 1u : 0u;
-           unsigned stop = high16 | (space & (space << 1 | before));
+           unsigned space = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)))) & ~high16;
+           unsigned before = carried < 2 ? carried : in > text && in[-1] <= ' ' ? 1u : 0u;
+           unsigned stop = space & (space << 1 | before);
+           if (high16) {
+              unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC1))),
+                                                                       _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))))));
+              unsigned continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)))));
+              if (high16 != (lead | continuation) || continuation != ((lead << 1) & 0xFFFFu) || (lead & 0x8000u))
+                 stop |= high16;
+              }
            if (!stop) {
               in += 16;
               out += 16;
+              carried = space >> 15;
               continue;
               }
+           carried = 2;
            size_t k = size_t(__builtin_ctz(stop));
            in += k;
            out += k;

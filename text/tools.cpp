@@ -466,23 +466,21 @@ inline bool OpensParagraph(const char *T, size_t N, const tPreparedTable::tRow &
   return true;
 }
 
-// The first '<' or '>' at or after From, or End when there is none. The two
-// are the only bytes that give 0x3E when or-ed with 0x02, so one compare
-// finds either.
+// '<' and '>' are the only bytes that give 0x3E when or-ed with 0x02, so
+// one compare finds either.
+#if defined(__SSE2__)
+inline unsigned BracketsIn(__m128i V)
+{
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(V, _mm_set1_epi8(0x02)), _mm_set1_epi8(0x3E))));
+}
+#endif
+
+// The first '<' or '>' at or after From, or End when there is none.
 inline const char *NextBracket(const char *From, const char *End)
 {
   const char *p = From;
-#if defined(__SSE2__)
-  const __m128i two = _mm_set1_epi8(0x02), bracket = _mm_set1_epi8(0x3E);
-  for (; End - p >= 16; p += 16) {
-      __m128i v = _mm_or_si128(_mm_loadu_si128((const __m128i *)p), two);
-      unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bracket)));
-      if (found)
-         return p + __builtin_ctz(found);
-      }
-#endif
-  // Eight bytes at a time elsewhere and for the tail: a word with a zero
-  // byte after the xor holds a bracket; the byte loop then finds it.
+  // Eight bytes at a time: a word with a zero byte after the xor holds a
+  // bracket; the byte loop then finds it.
   const uint64_t ones = 0x0101010101010101ull;
   for (; End - p >= 8; p += 8) {
       uint64_t w;
@@ -517,17 +515,40 @@ char *striphtml(char *Text)
   const char *r = Text;
   const char *end = Text + len;
   for (;;) {
-      const char *bracket = NextBracket(r, end);
-      size_t run = size_t(bracket - r);
       bool copying = depth == 0 || depth >= 0x80;
-      if (copying) {
-         if (w != r)
-            memmove(w, r, run);
-         w += run;
+#if defined(__SSE2__)
+      // Sixteen bytes at a time up to the next bracket. Once the output is
+      // sixteen bytes behind, a run is stored as the whole block: the bytes
+      // past the run land where later output or nothing at all goes.
+      if (end - r >= 16) {
+         __m128i v = _mm_loadu_si128((const __m128i *)r);
+         unsigned found = BracketsIn(v);
+         size_t run = found ? size_t(__builtin_ctz(found)) : 16;
+         if (copying) {
+            if (r - w >= 16)
+               _mm_storeu_si128((__m128i *)w, v);
+            else if (w != r)
+               memmove(w, r, run);
+            w += run;
+            }
+         r += run;
+         if (!found)
+            continue;
          }
-      r = bracket;
-      if (r == end)
-         break;
+      else
+#endif
+         {
+         const char *bracket = NextBracket(r, end);
+         size_t run = size_t(bracket - r);
+         if (copying) {
+            if (w != r)
+               memmove(w, r, run);
+            w += run;
+            }
+         r = bracket;
+         if (r == end)
+            break;
+         }
       if (*r == '<' && paragraph && OpensParagraph(r, size_t(end - r), *paragraph)) {
          // The row's value, text to the loop; its key's brackets are gone.
          if (copying) {
