@@ -29,6 +29,7 @@ const size_t KeptNodeCapacity = 4096;
 
 // Expat's callbacks get no user data; they work on this module-level state.
 std::vector<eNodeKind> nodestack;
+CURL *transfer = NULL;         // the running transfer, for the body's declared length
 char data_string[MaxDataLength + 1];
 unsigned int data_length = 0;  // kept so appending a piece needs no strlen
 cItem *item = NULL;            // the item being built
@@ -160,6 +161,18 @@ int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Na
   return XML_STATUS_OK;
 }
 
+// The body buffer's first size: all of a declared length (within the
+// limit), so the common body needs no reallocation; a length that lies
+// costs only the growth that follows.
+size_t FirstRoom(void)
+{
+  curl_off_t declared = -1;
+  if (transfer && curl_easy_getinfo(transfer, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+      declared > 0 && declared <= (curl_off_t)MaxBodyLength)
+     return size_t(declared) + 1;
+  return InitialBodyRoom;
+}
+
 } // namespace
 
 cParser Parser;
@@ -183,7 +196,7 @@ size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *User
   // of one per piece; it never exceeds the limit and its terminator.
   size_t need = p->length + n + 1;
   if (need > p->room) {
-     size_t room = p->room ? size_t(p->room) * 2 : size_t(InitialBodyRoom);
+     size_t room = p->room ? size_t(p->room) * 2 : FirstRoom();
      if (room > size_t(MaxBodyLength) + 1)
         room = size_t(MaxBodyLength) + 1;
      if (room < need)
@@ -244,6 +257,7 @@ int cParser::DownloadAndParse(const char *Url)
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, (void *)this);
+  transfer = curl;
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
   // Moved feeds are common; an error page is a failed transfer, not a feed.
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -251,7 +265,9 @@ int cParser::DownloadAndParse(const char *Url)
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
 
-  if (curl_easy_perform(curl) != CURLE_OK) {
+  CURLcode done = curl_easy_perform(curl);
+  transfer = NULL;
+  if (done != CURLE_OK) {
      curl_easy_cleanup(curl);
      ReleaseBuffer();
      esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");

@@ -162,6 +162,11 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOkTest, ::testing::Values(
             i == 5 ? "/feed" : s.Url("/r" + std::to_string(i + 1)), i % 2 ? 302 : 301));
       return s.Url("/r1");
     }},
+    OkCase{"ContentLengthExactlyOneMiB", [](testhttp::Server &s, std::string *b) {
+      *b = FeedOfSize("Served", OneMiB);
+      s.Serve("/feed", testhttp::Response::Ok(*b));
+      return s.Url("/feed");
+    }},
     OkCase{"ChunkedExactlyOneMiB", [](testhttp::Server &s, std::string *b) {
       *b = FeedOfSize("Served", OneMiB);
       testhttp::Response r = testhttp::Response::Ok(*b);
