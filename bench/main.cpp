@@ -179,7 +179,7 @@ Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, 
 bool CopyHolds(const std::string &Path, const std::string &Body) {
   std::ifstream f(Path, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  return f.good() || f.eof() ? content == Body : false;
+  return content == Body;  // a file that can't be read holds ""
 }
 
 // Median time of one call, timed in batches so short calls are measurable.

@@ -53,37 +53,6 @@ cConverters &Converters(void)
   return converters;
 }
 
-// The length of the valid UTF-8 sequence at S (N bytes available), or 0 for
-// an invalid or incomplete one.
-size_t Utf8SequenceAt(const unsigned char *S, size_t N)
-{
-  unsigned char c = S[0];
-  size_t len;
-  if (c < 0x80)
-     return 1;
-  else if (c >= 0xC2 && c <= 0xDF)
-     len = 2;
-  else if (c >= 0xE0 && c <= 0xEF)
-     len = 3;
-  else if (c >= 0xF0 && c <= 0xF4)
-     len = 4;
-  else
-     return 0;
-  if (N < len)
-     return 0;
-  for (size_t i = 1; i < len; i++) {
-      if ((S[i] & 0xC0) != 0x80)
-         return 0;
-      }
-  if ((c == 0xE0 && S[1] < 0xA0) || (c == 0xF0 && S[1] < 0x90))
-     return 0;  // overlong
-  if (c == 0xED && S[1] >= 0xA0)
-     return 0;  // surrogate
-  if (c == 0xF4 && S[1] >= 0x90)
-     return 0;  // beyond U+10FFFF
-  return len;
-}
-
 // The length of the sequence at S (N bytes available) as glibc's UTF-8
 // decoder takes it, or 0 where it stops: it still reads the old five- and
 // six-byte forms and code points past U+10FFFF, but no overlong form, no
@@ -117,6 +86,17 @@ size_t DecoderSequenceAt(const unsigned char *S, size_t N)
      return 0;
   if (c == 0xED && S[1] >= 0xA0)
      return 0;  // surrogate
+  return len;
+}
+
+// The length of the valid UTF-8 sequence at S (N bytes available), or 0 for
+// an invalid or incomplete one: what the decoder takes, less the forms past
+// U+10FFFF (five and six bytes, 0xF5 on, 0xF4 0x90 on).
+size_t Utf8SequenceAt(const unsigned char *S, size_t N)
+{
+  size_t len = DecoderSequenceAt(S, N);
+  if (len > 4 || (len == 4 && (S[0] > 0xF4 || (S[0] == 0xF4 && S[1] >= 0x90))))
+     return 0;
   return len;
 }
 

@@ -4,6 +4,7 @@
 #include <expat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ class Menus : public ::testing::Test {
   {
     dir = tmp.Path();
     ASSERT_FALSE(dir.empty());
-    SetCopyFileName((dir + "/copy.vdr").c_str());
+    copyAt.emplace(dir + "/copy.vdr");
     hoststate::SetScreenLines(4);
     hoststate::Reset();
   }
@@ -85,7 +86,6 @@ class Menus : public ::testing::Test {
     Parser.items.Clear();
     hoststate::SetScreenLines(10);
     hoststate::Reset();
-    SetCopyFileName("/tmp/deverezu.vdr");
   }
   std::string Write(const std::string &Name, const std::string &Content)
   {
@@ -109,6 +109,7 @@ class Menus : public ::testing::Test {
   }
   testutil::TempDir tmp{"deverezu-menus"};
   std::string dir;
+  std::optional<testutil::CopyFileAt> copyAt;
   testutil::LogCapture log;
   hoststate::MenuLoop loop;
 };

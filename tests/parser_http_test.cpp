@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,12 +76,11 @@ class ParserHttpTest : public ::testing::Test {
     dir_ = tmp_.Path();
     ASSERT_FALSE(dir_.empty());
     copy_ = dir_ + "/copy.vdr";
-    SetCopyFileName(copy_.c_str());
+    copyAt_.emplace(copy_);
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
     Parser.items.Clear();
-    SetCopyFileName("/tmp/deverezu.vdr");
   }
 
   int Get(const std::string &Url) {
@@ -105,6 +105,7 @@ class ParserHttpTest : public ::testing::Test {
   testhttp::Server server_;
   testutil::TempDir tmp_{"deverezu-http"};
   std::string dir_, copy_;
+  std::optional<testutil::CopyFileAt> copyAt_;
   testutil::LogCapture log_{1};  // errors only: the tests assert the whole log
 };
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,11 @@ class ParserDocTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(dir_.Path().empty());
     copy_ = dir_ / "copy.vdr";
-    SetCopyFileName(copy_.c_str());
+    copyAt_.emplace(copy_);
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
     Parser.items.Clear();
-    SetCopyFileName("/tmp/deverezu.vdr");
   }
 
   int Parse(const std::string &Doc) {
@@ -67,6 +67,7 @@ class ParserDocTest : public ::testing::Test {
   testutil::TempDir dir_{"deverezu-parser"};
   testutil::LogCapture log_{3};
   std::string copy_;
+  std::optional<testutil::CopyFileAt> copyAt_;
 };
 
 std::string Rss(const std::string &ChannelBody) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class Plugin : public ::testing::Test {
     ASSERT_FALSE(dir.empty());
     cPlugin::SetConfigDirectory(dir.c_str());
     listFile = dir + "/plugins/deverezu.conf";
-    SetCopyFileName((dir + "/copy.vdr").c_str());
+    copyAt.emplace(dir + "/copy.vdr");
     hoststate::Reset();
     plugin.reset(static_cast<cPlugin *>(VDRPluginCreator()));
   }
@@ -49,7 +50,6 @@ class Plugin : public ::testing::Test {
     static_cast<cListBase &>(DeverezuItems).Clear();
     Parser.items.Clear();
     hoststate::Reset();
-    SetCopyFileName("/tmp/deverezu.vdr");
     cPlugin::SetConfigDirectory(NULL);
   }
   std::string WriteFeed()
@@ -79,6 +79,7 @@ class Plugin : public ::testing::Test {
   }
   testutil::TempDir tmp{"deverezu-plugin"};
   std::string dir, listFile, err;
+  std::optional<testutil::CopyFileAt> copyAt;
   testutil::LogCapture log;
   std::unique_ptr<cPlugin> plugin;
   hoststate::MenuLoop loop;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class DocumentsTest : public ::testing::Test {
     if (files_.empty())
       GTEST_SKIP() << "no documents at " << dir_ << "; skipping";
     std::sort(files_.begin(), files_.end());
-    SetCopyFileName((scratch_ / "copy.xml").c_str());
+    copyAt_.emplace(scratch_ / "copy.xml");
   }
   void TearDown() override {
     cCharSetConv::SetSystemCharacterTable(nullptr);
@@ -117,6 +118,7 @@ class DocumentsTest : public ::testing::Test {
   std::string dir_;
   std::vector<std::string> files_;
   robust::ScratchDir scratch_;
+  std::optional<testutil::CopyFileAt> copyAt_;
   // Debug level: the channel and setter log formatting runs on every text too.
   testutil::LogCapture log_{3};
 };

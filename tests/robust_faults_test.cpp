@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,7 +272,7 @@ class FaultTest : public ::testing::TestWithParam<Fault> {
  protected:
   void SetUp() override {
     copy_ = scratch_ / "copy.vdr";
-    SetCopyFileName(copy_.c_str());
+    copyAt_.emplace(copy_);
     savedLevel_ = SysLogLevel;
     SysLogLevel = 3;
     cCharSetConv::SetSystemCharacterTable(nullptr);
@@ -283,6 +284,7 @@ class FaultTest : public ::testing::TestWithParam<Fault> {
   }
   robust::ScratchDir scratch_;
   std::string copy_;
+  std::optional<testutil::CopyFileAt> copyAt_;
   int savedLevel_ = 3;
 };
 
@@ -422,7 +424,7 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
       break;
   }
   std::vector<std::string> namesBefore = robust::ListDir(scratch.Path());
-  SetCopyFileName(path.c_str());
+  testutil::CopyFileAt copyAt(path);
   std::vector<hoststate::LogLine> log;
   hoststate::SetLogSink(&log);
   int rc = Parser.DownloadAndParse(robust::FileUrl(scratch / "feed.xml").c_str());

@@ -5,6 +5,7 @@
 #include <malloc.h>
 
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ class RepeatTest : public ::testing::Test {
   void SetUp() override {
     savedLevel_ = SysLogLevel;
     SysLogLevel = 0;  // nothing formatted or kept per opening
-    SetCopyFileName((scratch_ / "copy.vdr").c_str());
+    copyAt_.emplace(scratch_ / "copy.vdr");
     cCharSetConv::SetSystemCharacterTable(nullptr);
     ASSERT_TRUE(robust::WriteFile(scratch_ / "max.xml", robust::MaxFeed()));
     robust::MakeConfig(scratch_ / "conf", robust::FileUrl(scratch_ / "max.xml"));
@@ -63,6 +64,7 @@ class RepeatTest : public ::testing::Test {
   }
 
   robust::ScratchDir scratch_;
+  std::optional<testutil::CopyFileAt> copyAt_;
   cPluginDeverezuReader plugin_;
   int savedLevel_ = 3;
 };

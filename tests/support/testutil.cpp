@@ -11,6 +11,7 @@
 
 #include <ostream>
 
+#include "feed/copyfile.h"
 #include "host/tools.h"
 
 extern char **environ;
@@ -150,6 +151,16 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
 std::string TermhostPath()
 {
   return std::string(BUILD_DIR) + "/termhost";
+}
+
+CopyFileAt::CopyFileAt(const std::string &Path)
+{
+  SetCopyFileName(Path.c_str());
+}
+
+CopyFileAt::~CopyFileAt()
+{
+  SetCopyFileName("/tmp/deverezu.vdr");
 }
 
 LogCapture::LogCapture(int Level)

@@ -69,6 +69,16 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
 // The terminal host built beside the tests.
 std::string TermhostPath();
 
+// While it lives, the parser's copy file is Path; afterwards it is the
+// default again.
+class CopyFileAt {
+ public:
+  explicit CopyFileAt(const std::string &Path);
+  ~CopyFileAt();
+  CopyFileAt(const CopyFileAt &) = delete;
+  CopyFileAt &operator=(const CopyFileAt &) = delete;
+};
+
 // While it lives, the host's log goes into Lines instead of standard error,
 // and SysLogLevel is Level.
 class LogCapture {
