@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 #
 # Builds the plugin for the real VDR host, the way VDR plugins are built:
 # compiler flags, directories and API version come from VDR's pkg-config file.

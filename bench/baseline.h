@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The limit our pipeline is measured against: a libcurl easy transfer into
 // memory and one Expat parse whose handlers only collect character data per
 // element.

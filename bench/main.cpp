@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The benchmark: our download-and-parse against bare libcurl + Expat on the
 // same bytes from the same loopback server, interleaved so machine noise hits
 // both alike; peak memory in fresh child processes; the setters; the menu.

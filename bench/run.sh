@@ -1,4 +1,5 @@
 #!/bin/sh
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Builds the benchmark in Release in build-bench/ and runs it; extra arguments
 # go to the benchmark (--budget SECONDS, --only NAME, --log-level N).
 set -e

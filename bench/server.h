@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // A loopback HTTP/1.1 server on its own thread that serves fixed bodies by
 // path, one connection at a time, each closed after its response.
 #pragma once

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The copy of the last feed body, kept for looking into a feed by hand.
 
 #include "feed/copyfile.h"

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // One parsed feed item: every text is converted to the system character set,
 // compacted and, for title and description, cleaned of markup when it is set.
 #include "feed/item.h"

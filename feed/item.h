@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // One parsed feed item and the owning list of items.
 #pragma once
 

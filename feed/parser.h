@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Feed download and parse: fetches one RSS document over HTTP and builds the
 // list of its items.
 #pragma once

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The page of one feed item.
 #include "menus/menuitem.h"
 #include "host/skins.h"

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Translation of the plugin's fixed texts. VDR's own tr() would look them up
 // in a domain derived from the plugin's name; ours is "vdr-kovablog".
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/bash
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Installs the Debian 12 packages the build, the tests and the terminal host
 # need, when they are missing. Runs apt-get as root (or through sudo).
 set -euo pipefail

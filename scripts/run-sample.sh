@@ -1,4 +1,5 @@
 #!/bin/bash
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Browses the bundled sample feed in the terminal host: installs what is
 # missing, builds into build/, writes a private configuration whose feed list
 # points at samples/dozovid-bote.xml (a file:// URL, no network needed) and

@@ -1,4 +1,5 @@
 #!/bin/bash
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Runs every test: installs what is missing, then builds and runs the suite
 # twice, normally and with AddressSanitizer, UndefinedBehaviorSanitizer and
 # leak checking, then the end-to-end test in the real VDR host.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The terminal host's main menu, key routing and script-mode blocks.
 #include <string>
 #include "termhost.h"

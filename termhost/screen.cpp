@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // termhost's interactive mode: the screen model drawn with ncurses in the
 // manner of a TV menu.
 #define NCURSES_WIDECHAR 1

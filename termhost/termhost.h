@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The terminal host: loads plugins as the host does and runs their menus,
 // either from a script of key names or on an ncurses screen.
 #pragma once

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The feed list file: which lines become entries, which URL each gives, and
 // what a bad line or a missing file reports.
 #include <unistd.h>

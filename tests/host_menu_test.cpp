@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's menus, text page, messages and plugin base, driven the way
 // the host's main loop drives them.
 #include <gmock/gmock.h>

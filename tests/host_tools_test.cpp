@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's general tools: the results must be those the VDR host
 // gives for the same calls, since the plugin is built against both.
 #include <errno.h>

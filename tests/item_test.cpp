@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The feed item: each setter converts, compacts, cleans and stores its text.
 #include <iconv.h>
 

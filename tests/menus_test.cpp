@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The three menus as the host runs them: what each shows, which keys open
 // and close what, and the messages a failed feed gives.
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The feed transfer against a loopback server: what counts as a body to
 // parse, what fails with -2, and how the copy of the body is kept.
 #include <arpa/inet.h>

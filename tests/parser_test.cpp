@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The element-stack machine of the feed parser, fed whole documents through
 // file:// URLs: which items get listed, which field each text lands in, the
 // text limit, the encodings and the clean start of every call.

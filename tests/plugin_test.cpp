@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The plugin object as the host drives it: creation, the answers to the
 // host's questions, reading the feed list at start and the main-menu action.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Every document of the shared RSS corpus either parses into a clean item
 // list or fails with one clean error, in both system character sets.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Fault injection: broken servers and hostile documents on a loopback server.
 // Each case checks the return code, the error log line, the copy file, the
 // items, that nothing stays allocated, and the on-screen message in the

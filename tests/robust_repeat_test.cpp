@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Repetition and key abuse: opening the menu again and again must not grow
 // the process, and no key sequence may crash the host or keep a menu open.
 #include <gtest/gtest.h>

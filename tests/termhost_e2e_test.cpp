@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // End to end: the built terminal host loads the plugin library, reads the
 // feed list, fetches feeds from a loopback server and prints what the screen
 // shows after each key.

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The terminal host as a program: script mode with the real plugin library,
 // its command line and its errors.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The replacement tables of striphtml. Values are UTF-8 byte sequences and
 // never longer than their keys, so every replacement works in place.
 #include "text/tools.h"

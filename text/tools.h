@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Text cleaning: character-set conversion, HTML tag removal and decoding of a
 // fixed set of character references.
 #pragma once

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's inspection state: messages, status notes, the screen
 // model, and the menu loop. (The log sink lives with the log in log.cpp.)
 #include "hoststate.h"
@@ -6,6 +7,7 @@ namespace hoststate {
 
 namespace {
 std::vector<Message> messages;
+std::string statusLine;
 std::vector<TextItemNote> textItemNotes;
 Screen screen;
 int screenLines = 10;
@@ -13,6 +15,7 @@ void (*messageHook)(const Message &) = nullptr;
 }  // namespace
 
 std::vector<Message> &Messages() { return messages; }
+const std::string &StatusLine() { return statusLine; }
 std::vector<TextItemNote> &TextItemNotes() { return textItemNotes; }
 const Screen &CurrentScreen() { return screen; }
 Screen &EditScreen() { return screen; }
@@ -23,6 +26,8 @@ void SetMessageHook(void (*Hook)(const Message &)) { messageHook = Hook; }
 // Skins.Message reaches the hook through here (see skins.cpp).
 void NotifyMessage(const Message &M)
 {
+  if (M.type == mtStatus)
+     statusLine = M.text;
   if (messageHook)
      messageHook(M);
 }
@@ -30,6 +35,7 @@ void NotifyMessage(const Message &M)
 void Reset()
 {
   messages.clear();
+  statusLine.clear();
   textItemNotes.clear();
   bool open = screen.open;  // the display itself lives as long as a menu does
   screen = Screen();

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our own host layer: what the host shows and logs, for the terminal host to
 // draw and for the tests to inspect. Not part of the plugin API.
 #pragma once
@@ -20,12 +21,17 @@ struct LogLine {
 void SetLogSink(std::vector<LogLine> *Sink);
 
 // --- Messages shown with Skins.Message ---
+// A status message (mtStatus) stays in the status line until it is taken
+// down with Skins.Message(mtStatus, NULL); that take-down is recorded too, as
+// a message of type mtStatus with takeDown set and an empty text.
 struct Message {
   eMessageType type;
   std::string text;
   int seconds;
+  bool takeDown = false;
 };
 std::vector<Message> &Messages();  // every message since the last clear
+const std::string &StatusLine();   // the status message shown now, "" for none
 
 // --- Status notifications (cStatus::MsgOsdTextItem) ---
 struct TextItemNote {

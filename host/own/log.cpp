@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's system log: the tests and the terminal host choose where
 // the lines go, so they can be shown or asserted on.
 #include "vdr/tools.h"

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's text page: a menu whose display is one scrollable text.
 #include "vdr/menu.h"
 #include "vdr/status.h"

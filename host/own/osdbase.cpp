@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's OSD menus, behaving as the host's do with its default
 // setup: the cursor stops at the ends (no wrap-around), Left/Right page.
 #include "vdr/osdbase.h"

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's plugin base class: the defaults of the host's own.
 #include "vdr/plugin.h"
 

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer's skin: the menu display draws into the screen model, and
 // messages are recorded (and logged as the host logs them).
 #include "vdr/skins.h"
@@ -100,9 +101,15 @@ void cSkinDisplayMenu::SetText(const char *Text, bool FixedFont)
 
 eKeys cSkins::Message(eMessageType Type, const char *s, int Seconds)
 {
-  // A null text only takes a message down; there is nothing to record.
-  if (!s)
+  // A null text only takes a message down: recorded for the status line,
+  // nothing to record for the others (they are gone when their time is up).
+  if (!s) {
+     if (Type == mtStatus) {
+        hoststate::Messages().push_back(hoststate::Message{mtStatus, "", 0, true});
+        hoststate::NotifyMessage(hoststate::Messages().back());
+        }
      return kNone;
+     }
   switch (Type) {
     case mtInfo:  isyslog("info: %s", s); break;
     case mtError: esyslog("ERROR: %s", s); break;

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our host layer: text tools, owned strings, the line reader, the system
 // character table and the owning lists, with the results the VDR host gives.
 #include "vdr/tools.h"

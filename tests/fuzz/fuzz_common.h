@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Helpers the fuzz targets share: the invariant check, the UTF-8 shape test
 // and a per-process scratch path.
 #pragma once

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Fuzz target: one line of the feed list file through the entry parser, and
 // the whole input as a list file through the loader.
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Fuzz target: arbitrary bytes as a feed body, through the whole download,
 // element-stack machine and cleaning pipeline. The body reaches the parser
 // as a file:// transfer, the one in-memory route its interface offers.

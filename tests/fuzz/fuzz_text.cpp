@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Fuzz target: the text cleaning functions and the item setters on
 // arbitrary bytes. The first byte picks the operation and the system
 // character set; the rest is the text.

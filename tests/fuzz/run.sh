@@ -1,4 +1,5 @@
 #!/bin/bash
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Builds the libFuzzer targets with clang (AddressSanitizer, UBSan, leak
 # checking), replays the kept regression inputs, then fuzzes each target for
 # a bounded time, seeded from the shared RSS corpus. Any crash, sanitizer

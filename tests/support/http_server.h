@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // A loopback HTTP/1.1 server for tests, able to send broken responses.
 //
 //   testhttp::Server server;                       // 127.0.0.1, a free port

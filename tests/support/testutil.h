@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Helpers the test files share: scratch directories, whole-file reads and
 // writes, child processes with their output, and log capture.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 """End-to-end test of the plugin in the real VDR host.
 
 Starts Debian's VDR headless in a private directory with three plugins from

@@ -1,3 +1,4 @@
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 """Loopback HTTP server for the end-to-end test: serves fixed bodies by path
 on 127.0.0.1 (a free port) and records the paths asked for. Stopping it
 closes the port, so a later fetch is refused."""

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Test plugin: gives a headless VDR the one device it insists on ("no primary
 // device found" otherwise). The device decodes, tunes and records nothing.
 #include <vdr/device.h>

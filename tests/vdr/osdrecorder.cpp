@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Test plugin: a status monitor that records what VDR's skin reports about
 // the OSD (title, rows, current row, text page, colour buttons, status-line
 // messages) and hands it to the test driver as one JSON line over SVDRP:

@@ -1,4 +1,5 @@
 #!/bin/bash
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # End-to-end test in the real VDR host (Debian's vdr 2.6): builds the plugin
 # with the root Makefile from a copy of the sources, installs it with
 # "make install DESTDIR=...", builds the test plugins (a device that decodes

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 /* Preloaded into the VDR under test: takes over syslog(3) so the test reads
  * the host's log from a private file and never touches the machine's logging
  * (a CI machine may have no /dev/log, and LOG_CONS would then write to the

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our own host layer: the host's list-file template. A cConfig<T> is a list
 // of T, filled from a text file with one entry per line through T::Parse.
 #pragma once

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our own host layer: OSD menus and menu items, as the VDR 2.6 API has them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our own host layer: the skin's menu display and on-screen messages.
 // The display here is a model of the screen that the terminal host draws and
 // the tests inspect (see host/own/hoststate.h).

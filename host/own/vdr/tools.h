@@ -1,3 +1,4 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Our own host layer: the general tools of the host that the plugin uses.
 // Names, signatures and behaviour follow the VDR 2.6 plugin API.
 #pragma once
