@@ -3,12 +3,14 @@
 """End-to-end test of the plugin in the real VDR host.
 
 Starts Debian's VDR headless in a private directory with three plugins from
---lib: deverezu (the one under test), nulldevice (the device VDR insists on)
-and osdrecorder (a status monitor that reports the OSD over SVDRP). Keys go
-in with SVDRP HITK; every wait polls the recorded OSD with a bound. VDR's log
-comes from the preloaded syslog shim, its standard output and error from
-files. Two runs: without a list file, then with one that names a feed on a
-loopback server, which is stopped for the last check so its port is closed.
+--lib: deverezu (the one under test), nulldevice (the device VDR insists on,
+with a screen for the OSD that it saves as PNG) and osdrecorder (a status
+monitor that reports the OSD over SVDRP). Keys go in with SVDRP HITK; every
+wait polls the recorded OSD with a bound. VDR's log comes from the preloaded
+syslog shim, its standard output and error from files. Runs: without a list
+file; with one that names a feed on a loopback server, which is stopped for
+the last check so its port is closed; and the screen capture, once per way
+a skin draws.
 """
 
 import argparse
@@ -22,6 +24,7 @@ import sys
 import time
 
 from feedserver import FeedServer
+import pngread
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -139,13 +142,15 @@ class Vdr:
         self.stderr = os.path.join(self.dir, "stderr")
         self.proc = None
         self.svdrp = None
+        self.device = "nulldevice"  # the device plugin with its arguments
+        self.extra_args = []        # more VDR options
 
     def start(self):
         self.port = free_port()
         cmd = [self.args.vdr, "-c", self.conf, "-v", os.path.join(self.dir, "video"),
                "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
                "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3",
-               "-P", "deverezu", "-P", "nulldevice", "-P", "osdrecorder"]
+               "-P", "deverezu", "-P", self.device, "-P", "osdrecorder"] + self.extra_args
         env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8",
                    LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog)
         env.pop("LANGUAGE", None)
@@ -398,6 +403,108 @@ def run_with_feed(args, c):
             server.stop()
 
 
+# Skins that draw the two ways VDR has (true-colour pixmaps when the OSD
+# offers them, else palette bitmaps of 8 bits at most), the screen size
+# the device is given and the title colour of their default theme (osd.h's
+# clrCyan and clrYellow).
+CAPTURE_SKINS = [
+    ("classic", False, (1280, 720), (0x00, 0xFC, 0xFC)),
+    ("sttng", True, (1920, 1080), (0xFC, 0xC0, 0x24)),
+]
+
+
+def flushes(vdr):
+    """The device's count of OSD flushes and how the last one drew."""
+    code, lines = vdr.command("PLUG nulldevice FLUSHES")
+    if code != 900:
+        raise Failure("FLUSHES: %d %s" % (code, lines))
+    count, kind = lines[0].split()
+    return int(count), kind
+
+
+def save_screen(vdr, c, name):
+    """Has the device write the screen to a PNG in vdr's directory once the
+    OSD has been flushed after what vdr.until saw drawn; reads the file."""
+    seen = flushes(vdr)[0]
+    wait_for("the next flush of the OSD", STEP_TIMEOUT, lambda: flushes(vdr)[0] > seen)
+    path = os.path.join(vdr.dir, name)
+    code, lines = vdr.command("PLUG nulldevice SAVE " + path)
+    if code != 900:
+        raise Failure("SAVE %s: %d %s" % (path, code, lines))
+    try:
+        return pngread.read(path)
+    except pngread.PngError as e:
+        c.check("%s is a readable PNG" % name, False, str(e))
+        raise Failure("unreadable capture")
+
+
+def colour_bands(pic, colour):
+    """Runs of rows (first, last) in which most pixels of the OSD's width,
+    0.4 of the screen's, have colour."""
+    bands = []
+    for y, row in enumerate(pic.rows):
+        if row.count(colour) > 0.4 * pic.width:
+            if bands and bands[-1][1] == y - 1:
+                bands[-1][1] = y
+            else:
+                bands.append([y, y])
+    return [tuple(b) for b in bands]
+
+
+def run_capture(args, c):
+    feed = "file://" + os.path.join(HERE, "feed.xml")
+    for skin, true_colour, size, title_colour in CAPTURE_SKINS:
+        how = "pixmaps" if true_colour else "bitmaps"
+        print("== screen capture: skin %s (%s), screen %dx%d" % (skin, how, size[0], size[1]))
+        vdr = Vdr(args, "capture-" + skin, "Feed: %s\n" % feed)
+        vdr.device = "nulldevice --size=%dx%d" % size
+        with open(os.path.join(vdr.conf, "setup.conf"), "a") as f:
+            f.write("OSDSkin = %s\nOSDTheme = default\n" % skin)
+        try:
+            vdr.start()
+            open_plugin(vdr, c)
+            vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(ITEMS))
+            pic = save_screen(vdr, c, "list.png")
+            c.equal(skin + ": the picture has the screen's size", (pic.width, pic.height), size)
+            # The title bar is the OSD's top: the first row that is not black.
+            top = next((y for y, row in enumerate(pic.rows) if any(p != (0, 0, 0) for p in row)), None)
+            c.check(skin + ": the picture is not all black", top is not None)
+            bands = colour_bands(pic, title_colour)
+            c.check(skin + ": the title area has the theme's title colour",
+                    top is not None and bands and bands[0][0] == top,
+                    "bands in that colour: %r, OSD top %r" % (bands, top))
+            c.equal(skin + ": how the OSD drew", flushes(vdr)[1], how)
+            if not true_colour:
+                colours = len(set(p for row in pic.rows for p in row))
+                c.check(skin + ": a picture of at most 256 colours is written as a palette PNG",
+                        colours <= 256 and pic.colour_type == pngread.PALETTE,
+                        "%d colours, PNG colour type %d" % (colours, pic.colour_type))
+
+            # The current row is drawn in the title colour too: the second
+            # band, which must move down with the cursor.
+            vdr.key("Down")
+            vdr.until("cursor on the second item", lambda st: vdr.current_index(st) == 1)
+            moved = colour_bands(save_screen(vdr, c, "down.png"), title_colour)
+            c.check(skin + ": after Down the picture shows the cursor a row lower",
+                    len(bands) >= 2 and len(moved) >= 2 and moved[0] == bands[0] and moved[1][0] > bands[1][1],
+                    "title-coloured bands before %r, after %r" % (bands, moved))
+
+            if skin == "classic":
+                code, _ = vdr.command("PLUG nulldevice SAVE")
+                c.equal("SAVE without a file name is refused", code, 501)
+                bad = os.path.join(vdr.dir, "missing", "x.png")
+                code, lines = vdr.command("PLUG nulldevice SAVE " + bad)
+                c.check("SAVE into a missing directory fails and says why",
+                        code == 554 and "No such file" in lines[0] and not os.path.exists(bad),
+                        "%d %r" % (code, lines))
+            c.equal(skin + ": VDR exit status", vdr.stop(), 0)
+        except Failure:
+            vdr.dump()
+            raise
+        finally:
+            vdr.stop()
+
+
 def private_tmp_prefix():
     """A command prefix that gives VDR a private mount namespace, or None."""
     for prefix in (["unshare", "--mount", "--propagation", "private"],
@@ -428,6 +535,7 @@ def main():
     try:
         run_without_list(args, c)
         run_with_feed(args, c)
+        run_capture(args, c)
     except Failure as e:
         c.check("run completed", False, str(e))
     print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))

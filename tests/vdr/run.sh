@@ -3,9 +3,9 @@
 # End-to-end test in the real VDR host (Debian's vdr 2.6): builds the plugin
 # with the root Makefile from a copy of the sources, installs it with
 # "make install DESTDIR=...", builds the test plugins (a device that decodes
-# nothing, a status monitor that reports the OSD over SVDRP) and the syslog
-# shim, and runs tests/vdr/driver.py against them. Everything lives in one
-# temporary directory that is removed at the end.
+# nothing and keeps the OSD's screen, a status monitor that reports the OSD
+# over SVDRP) and the syslog shim, and runs tests/vdr/driver.py against
+# them. Everything lives in one temporary directory that is removed at the end.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
@@ -43,11 +43,12 @@ INSTALLED="$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API
 echo "--- test plugins and syslog shim"
 mkdir -p "$WORK/lib"
 cp "$INSTALLED" "$WORK/lib/"
-for p in nulldevice osdrecorder; do
-  # shellcheck disable=SC2086
-  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
-      -o "$WORK/lib/libvdr-$p.so.$API" "$HERE/$p.cpp"
-done
+# shellcheck disable=SC2086
+g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
+    -o "$WORK/lib/libvdr-nulldevice.so.$API" "$HERE/nulldevice.cpp" "$HERE/pngfile.cpp" -lpng
+# shellcheck disable=SC2086
+g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
+    -o "$WORK/lib/libvdr-osdrecorder.so.$API" "$HERE/osdrecorder.cpp"
 gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$HERE/syslogshim.c"
 
 echo "--- VDR"

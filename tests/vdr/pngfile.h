@@ -1,0 +1,15 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// Writes an RGB picture as PNG with libpng: as an 8-bit palette picture when
+// it has at most 256 colours, else as RGB; fully compressed, no time stamp,
+// so the same picture always gives the same bytes.
+#ifndef DEVEREZU_TESTS_VDR_PNGFILE_H
+#define DEVEREZU_TESTS_VDR_PNGFILE_H
+
+#include <string>
+#include <vector>
+
+// rgb holds width * height pixels, three bytes each, row by row. On failure
+// returns false with the reason in error and leaves no file behind.
+bool WritePng(const char *path, int width, int height, const std::vector<unsigned char> &rgb, std::string &error);
+
+#endif
