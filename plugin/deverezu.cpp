@@ -26,7 +26,7 @@ bool cPluginDeverezuReader::Start(void)
 
 cOsdObject *cPluginDeverezuReader::MainMenuAction(void)
 {
-  Skins.Message(mtInfo, trDeverezu("Loading Deverezu items ..."), 0);
+  // The menu shows the loading notice while it downloads.
   return new cDeverezuItemsMenu;
 }
 

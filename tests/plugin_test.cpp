@@ -27,6 +27,9 @@ namespace {
 
 using hoststate::Message;
 
+const Message loading{mtStatus, "Loading Deverezu items ...", 0};
+const Message takeDown{mtStatus, "", 0, true};
+
 const char *feed =
   "<rss version=\"2.0\"><channel>"
   "<item><title>Alpha</title></item><item><title>Beta</title></item>"
@@ -120,6 +123,7 @@ struct BadListCase {
   const char *name;
   const char *content;  // null: no list file
   std::vector<std::string> rows;  // what the menu shows afterwards
+  bool fetches;                   // there is a feed to download
 };
 void PrintTo(const BadListCase &c, std::ostream *os) { *os << c.name; }
 
@@ -141,15 +145,19 @@ TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
 
   hoststate::Reset();
   PickMainMenuEntry();
-  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0}));
+  // Without a feed nothing loads, so no loading notice either.
+  if (c.fetches)
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+  else
+     EXPECT_THAT(hoststate::Messages(), IsEmpty());
   EXPECT_EQ(hoststate::CurrentScreen().title, "Select Deverezu item");
   EXPECT_EQ(hoststate::CurrentScreen().rows, c.rows);
 }
 
 const BadListCase badLists[] = {
-  {"Missing", nullptr, {}},
+  {"Missing", nullptr, {}, false},
   // The good line after the bad one is still read and used.
-  {"Malformed", "# feeds\nno colon\nFeed: URL\n", {"Alpha", "Beta"}},
+  {"Malformed", "# feeds\nno colon\nFeed: URL\n", {"Alpha", "Beta"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PluginBadList, ::testing::ValuesIn(badLists),
@@ -166,20 +174,20 @@ TEST_F(Plugin, GoodListStartsQuietlyAndIsReadOnlyOnce)
   for (int pick = 0; pick < 2; pick++) {
       hoststate::Reset();
       PickMainMenuEntry();
-      EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0}));
+      EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
       EXPECT_THAT(hoststate::CurrentScreen().rows, ElementsAre("Alpha", "Beta"));
       loop.Close();
       }
 }
 
-TEST_F(Plugin, LoadingMessageComesBeforeTheMenusError)
+TEST_F(Plugin, LoadingNoticeComesBeforeTheMenusError)
 {
   WriteList("Feed: file://" + dir + "/missing.xml\n");
   ASSERT_TRUE(Start());
   hoststate::Reset();
   PickMainMenuEntry();
-  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0},
-                                                 Message{mtError, "Can't download Deverezu item!", 0}));
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, Message{mtError, "Can't download Deverezu item!", 0}, takeDown));
+  EXPECT_EQ(hoststate::StatusLine(), "");
   EXPECT_THAT(hoststate::CurrentScreen().rows, IsEmpty());
 }
 

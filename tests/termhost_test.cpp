@@ -64,7 +64,9 @@ std::string MainMenu(int Current)
 }
 
 const std::string notFound = "M:info:ConfigFile deverezu.conf not found!\n";
-const std::string loading = "M:info:Loading Deverezu items ...\n";
+// The loading notice in the status line and its take-down, which termhost
+// prints as an empty status message; only a feed to download shows them.
+const std::string loading = "M:status:Loading Deverezu items ...\nM:status:\n";
 const std::string startBlock = "== start\n" + MainMenu(0) + notFound;
 
 TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
@@ -91,7 +93,7 @@ TEST_F(Termhost, PluginMenuIsASubMenuOfTheMainMenuAndMenuTogglesIt)
     "== Down:repeat\n" + MainMenu(1) +
     "== 5\n"                            // the hotkey opens the plugin's menu
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + loading +
+    "B:Impressum\n"
     "== Down:repeat\n"                  // goes to the plugin's menu
     "T:Select Deverezu item\n"
     "B:Impressum\n"
@@ -105,7 +107,7 @@ TEST_F(Termhost, PluginMenuIsASubMenuOfTheMainMenuAndMenuTogglesIt)
     "== Down\n" + MainMenu(4) +
     "== Ok\n"                           // Ok on the row opens it too
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + loading);
+    "B:Impressum\n");
 }
 
 TEST_F(Termhost, BuiltInEntriesOnlySayTheyAreNotAvailable)
@@ -145,7 +147,7 @@ TEST_F(Termhost, OpenStartsWithThePluginsEntryPicked)
   EXPECT_EQ(r.out,
     "== start\n"
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + notFound + loading +
+    "B:Impressum\n" + notFound +
     "== Back\n" + MainMenu(4) +         // picked from the main menu
     "== Back\n");
 }

@@ -292,8 +292,7 @@ def run_without_list(args, c):
         st = vdr.until("the empty item list", lambda st: st["title"] == LIST_TITLE)
         c.equal("empty list: no rows", st["rows"], [])
         c.equal("empty list: blue button only", st["buttons"], [None, None, None, "Impressum"])
-        c.equal("empty list: the start-up and loading messages, no error", st["messages"], [NOT_FOUND, LOADING])
-        c.check("loading message logged as info", (6, "info: " + LOADING) in vdr.log())
+        c.equal("empty list: only the start-up message (nothing to load), no error", st["messages"], [NOT_FOUND])
         c.equal("VDR exit status", vdr.stop(), 0)
     except Failure:
         vdr.dump()
@@ -373,7 +372,7 @@ def run_with_feed(args, c):
         before = len(main["messages"])
         open_plugin(vdr, c, main)
         st = vdr.until("the item list of the unreachable feed", lambda st: st["title"] == LIST_TITLE)
-        c.equal("closed port: the loading message, then the error", st["messages"][before:],
+        c.equal("closed port: the loading notice, then the error", st["messages"][before:],
                 [LOADING, CANT_DOWNLOAD])
         c.equal("closed port: no rows", st["rows"], [])
         log = vdr.log()
