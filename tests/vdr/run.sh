@@ -55,4 +55,5 @@ gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$HERE/sysl
 echo "--- VDR"
 mkdir -p "$WORK/runs"
 timeout 150 python3 "$HERE/driver.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
-  --shim "$WORK/syslogshim.so" --work "$WORK/runs"
+  --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
+  --locale "$WORK/dest$(pkg-config --variable=locdir vdr)"
