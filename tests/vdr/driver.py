@@ -7,10 +7,12 @@ Starts Debian's VDR headless in a private directory with three plugins from
 with a screen for the OSD that it saves as PNG) and osdrecorder (a status
 monitor that reports the OSD over SVDRP). Keys go in with SVDRP HITK; every
 wait polls the recorded OSD with a bound. VDR's log comes from the preloaded
-syslog shim, its standard output and error from files. Runs: without a list
-file; with one that names a feed on a loopback server, which is stopped for
-the last check so its port is closed; with VDR's default message time; the
-screen capture, once per way a skin draws; and with the OSD in German.
+syslog shim, its standard output and error from files. VDR keeps its default
+message time. Five runs: without a list file; with one that names a feed on
+a loopback server, which is stopped for the last check so its port is
+closed; the loading notice while a feed answers late; the screen capture,
+once per way a skin draws; the OSD in German, with the catalogues from
+--localedir.
 """
 
 import argparse
