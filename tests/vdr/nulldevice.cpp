@@ -33,59 +33,45 @@ class cCanvasOsd;
 
 // --- cScreen ---
 
-// The TV's picture: the active OSD's flushed image, recomposed whenever an
-// OSD flushes, comes or goes. OSDs are drawn and flushed on VDR's main
-// thread, the screen is saved on the SVDRP thread, hence the lock.
+// The TV's picture: the image of the OSD VDR keeps active (one at a time),
+// or nothing. OSDs are drawn and flushed on VDR's main thread, the screen is
+// saved on the SVDRP thread: an OSD writes its image under the screen's lock.
 class cScreen {
  public:
   void SetSize(int Width, int Height) {
-    std::lock_guard<std::mutex> lock(mutex);
     width = Width;
     height = Height;
-    pixels.assign((size_t)width * height, clrTransparent);
   }
   int Width() const { return width; }
   int Height() const { return height; }
+  std::mutex &Mutex() { return mutex; }
 
   void Attach(cCanvasOsd *Osd) {
     std::lock_guard<std::mutex> lock(mutex);
     osds.push_back(Osd);
   }
   void Detach(cCanvasOsd *Osd);
+  // Picks the OSD to show after one came, went or changed its activity.
+  void Compose();
   // After an OSD's flush: the count moves on, Kind names its drawing.
   void Flushed(const char *Kind) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      flushes++;
-      lastKind = Kind;
-    }
-    Compose();
+    std::lock_guard<std::mutex> lock(mutex);
+    flushes++;
+    lastKind = Kind;
   }
-  void Compose();
   std::string Flushes() {
     std::lock_guard<std::mutex> lock(mutex);
     return std::to_string(flushes) + " " + lastKind;
   }
-
   // The screen as RGB over black, three bytes a pixel, row by row.
-  std::vector<unsigned char> Rgb() {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<unsigned char> rgb(pixels.size() * 3);
-    for (size_t i = 0; i < pixels.size(); i++) {
-      tColor c = pixels[i];
-      unsigned a = c >> 24;
-      rgb[3 * i] = (unsigned char)(((c >> 16) & 0xFF) * a / 255);
-      rgb[3 * i + 1] = (unsigned char)(((c >> 8) & 0xFF) * a / 255);
-      rgb[3 * i + 2] = (unsigned char)((c & 0xFF) * a / 255);
-    }
-    return rgb;
-  }
+  std::vector<unsigned char> Rgb();
 
  private:
+  void PickShown();  // under the lock
   std::mutex mutex;
-  int width = 0, height = 0;
-  std::vector<tColor> pixels;      // ARGB as VDR draws it
+  int width = 0, height = 0;       // set before the first OSD exists
   std::vector<cCanvasOsd *> osds;  // in order of creation
+  cCanvasOsd *shown = nullptr;
   long flushes = 0;
   const char *lastKind = "none";
 };
@@ -106,6 +92,7 @@ class cCanvasOsd : public cOsd {
   ~cCanvasOsd() override { Screen.Detach(this); }
 
   bool Shown() { return Active(); }
+  // ARGB as VDR draws it; read under the screen's lock.
   const std::vector<tColor> &Image() const { return image; }
 
   void SetActive(bool On) override {
@@ -115,8 +102,10 @@ class cCanvasOsd : public cOsd {
 
   eOsdError SetAreas(const tArea *Areas, int NumAreas) override {
     eOsdError result = cOsd::SetAreas(Areas, NumAreas);
-    if (result == oeOk)
+    if (result == oeOk) {
+      std::lock_guard<std::mutex> lock(Screen.Mutex());
       std::fill(image.begin(), image.end(), clrTransparent);
+    }
     return result;
   }
 
@@ -128,12 +117,14 @@ class cCanvasOsd : public cOsd {
       while (cPixmapMemory *pm = dynamic_cast<cPixmapMemory *>(RenderPixmaps())) {
         const cRect &vp = pm->ViewPort();
         const tColor *data = (const tColor *)pm->Data();
+        std::lock_guard<std::mutex> lock(Screen.Mutex());
         for (int y = 0; y < vp.Height(); y++)
           for (int x = 0; x < vp.Width(); x++)
             Put(vp.X() + x, vp.Y() + y, data[y * vp.Width() + x]);
         DestroyPixmap(pm);
       }
     } else {
+      std::lock_guard<std::mutex> lock(Screen.Mutex());
       for (int i = 0; cBitmap *b = GetBitmap(i); i++) {
         int x1, y1, x2, y2;
         if (!b->Dirty(x1, y1, x2, y2))
@@ -162,21 +153,35 @@ class cCanvasOsd : public cOsd {
 // --- cScreen (needs cCanvasOsd) ---
 
 void cScreen::Detach(cCanvasOsd *Osd) {
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    osds.erase(std::remove(osds.begin(), osds.end(), Osd), osds.end());
-  }
-  Compose();
+  std::lock_guard<std::mutex> lock(mutex);
+  osds.erase(std::remove(osds.begin(), osds.end(), Osd), osds.end());
+  PickShown();
 }
 
-// VDR keeps one OSD active at a time; the screen shows that one, or nothing.
 void cScreen::Compose() {
   std::lock_guard<std::mutex> lock(mutex);
-  auto shown = std::find_if(osds.begin(), osds.end(), [](cCanvasOsd *o) { return o->Shown(); });
-  if (shown == osds.end())
-    std::fill(pixels.begin(), pixels.end(), clrTransparent);
-  else
-    pixels = (*shown)->Image();
+  PickShown();
+}
+
+void cScreen::PickShown() {
+  auto active = std::find_if(osds.begin(), osds.end(), [](cCanvasOsd *o) { return o->Shown(); });
+  shown = active == osds.end() ? nullptr : *active;
+}
+
+std::vector<unsigned char> cScreen::Rgb() {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<unsigned char> rgb((size_t)width * height * 3, 0);
+  if (!shown)
+    return rgb;
+  const std::vector<tColor> &pixels = shown->Image();
+  for (size_t i = 0; i < pixels.size(); i++) {
+    tColor c = pixels[i];
+    unsigned a = c >> 24;
+    rgb[3 * i] = (unsigned char)(((c >> 16) & 0xFF) * a / 255);
+    rgb[3 * i + 1] = (unsigned char)(((c >> 8) & 0xFF) * a / 255);
+    rgb[3 * i + 2] = (unsigned char)((c & 0xFF) * a / 255);
+  }
+  return rgb;
 }
 
 // --- cCanvasOsdProvider ---
