@@ -100,12 +100,15 @@ install-lib: $(SOFILE)
 
 install: install-lib
 
-DISTFILES = Makefile README.md host/*.h $(SRCS) $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h)
+# What a build from source and a Debian package build need.
+DISTFILES = Makefile README.md COPYING HISTORY host/*.h $(SRCS) \
+            $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
+            samples debian $(wildcard po)
 
 dist: clean
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)
 	@mkdir -p $(TMPDIR)/$(ARCHIVE)
-	@cp -p --parents $(DISTFILES) $(TMPDIR)/$(ARCHIVE)
+	@cp -pr --parents $(DISTFILES) $(TMPDIR)/$(ARCHIVE)
 	@tar czf $(PACKAGE).tgz -C $(TMPDIR) $(ARCHIVE)
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)
 	@echo Distribution package created as $(PACKAGE).tgz
