@@ -9,8 +9,9 @@
 #
 #   run.sh [--lib FILE] [--list FILE]
 #
-# --lib runs that plugin library (an installed one) instead of building one;
-# --list adds the driver's run with that list linked in.
+# --lib runs that plugin library (an installed one, its catalogues in VDR's
+# locale directory) instead of building one; --list adds the driver's run
+# with that list linked in.
 set -euo pipefail
 LIB=""
 DRIVER_ARGS=()
@@ -39,13 +40,14 @@ VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
 
 if [ -n "$LIB" ]; then
   INSTALLED=$LIB
+  LOCALE=$(pkg-config --variable=locdir vdr)
 else
   echo "--- plugin: make, make install (VDR $API)"
   mkdir -p "$WORK/src"
   cp -r "$ROOT/Makefile" "$ROOT/host" "$ROOT/plugin" "$ROOT/feed" "$ROOT/text" \
-        "$ROOT/feedlist" "$ROOT/menus" "$WORK/src/"
+        "$ROOT/feedlist" "$ROOT/menus" "$ROOT/po" "$WORK/src/"
   rm -rf "$WORK/src/host/own"   # the real build must not need our own layer
-  find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name .dependencies \) -delete
+  find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
   if ! make -C "$WORK/src" -j"$JOBS" >"$WORK/make.log" 2>&1; then
     cat "$WORK/make.log"; echo "FAIL make"; exit 1
   fi
@@ -56,7 +58,10 @@ else
     cat "$WORK/install.log"; echo "FAIL make install"; exit 1; }
   INSTALLED="$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API"
   [ -f "$INSTALLED" ] || { echo "FAIL make install did not install $INSTALLED"; exit 1; }
+  LOCALE="$WORK/dest$(pkg-config --variable=locdir vdr)"
 fi
+CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/vdr-kovablog.mo"
+[ -f "$CATALOGUE" ] || { echo "FAIL the catalogue $CATALOGUE is not installed"; exit 1; }
 
 echo "--- test plugins and syslog shim"
 mkdir -p "$WORK/lib"
@@ -71,4 +76,5 @@ gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$HERE/sysl
 echo "--- VDR"
 mkdir -p "$WORK/runs"
 timeout 150 python3 "$HERE/driver.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
-  --shim "$WORK/syslogshim.so" --work "$WORK/runs" "${DRIVER_ARGS[@]}"
+  --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
+  --locale "$LOCALE" "${DRIVER_ARGS[@]}"
