@@ -85,6 +85,13 @@ clear_ours() {
   present | while read -r p; do rm -rf "/${p:?}"; done
 }
 
+# dpkg's record of the package: status, version, conffiles with the hashes
+# of their packaged contents (what an upgrade compares an edit against).
+record() {
+  [ "$(status)" = not-installed ] || dpkg-query -W -f='${Status} ${Version}\n${Conffiles}\n' "$PKG"
+}
+md5() { md5sum <"$1" | cut -d' ' -f1; }
+
 # --- what the machine has before
 BEFORE=$(status)
 case $BEFORE in
@@ -93,25 +100,54 @@ case $BEFORE in
   *) fail "$PKG is in the state '$BEFORE'; repair it before running this test" ;;
 esac
 inventory >"$WORK/before.txt"
+record >"$WORK/record-before.txt"
 present >"$WORK/present.txt"
 tar -C / -cpf "$WORK/before.tar" -T "$WORK/present.txt"
 
+# The package to install again, from SOURCE (a .deb): its conffiles get the
+# contents dpkg had recorded, taken from SOURCE or the built package, so
+# edits restored on top count as edits again. Where neither has them, the
+# edit will count as the package's content, which is noted.
+restore_deb() {
+  local tree="$WORK/restore" path hash
+  rm -rf "$tree"
+  dpkg-deb -R "$1" "$tree" || return 1
+  sed -i "s/^Version: .*/Version: $(sed -n '1s/.* //p' "$WORK/record-before.txt")/" "$tree/DEBIAN/control"
+  while read -r path hash _; do
+    [ -f "$tree$path" ] && [ "$(md5 "$tree$path")" = "$hash" ] && continue
+    if [ -n "$DEB" ] && dpkg-deb --fsys-tarfile "$DEB" | tar -xOf - ".$path" >"$WORK/packaged" 2>/dev/null &&
+       [ "$(md5 "$WORK/packaged")" = "$hash" ]; then
+      cp "$WORK/packaged" "$tree$path"
+    else
+      echo "note: no packaged content of $path at hand; dpkg now takes its edit for the package's"
+      APPROXIMATE=1
+    fi
+  done < <(sed -n 's/^ \(\/[^ ]*\) \([0-9a-f]*\).*/\1 \2/p' "$WORK/record-before.txt")
+  dpkg-deb -b "$tree" "$WORK/restore.deb" >/dev/null
+}
+
 restore() {
   set +e
+  APPROXIMATE=0
   clear_ours
   case $BEFORE in
     "install ok installed")
-      dpkg -i --force-confold "$WORK"/"$PKG"_*.deb >/dev/null ;;
+      restore_deb "$WORK"/"$PKG"_*.deb && dpkg -i "$WORK/restore.deb" >/dev/null ;;
     "deinstall ok config-files")
-      dpkg -i --force-confold "$DEB" >/dev/null && dpkg --remove "$PKG" >/dev/null ;;
+      restore_deb "$DEB" && dpkg -i "$WORK/restore.deb" >/dev/null && dpkg --remove "$PKG" >/dev/null ;;
   esac
   present | while read -r p; do rm -rf "/${p:?}"; done
   tar -C / -xpf "$WORK/before.tar"
   inventory >"$WORK/after.txt"
-  if [ "$(status)" = "$BEFORE" ] && cmp -s "$WORK/before.txt" "$WORK/after.txt"; then
+  record >"$WORK/record-after.txt"
+  if [ "$APPROXIMATE" = 1 ]; then
+    sed -i 's/ [0-9a-f]\{32\}/ HASH/' "$WORK/record-before.txt" "$WORK/record-after.txt"
+  fi
+  if cmp -s "$WORK/record-before.txt" "$WORK/record-after.txt" && cmp -s "$WORK/before.txt" "$WORK/after.txt"; then
     echo "ok   the machine has what it had before ($BEFORE)"
   else
-    echo "FAIL not restored: package '$(status)', was '$BEFORE'; files:"
+    echo "FAIL not restored: package '$(status)', was '$BEFORE'"
+    diff "$WORK/record-before.txt" "$WORK/record-after.txt"
     diff "$WORK/before.txt" "$WORK/after.txt"
     FAILED=$((FAILED + 1))
   fi
