@@ -2,7 +2,8 @@
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Runs every test: installs what is missing, then builds and runs the suite
 # twice, normally and with AddressSanitizer, UndefinedBehaviorSanitizer and
-# leak checking, then the end-to-end test in the real VDR host.
+# leak checking, then the end-to-end test in the real VDR host, the fuzz
+# targets and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -38,5 +39,8 @@ for extra in tests/vdr/run.sh tests/fuzz/run.sh; do
     bash "$extra"
   fi
 done
+# The Debian package: built, installed and purged in this system (as root).
+echo "=== tests/package/run.sh"
+bash tests/package/run.sh
 echo "=== all tests passed"
 echo "ctest: $PASSED passed, 0 failed, $SKIPPED skipped"
