@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "text/tools.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -54,53 +55,6 @@ cConverters &Converters(void)
   return converters;
 }
 
-// The length of the sequence at S (N bytes available) as glibc's UTF-8
-// decoder takes it, or 0 where it stops: it still reads the old five- and
-// six-byte forms and code points past U+10FFFF, but no overlong form, no
-// surrogate and no cut-off sequence.
-size_t DecoderSequenceAt(const unsigned char *S, size_t N)
-{
-  unsigned char c = S[0];
-  size_t len;
-  unsigned char least;  // the lowest second byte that is not overlong
-  if (c < 0x80)
-     return 1;
-  else if (c >= 0xC2 && c <= 0xDF)
-     len = 2, least = 0x80;
-  else if (c >= 0xE0 && c <= 0xEF)
-     len = 3, least = c == 0xE0 ? 0xA0 : 0x80;
-  else if (c >= 0xF0 && c <= 0xF7)
-     len = 4, least = c == 0xF0 ? 0x90 : 0x80;
-  else if (c >= 0xF8 && c <= 0xFB)
-     len = 5, least = c == 0xF8 ? 0x88 : 0x80;
-  else if (c >= 0xFC && c <= 0xFD)
-     len = 6, least = c == 0xFC ? 0x84 : 0x80;
-  else
-     return 0;
-  if (N < len)
-     return 0;
-  for (size_t i = 1; i < len; i++) {
-      if ((S[i] & 0xC0) != 0x80)
-         return 0;
-      }
-  if (S[1] < least)
-     return 0;
-  if (c == 0xED && S[1] >= 0xA0)
-     return 0;  // surrogate
-  return len;
-}
-
-// The length of the valid UTF-8 sequence at S (N bytes available), or 0 for
-// an invalid or incomplete one: what the decoder takes, less the forms past
-// U+10FFFF (five and six bytes, 0xF5 on, 0xF4 0x90 on).
-size_t Utf8SequenceAt(const unsigned char *S, size_t N)
-{
-  size_t len = DecoderSequenceAt(S, N);
-  if (len > 4 || (len == 4 && (S[0] > 0xF4 || (S[0] == 0xF4 && S[1] >= 0x90))))
-     return 0;
-  return len;
-}
-
 // UTF-8 to UTF-8 as iconv does it, without its cost: the longest run of whole
 // sequences from the start that the decoder accepts and that fits in Room - 1
 // bytes. Plain ASCII is checked eight bytes at a time.
@@ -127,7 +81,7 @@ void CopyValidUtf8(char *Buffer, size_t Room, const char *Raw)
         outLeft -= i;
         if (!inLeft || !outLeft)
            break;
-        size_t n = DecoderSequenceAt(in, inLeft);
+        size_t n = Utf8DecoderLength(in, inLeft);
         if (!n || n > outLeft)
            break;
         memcpy(out, in, n);
@@ -250,7 +204,7 @@ void CopyCompactUtf8(char *Buffer, size_t Room, const char *Raw)
            continue;
            }
         // The common two-byte letters without the call.
-        size_t n = c >= 0xC2 && c <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80 ? 2 : DecoderSequenceAt(in, size_t(end - in));
+        size_t n = c >= 0xC2 && c <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80 ? 2 : Utf8DecoderLength(in, size_t(end - in));
         if (!n)
            break;  // invalid, cut off, or doesn't fit the room
         for (size_t i = 0; i < n; i++)  // at most six bytes
@@ -297,7 +251,7 @@ void Convert(char *Buffer, size_t Room, const char *Raw, const char *Set)
            break;
         if (errno != EILSEQ)
            break;  // full buffer, or an incomplete sequence at the end
-        size_t n = Utf8SequenceAt((const unsigned char *)in, inLeft);
+        size_t n = Utf8StrictLength((const unsigned char *)in, inLeft);
         if (!n || !outLeft)
            break;  // invalid input ends the text
         *out++ = '?';
