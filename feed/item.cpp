@@ -9,7 +9,8 @@
 
 namespace {
 
-inline const char *Text(const char *Field)
+// A field without a block reads as the empty text.
+inline const char *OrEmpty(const char *Field)
 {
   return Field ? Field : "";
 }
@@ -39,10 +40,10 @@ void cItem::Release(char *&Field)
 }
 
 // Stores Text (length n) in small if it still has room, else in a block
-// sized to it. Text already fits the field's room. A plain text is the
-// caller's own, which may be this very field (SetTitle(GetTitle())), so the
-// old place goes only after the copy.
-void cItem::Keep(char *&Field, const char *Text, size_t n)
+// sized to it. Text already fits the field's room. CleanText may hand back
+// the raw text itself, which may be this very field (SetTitle(GetTitle())),
+// so the old place goes only after the copy.
+void cItem::Store(char *&Field, const char *Text, size_t n)
 {
   char *block = NULL;
   if (n) {
@@ -81,7 +82,7 @@ void cItem::Set(char *&Field, const char *Raw, size_t Room, bool Strip, const ch
   size_t n;
   const char *text = CleanText(Raw, Room, Strip, n);
   dsyslog(LogFormat, text);
-  Keep(Field, text, n);
+  Store(Field, text, n);
 }
 
 void cItem::SetDate(const char *Raw)
@@ -106,20 +107,20 @@ void cItem::SetDescription(const char *Raw)
 
 const char *cItem::GetDate(void) const
 {
-  return Text(date);
+  return OrEmpty(date);
 }
 
 const char *cItem::GetTitle(void) const
 {
-  return Text(title);
+  return OrEmpty(title);
 }
 
 const char *cItem::GetLink(void) const
 {
-  return Text(link);
+  return OrEmpty(link);
 }
 
 const char *cItem::GetDescription(void) const
 {
-  return Text(description);
+  return OrEmpty(description);
 }

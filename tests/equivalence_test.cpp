@@ -123,6 +123,43 @@ TEST_F(Equivalence, EverySetterStoresTheReferenceText)
       }
 }
 
+// The reference path compacts with the host's compactspace; in our own host
+// layer that is a tuned one, so it is held here to the host's plain reading:
+// skip bytes up to 0x20 at the start, strip isspace bytes at the end, and
+// cut each run of bytes up to 0x20 inside to its first byte.
+std::string PlainCompact(std::string S)
+{
+  auto skip = [&](size_t P) {
+    while (P < S.size() && (unsigned char)S[P] <= ' ')
+        P++;
+    return P;
+    };
+  size_t end = S.size();
+  while (end > 0 && isspace((unsigned char)S[end - 1]))
+      end--;
+  S.resize(end);
+  S.erase(0, skip(0));
+  for (size_t p = 0; p < S.size(); p++) {
+      size_t q = (unsigned char)S[p] > ' ' ? p : skip(p);
+      if (q - p > 1)
+         S.erase(p + 1, q - p - 1);
+      }
+  return S;
+}
+
+TEST_F(Equivalence, CompactspaceGivesThePlainReading)
+{
+  std::mt19937 random(21);
+  for (size_t a = 0; a < Alphabets; a++) {
+      for (int n = 0; n < 2000; n++) {
+          std::string in = RandomText(random, Alphabet(a).pieces, size_t(n % 40));
+          std::vector<char> buffer(in.begin(), in.end());
+          buffer.push_back(0);
+          ASSERT_EQ(std::string(compactspace(buffer.data())), PlainCompact(in)) << Alphabet(a).what << ": " << Printable(in);
+          }
+      }
+}
+
 // --- striphtml and htmlcharconv --------------------------------------------------------
 
 std::string Apply(char *(*Function)(char *), const std::string &In)
