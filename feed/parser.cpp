@@ -290,7 +290,8 @@ int cParser::DownloadAndParse(const char *Url)
      result = -2;
      }
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
-     WriteCopyFile(buffer, length);
+     if (!WriteCopyFile(buffer, length))
+        esyslog("Deverezu: cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
      xml = XML_ParserCreate(NULL);
      if (!xml) {
         esyslog("Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser");

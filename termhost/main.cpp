@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "setupconf.h"
 #include "termhost.h"
+#include "vdr/i18n.h"
 #include "vdr/tools.h"
 
 using termhost::Host;
@@ -45,6 +47,8 @@ void Usage(FILE *f)
     "  --log FILE        write log lines (standard error) to FILE\n"
     "                    (default: standard error in script mode, nowhere on the screen)\n"
     "  --charset NAME    system character set (default: the locale's; UTF-8 = none)\n"
+    "  --localedir DIR   message catalogues (default: the build's own); the OSD\n"
+    "                    language is OSDLanguage in DIR/setup.conf, as in VDR\n"
     "  --keys \"K1 K2 ..\" script mode: press these keys, print one block per key\n"
     "  --open NAME       start with plugin NAME's entry picked in the main menu\n"
     "                    (its menu open; Back returns to the main menu)\n"
@@ -174,13 +178,15 @@ int main(int argc, char *argv[])
   std::string keys;
   bool haveKeys = false;
   std::string openEntry;
+  static std::string localeDir;  // lives as long as the program, as I18nInitialize needs
 
-  enum { optLog = 1000, optCharset, optKeys, optOpen };
+  enum { optLog = 1000, optCharset, optKeys, optOpen, optLocaleDir };
   static const struct option longOptions[] = {
     { "log", required_argument, nullptr, optLog },
     { "charset", required_argument, nullptr, optCharset },
     { "keys", required_argument, nullptr, optKeys },
     { "open", required_argument, nullptr, optOpen },
+    { "localedir", required_argument, nullptr, optLocaleDir },
     { "help", no_argument, nullptr, 'h' },
     { nullptr, 0, nullptr, 0 },
   };
@@ -205,6 +211,7 @@ int main(int argc, char *argv[])
           case optCharset: charset = optarg; haveCharset = true; break;
           case optKeys: keys = optarg; haveKeys = true; break;
           case optOpen: openEntry = optarg; break;
+          case optLocaleDir: localeDir = optarg; break;
           case 'h': Usage(stdout); return 0;
           case ':':
                Error(std::string("option '") + argv[optind - 1] + "' needs an argument (see -h)");
@@ -224,6 +231,10 @@ int main(int argc, char *argv[])
      }
   if (!IsDirectory(libDir)) {
      Error("plugin directory '" + libDir + "' does not exist");
+     return 2;
+     }
+  if (!localeDir.empty() && !IsDirectory(localeDir)) {
+     Error("locale directory '" + localeDir + "' does not exist");
      return 2;
      }
   // Every key name is checked before anything runs.
@@ -267,6 +278,8 @@ int main(int argc, char *argv[])
   SysLogLevel = level;
   cPlugin::SetConfigDirectory(configDir.c_str());
   cCharSetConv::SetSystemCharacterTable(haveCharset ? charset.c_str() : nl_langinfo(CODESET));
+  I18nInitialize(localeDir.empty() ? NULL : localeDir.c_str());
+  I18nSetLocale(hoststate::SetupValue(configDir, "OSDLanguage").c_str());
 
   Host host;
   for (const std::string &option : pluginArgs) {
