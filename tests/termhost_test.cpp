@@ -130,7 +130,7 @@ TEST_F(Termhost, BuiltInEntriesOnlySayTheyAreNotAvailable)
       std::string keys = c.keys, last = keys.substr(keys.rfind(' ') + 1);
       std::string block = "== " + last + "\n" + MainMenu(c.current);
       if (*c.shown)
-         block += std::string("M:status:") + c.shown + ": not available in termhost\n";
+         block += std::string("M:info:") + c.shown + ": not available in termhost\n";
       ASSERT_GE(r.out.size(), block.size());
       EXPECT_EQ(r.out.substr(r.out.size() - block.size()), block);
       // No built-in entry opens a menu.

@@ -1,0 +1,32 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// termhost's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+#include "script.h"
+
+namespace termhost {
+
+struct Options {
+  std::string configDir = ".";
+  std::string libDir;                    // default: the termhost binary's
+  std::vector<std::string> plugins;      // -P options; default deverezu
+  int level = 3;
+  std::string logFile;                   // "" for none
+  std::string charset;                   // "" for the locale's
+  bool haveKeys = false;
+  std::vector<ScriptKey> keys;
+  std::string open;                      // --open NAME, "" for none
+  int screenColumns = 0, screenLines = 0;  // --screen WxH, 0 for none
+  bool Script() const;                   // script mode rather than the terminal
+};
+
+enum class Parsed { run, done, failed };
+// Reads the command line into *O. Done after --help (printed on standard
+// output), failed with *Error set for anything that cannot run: an unknown
+// option, a bad value, a missing directory, a character set iconv cannot
+// convert to, an unknown key name.
+Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error);
+
+}  // namespace termhost
