@@ -4,7 +4,9 @@
 # compiler flags, directories and API version come from VDR's pkg-config file.
 #
 #   make                 build libvdr-deverezu.so.$(APIVERSION)
-#   make install         install it into VDR's plugin directory (honours DESTDIR)
+#   make install         install it and the message catalogues (honours DESTDIR)
+#   make i18n            extract the texts into po/, merge them into each
+#                        po/LL_CC.po and compile the catalogues
 #   make clean           remove what the build made
 #   make dist            source archive deverezu-$(VERSION).tgz
 #
@@ -65,11 +67,21 @@ LIBS     += $(CURL_LIBS) $(EXPAT_LIBS)
 SRCS = $(sort $(wildcard plugin/*.cpp feed/*.cpp text/*.cpp feedlist/*.cpp menus/*.cpp))
 OBJS = $(SRCS:.cpp=.o)
 
+### Internationalization, in VDR's convention; the domain is vdr-kovablog
+### (see plugin/i18n.h), the plugin's translation macros trDeverezu, trNOOP.
+
+I18NDOMAIN = vdr-kovablog
+PODIR      = po
+I18Npo     = $(wildcard $(PODIR)/*.po)
+I18Nmo     = $(addsuffix .mo, $(foreach file, $(I18Npo), $(basename $(file))))
+I18Nmsgs   = $(addprefix $(DESTDIR)$(LOCDIR)/, $(addsuffix /LC_MESSAGES/$(I18NDOMAIN).mo, $(notdir $(foreach file, $(I18Npo), $(basename $(file))))))
+I18Npot    = $(PODIR)/$(I18NDOMAIN).pot
+
 ### Targets
 
-.PHONY: all install install-lib clean dist
+.PHONY: all i18n install install-lib install-i18n clean dist
 
-all: $(SOFILE).$(APIVERSION)
+all: $(SOFILE).$(APIVERSION) i18n
 
 %.o: %.cpp
 	$(CXX) $(CXXFLAGS) -std=gnu++17 $(WARNINGS) -c $(DEFINES) $(INCLUDES) -o $@ $<
@@ -98,9 +110,28 @@ $(SOFILE).$(APIVERSION): $(SOFILE)
 install-lib: $(SOFILE)
 	install -D -m 0755 $^ $(DESTDIR)$(LIBDIR)/$^.$(APIVERSION)
 
-install: install-lib
+%.mo: %.po
+	msgfmt -c -o $@ $<
 
-DISTFILES = Makefile README.md host/*.h $(SRCS) $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h)
+$(I18Npot): $(SRCS)
+	xgettext -C -cTRANSLATORS --no-wrap --no-location -k -ktrDeverezu -ktrNOOP \
+	  --from-code=UTF-8 --package-name=vdr-$(PLUGIN) --package-version=$(VERSION) \
+	  --msgid-bugs-address='<see README>' -o $@ $(sort $^)
+
+%.po: $(I18Npot)
+	msgmerge -U --no-wrap --no-location --backup=none -q -N $@ $<
+	@touch $@
+
+$(I18Nmsgs): $(DESTDIR)$(LOCDIR)/%/LC_MESSAGES/$(I18NDOMAIN).mo: $(PODIR)/%.mo
+	install -D -m 0644 $< $@
+
+i18n: $(I18Nmo) $(I18Npot)
+
+install-i18n: $(I18Nmsgs)
+
+install: install-lib install-i18n
+
+DISTFILES = Makefile README.md host/*.h $(SRCS) $(I18Npo) $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h)
 
 dist: clean
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)
@@ -111,4 +142,4 @@ dist: clean
 	@echo Distribution package created as $(PACKAGE).tgz
 
 clean:
-	@-rm -f $(OBJS) $(DEPFILE) $(SOFILE) $(SOFILE).* $(PACKAGE).tgz
+	@-rm -f $(OBJS) $(DEPFILE) $(SOFILE) $(SOFILE).* $(PACKAGE).tgz $(I18Nmo) $(I18Npot)

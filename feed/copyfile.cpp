@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string CopyFileName = "/tmp/deverezu.vdr";
+std::string CopyPath = "/tmp/deverezu.vdr";
 
 // Writes all of Data to Fd; false on any failure.
 bool WriteAll(int Fd, const char *Data, unsigned int Length)
@@ -28,20 +28,22 @@ bool WriteAll(int Fd, const char *Data, unsigned int Length)
   return true;
 }
 
+enum eRewrite { rwNotOurs, rwWritten, rwFailed };
+
 // Rewrites the copy in place when the name still holds our own earlier one:
 // a regular file of this user with no other name. Replacing a file by rename
 // makes the file system write the new data out at once, which costs more
-// than parsing a typical feed. False if the name holds anything else; a
-// copy that fails halfway is removed rather than left cut off.
-bool RewriteOwnCopy(const char *Data, unsigned int Length)
+// than parsing a typical feed. A copy that fails halfway is removed rather
+// than left cut off.
+eRewrite RewriteOwnCopy(const char *Data, unsigned int Length)
 {
-  int fd = open(CopyFileName.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = open(CopyPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
-     return false;
+     return rwNotOurs;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
      close(fd);
-     return false;
+     return rwNotOurs;
      }
   bool ok = ((st.st_mode & 07777) == 0644 || fchmod(fd, 0644) == 0)
          && WriteAll(fd, Data, Length)
@@ -49,35 +51,46 @@ bool RewriteOwnCopy(const char *Data, unsigned int Length)
   if (close(fd) != 0)
      ok = false;
   if (!ok)
-     unlink(CopyFileName.c_str());
-  return true;
+     unlink(CopyPath.c_str());
+  return ok ? rwWritten : rwFailed;
 }
 
 // Replaces whatever is at the name by a new file written beside it, so a
-// symlink or a file someone planted there is never written through. Any
-// failure leaves the name as it was and is not reported.
-void ReplaceCopy(const char *Data, unsigned int Length)
+// symlink or a file someone planted there is never written through. A
+// failure leaves the name as it was.
+bool ReplaceCopy(const char *Data, unsigned int Length)
 {
-  std::string tmp = CopyFileName + ".XXXXXX";
+  std::string tmp = CopyPath + ".XXXXXX";
   int fd = mkstemp(&tmp[0]);
   if (fd < 0)
-     return;
+     return false;
   bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, Data, Length);
   if (close(fd) != 0)
      ok = false;
-  if (!ok || rename(tmp.c_str(), CopyFileName.c_str()) != 0)
+  if (!ok || rename(tmp.c_str(), CopyPath.c_str()) != 0) {
      unlink(tmp.c_str());
+     return false;
+     }
+  return true;
 }
 
 } // namespace
 
 void SetCopyFileName(const char *FileName)
 {
-  CopyFileName = FileName;
+  CopyPath = FileName;
 }
 
-void WriteCopyFile(const char *Data, unsigned int Length)
+const char *CopyFileName(void)
 {
-  if (!RewriteOwnCopy(Data, Length))
-     ReplaceCopy(Data, Length);
+  return CopyPath.c_str();
+}
+
+bool WriteCopyFile(const char *Data, unsigned int Length)
+{
+  switch (RewriteOwnCopy(Data, Length)) {
+    case rwWritten: return true;
+    case rwFailed:  return false;
+    default:        return ReplaceCopy(Data, Length);
+    }
 }

@@ -5,8 +5,9 @@
 // The copy's file, "/tmp/deverezu.vdr" unless set otherwise; exists so tests
 // running in parallel each use their own path.
 void SetCopyFileName(const char *FileName);
+const char *CopyFileName(void);
 
-// Puts Data (Length bytes) into the copy file. Never writes through a
-// symlink or into a file that isn't this user's own earlier copy; a failure
-// is not reported.
-void WriteCopyFile(const char *Data, unsigned int Length);
+// Puts Data (Length bytes) into the copy file; false when it couldn't be
+// written, and the name then holds no cut-off copy. Never writes through a
+// symlink or into a file that isn't this user's own earlier copy.
+bool WriteCopyFile(const char *Data, unsigned int Length);

@@ -280,7 +280,8 @@ int cParser::DownloadAndParse(const char *Url)
      return 0;
      }
 
-  WriteCopyFile(buffer, length);
+  if (!WriteCopyFile(buffer, length))
+     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
 
   XML_Parser p = XML_ParserCreate(NULL);
   if (!p) {

@@ -5,7 +5,7 @@
 
 // English, 1529 bytes, four paragraphs separated by two blank lines. The
 // text is its own translation key.
-const char *Impressum =
+const char *Impressum = trNOOP(
   "Responsible for the content under German press law: Erika Example,"
   " Example News Publishing Ltd. (a fictional publisher, named as an "
   "example), 1 Sample St., 12345 Exampletown, Germany. Replace this "
@@ -31,7 +31,7 @@ const char *Impressum =
   "content we have no influence. We therefore cannot accept any "
   "liability for this outside content. The respective vendor or "
   "operator is responsible for the content of the linked pages and "
-  "feeds.";
+  "feeds.");
 
 cDeverezuImpressumMenu::cDeverezuImpressumMenu(void)
 :cMenuText(trDeverezu("Deverezu-Impressum"), trDeverezu(Impressum), fontOsd)

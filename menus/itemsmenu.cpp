@@ -14,6 +14,10 @@ cDeverezuItemsMenu::cDeverezuItemsMenu(void)
   // Only the first feed of the list is ever shown.
   cDeverezuItem *Feed = DeverezuItems.First();
   if (Feed) {
+     // A status message doesn't hold the host's main loop, as an info
+     // message would: it is up while the download blocks and comes down
+     // once the menu is built.
+     Skins.Message(mtStatus, trDeverezu("Loading Deverezu items ..."));
      switch (Parser.DownloadAndParse(Feed->Url())) {
        case 0:
             for (cItem *Item = Parser.items.First(); Item; Item = Parser.items.Next(Item))
@@ -32,6 +36,8 @@ cDeverezuItemsMenu::cDeverezuItemsMenu(void)
        }
      }
   SetHelp(NULL, NULL, NULL, trDeverezu("Impressum"));
+  if (Feed)
+     Skins.Message(mtStatus, NULL);
 }
 
 eOSState cDeverezuItemsMenu::ShowDetails(void)

@@ -6,7 +6,8 @@
 
 class cDeverezuItemsMenu : public cOsdMenu {
 public:
-  // Downloads and parses the feed of the first feed list entry.
+  // Downloads and parses the feed of the first feed list entry; the
+  // loading notice is in the status line meanwhile and gone afterwards.
   cDeverezuItemsMenu(void);
   virtual eOSState ProcessKey(eKeys Key);
   // Opens the page of the current row's item; continue without rows.

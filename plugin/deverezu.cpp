@@ -8,8 +8,8 @@
 #include "plugin/i18n.h"
 
 static const char *VERSION        = "0.0.1";
-static const char *DESCRIPTION    = "Show the new feeds around the Dozovid";
-static const char *MAINMENUENTRY  = "Deverezu";
+static const char *DESCRIPTION    = trNOOP("Show the new feeds around the Dozovid");
+static const char *MAINMENUENTRY  = trNOOP("Deverezu");
 
 const char *cPluginDeverezuReader::Version(void) { return VERSION; }
 const char *cPluginDeverezuReader::Description(void) { return trDeverezu(DESCRIPTION); }
@@ -18,6 +18,7 @@ const char *cPluginDeverezuReader::MenuSetupPluginEntry(void) { return trDeverez
 
 bool cPluginDeverezuReader::Start(void)
 {
+  I18nRegister(DEVEREZU_I18N_NAME);
   // Read once; the plugin runs without a list, the menu is then empty.
   if (!DeverezuItems.Load(AddDirectory(ConfigDirectory(), "deverezu.conf")))
      Skins.Message(mtInfo, trDeverezu("ConfigFile deverezu.conf not found!"), 0);
@@ -26,7 +27,7 @@ bool cPluginDeverezuReader::Start(void)
 
 cOsdObject *cPluginDeverezuReader::MainMenuAction(void)
 {
-  Skins.Message(mtInfo, trDeverezu("Loading Deverezu items ..."), 0);
+  // The menu shows the loading notice while it downloads.
   return new cDeverezuItemsMenu;
 }
 

@@ -13,6 +13,7 @@ public:
   virtual const char *CommandLineHelp(void) override { return NULL; }
   virtual bool ProcessArgs(int argc, char *argv[]) override { (void)argc; (void)argv; return true; }
   virtual bool Initialize(void) override { return true; }
+  // Binds the translation domain, reads the feed list.
   virtual bool Start(void) override;
   virtual void Stop(void) override {}
   virtual void Housekeeping(void) override {}

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ make cmake pkg-config
+  g++ make cmake pkg-config gettext
   libcurl4-openssl-dev libexpat1-dev libncurses-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind

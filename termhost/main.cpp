@@ -13,6 +13,8 @@
 #include "options.h"
 #include "screen.h"
 #include "script.h"
+#include "setupconf.h"
+#include "vdr/i18n.h"
 #include "vdr/tools.h"
 
 namespace {
@@ -33,7 +35,7 @@ void Error(const std::string &Text)
 int main(int argc, char *argv[])
 {
   setlocale(LC_ALL, "");
-  termhost::Options o;
+  static termhost::Options o;  // lives as long as the program: I18nInitialize keeps its locale directory
   std::string error;
   switch (termhost::ParseOptions(argc, argv, &o, &error)) {
     case termhost::Parsed::done: return 0;
@@ -67,6 +69,8 @@ int main(int argc, char *argv[])
   SysLogLevel = o.level;
   cPlugin::SetConfigDirectory(o.configDir.c_str());
   cCharSetConv::SetSystemCharacterTable(!o.charset.empty() ? o.charset.c_str() : nl_langinfo(CODESET));
+  I18nInitialize(o.localeDir.empty() ? NULL : o.localeDir.c_str());
+  I18nSetLocale(hoststate::SetupValue(o.configDir, "OSDLanguage").c_str());
   if (o.screenColumns > 0)
      hoststate::SetScreenSize(termhost::TextColumns(o.screenColumns), termhost::AreaLines(o.screenLines));
 

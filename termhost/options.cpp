@@ -29,6 +29,8 @@ void Usage(FILE *f)
     "  --log FILE        write log lines (standard error) to FILE\n"
     "                    (default: standard error in script mode, nowhere on the screen)\n"
     "  --charset NAME    system character set (default: the locale's; UTF-8 = none)\n"
+    "  --localedir DIR   message catalogues (default: the build's own); the OSD\n"
+    "                    language is OSDLanguage in DIR/setup.conf, as in VDR\n"
     "  --keys \"K1 K2 ..\" script mode: press these keys, print one block per key\n"
     "  --screen WxH      script mode; each block ends with the screen as drawn at\n"
     "                    W columns and H lines, one P: line per screen line\n"
@@ -88,13 +90,14 @@ bool Options::Script() const
 
 Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
 {
-  enum { optLog = 1000, optCharset, optKeys, optOpen, optScreen };
+  enum { optLog = 1000, optCharset, optKeys, optOpen, optScreen, optLocaleDir };
   static const struct option longOptions[] = {
     { "log", required_argument, nullptr, optLog },
     { "charset", required_argument, nullptr, optCharset },
     { "keys", required_argument, nullptr, optKeys },
     { "screen", required_argument, nullptr, optScreen },
     { "open", required_argument, nullptr, optOpen },
+    { "localedir", required_argument, nullptr, optLocaleDir },
     { "help", no_argument, nullptr, 'h' },
     { nullptr, 0, nullptr, 0 },
   };
@@ -140,6 +143,7 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
                   }
                break;
           case optOpen: O->open = optarg; break;
+          case optLocaleDir: O->localeDir = optarg; break;
           case 'h': Usage(stdout); return Parsed::done;
           case ':':
                *Error = std::string("option '") + argv[optind - 1] + "' needs an argument (see -h)";
@@ -159,6 +163,10 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
      }
   if (!IsDirectory(O->libDir)) {
      *Error = "plugin directory '" + O->libDir + "' does not exist";
+     return Parsed::failed;
+     }
+  if (!O->localeDir.empty() && !IsDirectory(O->localeDir)) {
+     *Error = "locale directory '" + O->localeDir + "' does not exist";
      return Parsed::failed;
      }
   // Every key name is checked before anything runs.

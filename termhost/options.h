@@ -15,6 +15,7 @@ struct Options {
   int level = 3;
   std::string logFile;                   // "" for none
   std::string charset;                   // "" for the locale's
+  std::string localeDir;                 // message catalogues, "" for the build's own
   bool haveKeys = false;
   std::vector<ScriptKey> keys;
   std::string open;                      // --open NAME, "" for none

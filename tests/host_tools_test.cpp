@@ -231,12 +231,6 @@ TEST_F(HostTools, SystemCharacterTableIsNullForUtf8AndACopyOtherwise)
   EXPECT_STREQ(cCharSetConv::SystemCharacterTable(), "ISO-8859-15");
 }
 
-TEST_F(HostTools, TranslationIsTheTextItself)
-{
-  const char *text = "Loading Deverezu items ...";
-  EXPECT_EQ(I18nTranslate(text, "vdr-kovablog"), text);
-}
-
 // --- cString -------------------------------------------------------------------
 
 TEST_F(HostTools, CStringOwnsAndCopiesItsText)

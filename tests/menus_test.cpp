@@ -1,6 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The three menus as the host runs them: what each shows, which keys open
 // and close what, and the messages a failed feed gives.
+#include <curl/curl.h>
 #include <dlfcn.h>
 #include <expat.h>
 #include <unistd.h>
@@ -35,6 +36,16 @@ extern "C" XML_Parser XML_ParserCreate(const XML_Char *Encoding)
   return real(Encoding);
 }
 
+// The status line as each transfer found it when it began.
+static std::vector<std::string> statusAtTransfer;
+extern "C" CURLcode curl_easy_perform(CURL *Curl)
+{
+  statusAtTransfer.push_back(hoststate::StatusLine());
+  using Perform = CURLcode (*)(CURL *);
+  static Perform real = (Perform)dlsym(RTLD_NEXT, "curl_easy_perform");
+  return real(Curl);
+}
+
 namespace hoststate {
 static bool operator==(const TextItemNote &a, const TextItemNote &b)
 {
@@ -50,6 +61,9 @@ namespace {
 
 using hoststate::Message;
 using hoststate::TextItemNote;
+
+const Message loading{mtStatus, "Loading Deverezu items ...", 0};
+const Message takeDown{mtStatus, "", 0, true};
 
 const hoststate::Screen &Screen() { return hoststate::CurrentScreen(); }
 
@@ -106,6 +120,7 @@ class Menus : public ::testing::Test {
   void OpenItems()
   {
     hoststate::Reset();
+    statusAtTransfer.clear();
     loop.Open(new cDeverezuItemsMenu);
   }
   testutil::TempDir tmp{"deverezu-menus"};
@@ -124,7 +139,10 @@ TEST_F(Menus, ListShowsTheTitlesOfTheFirstFeedOnly)
   EXPECT_EQ(Screen().current, 0);
   EXPECT_EQ(Screen().buttons[3], "Impressum");
   EXPECT_EQ(Screen().buttons[0] + Screen().buttons[1] + Screen().buttons[2], "");
-  EXPECT_THAT(hoststate::Messages(), IsEmpty());
+  // The loading notice is up while the feed downloads, gone with the list.
+  EXPECT_THAT(statusAtTransfer, ElementsAre("Loading Deverezu items ..."));
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+  EXPECT_EQ(hoststate::StatusLine(), "");
 }
 
 TEST_F(Menus, RowNOpensTheNthListedItemAndOkComesBack)
@@ -171,10 +189,14 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
   failParserCreate = c.noParser;
   OpenItems();
   failParserCreate = false;
+  // The notice is up during the transfer and taken down once the menu is
+  // built; the error stays an error message for the host's default time.
+  EXPECT_THAT(statusAtTransfer, ElementsAre("Loading Deverezu items ..."));
   if (c.message)
-     EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtError, c.message, 0}));
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, Message{mtError, c.message, 0}, takeDown));
   else
-     EXPECT_THAT(hoststate::Messages(), IsEmpty());
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+  EXPECT_EQ(hoststate::StatusLine(), "");
   EXPECT_EQ(Screen().title, "Select Deverezu item");
   EXPECT_THAT(Screen().rows, IsEmpty());
   EXPECT_EQ(Screen().buttons[3], "Impressum");
@@ -207,6 +229,7 @@ TEST_F(Menus, EmptyFeedListFetchesNothingAndShowsNoMessage)
   static_cast<cListBase &>(DeverezuItems).Clear();
   OpenItems();
   EXPECT_EQ(Parser.items.Count(), 3);
+  EXPECT_THAT(statusAtTransfer, IsEmpty());
   EXPECT_THAT(hoststate::Messages(), IsEmpty());
   EXPECT_THAT(Screen().rows, IsEmpty());
   EXPECT_EQ(Screen().buttons[3], "Impressum");

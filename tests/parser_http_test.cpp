@@ -5,6 +5,8 @@
 #include <malloc.h>
 #include <netinet/in.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,10 @@ namespace {
 
 const char *const DownloadError = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
 const size_t OneMiB = 1048576;
+
+std::string CopyError(const std::string &Copy) {
+  return "Deverezu: cParser::DownloadAndParse(): couldn't write " + Copy;
+}
 
 std::string Feed(const std::string &Title) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
@@ -316,7 +322,10 @@ TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone) {
 
   EXPECT_EQ(Get(server_.Url("/feed")), 0);
   EXPECT_THAT(Titles(), ElementsAre("Served"));
-  EXPECT_THAT(Log(), IsEmpty());
+  if (GetParam().copyWritten)
+    EXPECT_THAT(Log(), IsEmpty());
+  else
+    EXPECT_THAT(Log(), ElementsAre(CopyError(copy_)));
   EXPECT_EQ(Snapshot(victim), before) << "written through into " << victim;
   struct stat st;
   ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
@@ -352,6 +361,74 @@ INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
       return Copy + "/inside";
     }, false}),
     [](const ::testing::TestParamInfo<PlantCase> &i) { return std::string(i.param.name); });
+
+// --- A copy that can't be written is logged on every call; the parse and
+// the list are as they would be without it ---
+
+// While it lives, a file can't grow past Bytes: writes beyond fail with
+// EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t Bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = saved_;
+    r.rlim_cur = Bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  struct rlimit saved_;
+  sighandler_t oldHandler_;
+};
+
+struct UnwritableCase {
+  const char *name;
+  // Sets up the scratch directory; returns the copy file's path.
+  std::function<std::string(const std::string &Dir)> setup;
+  bool sizeLimit;  // the transfer runs with files limited to 100 bytes
+};
+void PrintTo(const UnwritableCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserUnwritableCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed) {
+  const std::string copy = GetParam().setup(dir_);
+  testutil::CopyFileAt at(copy);
+  const std::string body = FeedOfSize("Served", 5000);
+  server_.Serve("/feed", testhttp::Response::Ok(body));
+  for (int call = 0; call < 2; call++) {
+    std::optional<FileSizeLimit> limit;
+    if (GetParam().sizeLimit)
+      limit.emplace(100);
+    EXPECT_EQ(Get(server_.Url("/feed")), 0) << call;
+    limit.reset();
+    EXPECT_THAT(Titles(), ElementsAre("Served")) << call;
+    EXPECT_THAT(Log(), ElementsAre(CopyError(copy))) << call;
+  }
+  struct stat st;
+  EXPECT_NE(lstat(copy.c_str(), &st), 0) << "a cut-off copy is left at the name";
+  EXPECT_THAT(Strays({}), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopyTest, ::testing::Values(
+    UnwritableCase{"NoSuchDirectory", [](const std::string &Dir) {
+      return Dir + "/missing/copy.vdr";
+    }, false},
+    // Our own earlier copy, rewritten in place until the limit stops it.
+    UnwritableCase{"OwnCopyCutOffHalfway", [](const std::string &Dir) {
+      WriteFile(Dir + "/copy.vdr", "<rss/>");
+      return Dir + "/copy.vdr";
+    }, true},
+    // No earlier copy: the new file beside it is cut off.
+    UnwritableCase{"NewCopyCutOffHalfway", [](const std::string &Dir) {
+      return Dir + "/copy.vdr";
+    }, true}),
+    [](const ::testing::TestParamInfo<UnwritableCase> &i) { return std::string(i.param.name); });
 
 // --- Our own earlier copy at the name: afterwards the name holds exactly
 // the new body, as a file of mode 0644, whatever the earlier one was like ---

@@ -14,6 +14,8 @@
 #include "feed/parser.h"
 #include "feedlist/feedlist.h"
 #include "host/own/hoststate.h"
+#include "host/own/vdr/i18n.h"
+#include "menus/impressum.h"
 #include "menus/itemsmenu.h"
 #include "plugin/deverezu.h"
 #include "support/testutil.h"
@@ -26,6 +28,9 @@ using ::testing::IsEmpty;
 namespace {
 
 using hoststate::Message;
+
+const Message loading{mtStatus, "Loading Deverezu items ...", 0};
+const Message takeDown{mtStatus, "", 0, true};
 
 const char *feed =
   "<rss version=\"2.0\"><channel>"
@@ -52,6 +57,7 @@ class Plugin : public ::testing::Test {
     Parser.items.Clear();
     hoststate::Reset();
     cPlugin::SetConfigDirectory(NULL);
+    I18nInitialize(NULL);
   }
   std::string WriteFeed()
   {
@@ -120,6 +126,7 @@ struct BadListCase {
   const char *name;
   const char *content;  // null: no list file
   std::vector<std::string> rows;  // what the menu shows afterwards
+  bool fetches;                   // there is a feed to download
 };
 void PrintTo(const BadListCase &c, std::ostream *os) { *os << c.name; }
 
@@ -141,15 +148,19 @@ TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
 
   hoststate::Reset();
   PickMainMenuEntry();
-  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0}));
+  // Without a feed nothing loads, so no loading notice either.
+  if (c.fetches)
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+  else
+     EXPECT_THAT(hoststate::Messages(), IsEmpty());
   EXPECT_EQ(hoststate::CurrentScreen().title, "Select Deverezu item");
   EXPECT_EQ(hoststate::CurrentScreen().rows, c.rows);
 }
 
 const BadListCase badLists[] = {
-  {"Missing", nullptr, {}},
+  {"Missing", nullptr, {}, false},
   // The good line after the bad one is still read and used.
-  {"Malformed", "# feeds\nno colon\nFeed: URL\n", {"Alpha", "Beta"}},
+  {"Malformed", "# feeds\nno colon\nFeed: URL\n", {"Alpha", "Beta"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PluginBadList, ::testing::ValuesIn(badLists),
@@ -166,21 +177,71 @@ TEST_F(Plugin, GoodListStartsQuietlyAndIsReadOnlyOnce)
   for (int pick = 0; pick < 2; pick++) {
       hoststate::Reset();
       PickMainMenuEntry();
-      EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0}));
+      EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
       EXPECT_THAT(hoststate::CurrentScreen().rows, ElementsAre("Alpha", "Beta"));
       loop.Close();
       }
 }
 
-TEST_F(Plugin, LoadingMessageComesBeforeTheMenusError)
+TEST_F(Plugin, LoadingNoticeComesBeforeTheMenusError)
 {
   WriteList("Feed: file://" + dir + "/missing.xml\n");
   ASSERT_TRUE(Start());
   hoststate::Reset();
   PickMainMenuEntry();
-  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Loading Deverezu items ...", 0},
-                                                 Message{mtError, "Can't download Deverezu item!", 0}));
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, Message{mtError, "Can't download Deverezu item!", 0}, takeDown));
+  EXPECT_EQ(hoststate::StatusLine(), "");
   EXPECT_THAT(hoststate::CurrentScreen().rows, IsEmpty());
+}
+
+// With the OSD in German (the build's own catalogues), every fixed text
+// the plugin shows comes from its catalogue; only feed texts stay as they are.
+TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
+{
+  I18nSetLocale("de_DE");
+  ASSERT_STREQ(I18nCurrentLocale(), "de_DE");
+  EXPECT_TRUE(Start());  // no list file
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Konfigurationsdatei deverezu.conf nicht gefunden!", 0}));
+  EXPECT_STREQ(plugin->Description(), "Zeigt die neuen Feeds rund um Dozovid");
+  EXPECT_STREQ(plugin->MainMenuEntry(), "Deverezu");
+
+  WriteList("Feed: file://" + dir + "/missing.xml\n");
+  ASSERT_TRUE(DeverezuItems.Load(listFile.c_str()));
+  hoststate::Reset();
+  PickMainMenuEntry();
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtStatus, "Deverezu-Beiträge werden geladen ...", 0},
+                                                 Message{mtError, "Fehler beim Laden der Deverezu-Beiträge!", 0},
+                                                 takeDown));
+  EXPECT_EQ(hoststate::CurrentScreen().title, "Deverezu-Beitrag auswählen");
+  EXPECT_EQ(hoststate::CurrentScreen().buttons[3], "Impressum");
+
+  ::testing::internal::CaptureStdout();
+  loop.Key(kBlue);
+  std::string echo = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(hoststate::CurrentScreen().title, "Deverezu-Impressum");
+  // The German notice keeps the English one's four paragraphs.
+  const std::string notice = hoststate::CurrentScreen().text;
+  EXPECT_EQ(notice.rfind("Verantwortlich für den Inhalt", 0), 0u) << notice;
+  std::vector<std::string> paragraphs;
+  for (size_t from = 0, to; from <= notice.size(); from = to + 3) {
+      to = notice.find("\n\n\n", from);
+      if (to == std::string::npos)
+         to = notice.size();
+      paragraphs.push_back(notice.substr(from, to - from));
+      }
+  ASSERT_EQ(paragraphs.size(), 4u);
+  for (const std::string &p : paragraphs)
+      EXPECT_TRUE(!p.empty() && p.find('\n') == std::string::npos) << p;
+  EXPECT_EQ(echo, std::string("XX: ") + Impressum + "\n\n\n XXX: " + notice + "\n");
+  loop.Close();
+
+  WriteList("Feed: " + WriteFeed() + "\n");
+  ASSERT_TRUE(DeverezuItems.Load(listFile.c_str()));
+  PickMainMenuEntry();
+  EXPECT_THAT(hoststate::CurrentScreen().rows, ElementsAre("Alpha", "Beta"));
+  loop.Key(kOk);
+  EXPECT_EQ(hoststate::CurrentScreen().title, "Deverezu-Beitrag");
+  EXPECT_EQ(hoststate::CurrentScreen().buttons[3], "Impressum");
 }
 
 }  // namespace

@@ -432,8 +432,15 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
   hoststate::SetLogSink(nullptr);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Parser.items.Count(), 3);
+  // Only a name that can't be replaced is an error, logged as such.
+  std::vector<std::string> errors;
   for (const hoststate::LogLine &l : log)
-    EXPECT_NE(l.priority, LOG_ERR) << l.text;
+    if (l.priority == LOG_ERR)
+      errors.push_back(l.text);
+  std::vector<std::string> expected;
+  if (GetParam() == Planted::Directory)
+    expected.push_back("Deverezu: cParser::DownloadAndParse(): couldn't write " + path);
+  EXPECT_EQ(errors, expected);
 
   std::string content;
   struct stat st;

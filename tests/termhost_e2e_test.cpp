@@ -42,7 +42,9 @@ const char *feed =
 // VDR's main menu, the cursor on its first row, and back on the plugin's.
 const std::string mainMenu = "T:VDR\nS: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nI: 5 Deverezu\nI: 6 Setup\n";
 const std::string mainMenuOnPlugin = "T:VDR\nI: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nS: 5 Deverezu\nI: 6 Setup\n";
-const std::string loading = "M:info:Loading Deverezu items ...\n";
+// The loading notice, shown in the status line during the download and
+// taken down once the menu is built (a take-down prints nothing).
+const std::string loading = "M:status:Loading Deverezu items ...\n";
 const std::string listHead = "T:Select Deverezu item\n";
 const std::string blue = "B:Impressum\n";
 
@@ -117,7 +119,7 @@ const E2eCase e2eCases[] = {
    "== 5\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n"},
   {"NoListFile", nullptr, "5 Back",
    "== start\n" + mainMenu + "M:info:ConfigFile deverezu.conf not found!\n" +
-   "== 5\n" + listHead + blue + loading +
+   "== 5\n" + listHead + blue +
    "== Back\n" + mainMenuOnPlugin},
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ std::string MainMenu(int Current)
 }
 
 const std::string notFound = "M:info:ConfigFile deverezu.conf not found!\n";
-const std::string loading = "M:info:Loading Deverezu items ...\n";
+// The loading notice in the status line; only a feed to download shows it.
+// Its take-down prints nothing.
+const std::string loading = "M:status:Loading Deverezu items ...\n";
 const std::string startBlock = "== start\n" + MainMenu(0) + notFound;
 
 TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
@@ -91,7 +94,7 @@ TEST_F(Termhost, PluginMenuIsASubMenuOfTheMainMenuAndMenuTogglesIt)
     "== Down:repeat\n" + MainMenu(1) +
     "== 5\n"                            // the hotkey opens the plugin's menu
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + loading +
+    "B:Impressum\n"
     "== Down:repeat\n"                  // goes to the plugin's menu
     "T:Select Deverezu item\n"
     "B:Impressum\n"
@@ -105,7 +108,7 @@ TEST_F(Termhost, PluginMenuIsASubMenuOfTheMainMenuAndMenuTogglesIt)
     "== Down\n" + MainMenu(4) +
     "== Ok\n"                           // Ok on the row opens it too
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + loading);
+    "B:Impressum\n");
 }
 
 TEST_F(Termhost, BuiltInEntriesOnlySayTheyAreNotAvailable)
@@ -145,7 +148,7 @@ TEST_F(Termhost, OpenStartsWithThePluginsEntryPicked)
   EXPECT_EQ(r.out,
     "== start\n"
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + notFound + loading +
+    "B:Impressum\n" + notFound +
     "== Back\n" + MainMenu(4) +         // picked from the main menu
     "== Back\n");
 }
@@ -194,6 +197,41 @@ TEST_F(Termhost, ThePluginsStandardOutputGoesToStandardError)
         EXPECT_THAT(line, ::testing::MatchesRegex("(== |[TSIXRGYBM]:).*"));
 }
 
+// The OSD language comes from OSDLanguage in DIR/setup.conf, as in VDR,
+// and is used when the locale directory has it; the build's own catalogues
+// are the default.
+TEST_F(Termhost, OsdLanguageFromTheSetupFile)
+{
+  UseFeed("<rss version=\"2.0\"><channel><item><title>Eins</title></item></channel></rss>\n");
+  const std::string empty = dir + "/empty-locale";
+  ASSERT_EQ(mkdir(empty.c_str(), 0755), 0);
+  struct Case { const char *setup; std::vector<std::string> args; std::string title, loading, page; };
+  const Case cases[] = {
+    { "OSDLanguage = de_DE\n", {}, "Deverezu-Beitrag auswählen", "Deverezu-Beiträge werden geladen ...", "Deverezu-Beitrag" },
+    { "OSDLanguage = de_DE\n", { "--charset", "ISO-8859-15" },
+      "Deverezu-Beitrag ausw\xe4hlen", "Deverezu-Beitr\xe4ge werden geladen ...", "Deverezu-Beitrag" },
+    // The named directory has no German: the texts stay English.
+    { "OSDLanguage = de_DE\n", { "--localedir", empty }, "Select Deverezu item", "Loading Deverezu items ...", "Deverezu item" },
+    { "OSDLanguage = xx_XX\nOSDMessageTime = 1\n", {}, "Select Deverezu item", "Loading Deverezu items ...", "Deverezu item" },
+    { nullptr, {}, "Select Deverezu item", "Loading Deverezu items ...", "Deverezu item" },
+  };
+  for (const Case &c : cases) {
+      SCOPED_TRACE(c.title + (c.args.empty() ? "" : " " + c.args[0]));
+      if (c.setup)
+         WriteFile(config + "/setup.conf", c.setup);
+      else
+         unlink((config + "/setup.conf").c_str());
+      std::vector<std::string> args = { "-c", config, "--keys", "5 Ok" };
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Result r = Run(args);
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out,
+        "== start\n" + MainMenu(0) +
+        "== 5\nT:" + c.title + "\nS:Eins\nB:Impressum\nM:status:" + c.loading + "\n"
+        "== Ok\nT:" + c.page + "\nX:\nX:\nX:Eins\nX:\nX:\nB:Impressum\n");
+      }
+}
+
 TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
 {
   struct Case { std::vector<std::string> args; std::string error; };
@@ -213,6 +251,7 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "stray" }, "unexpected argument 'stray'" },
     { { "--open", "nosuch" }, "plugin 'nosuch' has no main-menu entry to open" },
     { { "--open" }, "needs an argument" },
+    { { "--localedir", none }, "locale directory '" + none + "' does not exist" },
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config };

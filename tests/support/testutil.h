@@ -101,10 +101,10 @@ class LogCapture {
 namespace hoststate {
 inline bool operator==(const Message &a, const Message &b)
 {
-  return a.type == b.type && a.text == b.text && a.seconds == b.seconds;
+  return a.type == b.type && a.text == b.text && a.seconds == b.seconds && a.takeDown == b.takeDown;
 }
 inline void PrintTo(const Message &m, std::ostream *os)
 {
-  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << "}";
+  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << (m.takeDown ? ", take-down}" : "}");
 }
 }  // namespace hoststate

@@ -118,8 +118,9 @@ class Svdrp:
 class Vdr:
     """One VDR process in its own directory under work."""
 
-    def __init__(self, args, name, list_file=None):
+    def __init__(self, args, name, list_file=None, setup="", options=()):
         self.args = args
+        self.options = list(options)
         self.dir = os.path.join(args.work, name)
         self.conf = os.path.join(self.dir, "conf")
         self.tmp = os.path.join(self.dir, "tmp")
@@ -127,9 +128,10 @@ class Vdr:
             os.makedirs(os.path.join(self.dir, d))
         with open(os.path.join(self.conf, "svdrphosts.conf"), "w") as f:
             f.write("127.0.0.1\n")
-        # A message holds VDR's main loop for its time; 0 gives the shortest.
+        # VDR's own default message time: a message holds its main loop
+        # for that long, as it does for viewers.
         with open(os.path.join(self.conf, "setup.conf"), "w") as f:
-            f.write("OSDMessageTime = 0\n")
+            f.write(setup)
         self.list_path = os.path.join(self.conf, "plugins", "deverezu.conf")
         if list_file is not None:
             with open(self.list_path, "w") as f:
@@ -144,7 +146,7 @@ class Vdr:
         self.port = free_port()
         cmd = [self.args.vdr, "-c", self.conf, "-v", os.path.join(self.dir, "video"),
                "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
-               "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3",
+               "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3"] + self.options + [
                "-P", "deverezu", "-P", "nulldevice", "-P", "osdrecorder"]
         env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8",
                    LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog)
@@ -292,8 +294,7 @@ def run_without_list(args, c):
         st = vdr.until("the empty item list", lambda st: st["title"] == LIST_TITLE)
         c.equal("empty list: no rows", st["rows"], [])
         c.equal("empty list: blue button only", st["buttons"], [None, None, None, "Impressum"])
-        c.equal("empty list: the start-up and loading messages, no error", st["messages"], [NOT_FOUND, LOADING])
-        c.check("loading message logged as info", (6, "info: " + LOADING) in vdr.log())
+        c.equal("empty list: only the start-up message (nothing to load), no error", st["messages"], [NOT_FOUND])
         c.equal("VDR exit status", vdr.stop(), 0)
     except Failure:
         vdr.dump()
@@ -373,7 +374,7 @@ def run_with_feed(args, c):
         before = len(main["messages"])
         open_plugin(vdr, c, main)
         st = vdr.until("the item list of the unreachable feed", lambda st: st["title"] == LIST_TITLE)
-        c.equal("closed port: the loading message, then the error", st["messages"][before:],
+        c.equal("closed port: the loading notice, then the error", st["messages"][before:],
                 [LOADING, CANT_DOWNLOAD])
         c.equal("closed port: no rows", st["rows"], [])
         log = vdr.log()
@@ -389,6 +390,114 @@ def run_with_feed(args, c):
         want = "XX: %s\n\n\n XXX: %s\n" % (notice, notice)
         c.check("the text shown is the notice the plugin echoes", want in out,
                 "stdout starts %r" % out[:200])
+    except Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+        if server_up:
+            server.stop()
+
+
+def run_loading_notice(args, c):
+    print("== VDR with its default message time: the loading notice")
+    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
+        body = f.read()
+    server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
+    vdr = Vdr(args, "notice", "Loopback feed: %s\n" % server.url("/feed.xml"))
+    titles = [t for _, t, _ in ITEMS]
+    try:
+        vdr.start()
+        open_plugin(vdr, c)
+        st = vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
+        c.equal("Ok on the entry shows the list", st["rows"], titles)
+        c.equal("the notice came and went, no other message", st["messages"], [LOADING])
+        c.check("the notice is not logged as an info message",
+                not any("info: " + LOADING in t for _, t in vdr.log()))
+
+        # A feed that answers after 2 s: the status line says why nothing moves.
+        server.routes["/feed.xml"] = ("application/rss+xml", body, 2.0)
+        vdr.key("Back")
+        main = vdr.until("the main menu", is_main_menu)
+        open_plugin(vdr, c, main)
+        wait_for("the second request", STEP_TIMEOUT, lambda: len(server.requests) == 2)
+        held = [vdr.state()["message"]]
+        time.sleep(1.0)
+        held.append(vdr.state()["message"])
+        c.equal("while the feed answers: the status line holds the notice", held, [LOADING, LOADING])
+        st = vdr.until("the item list of the slow feed",
+                       lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
+        c.equal("the slow feed's list, the notice taken down", (st["rows"], st["message"]), (titles, None))
+        c.equal("VDR exit status", vdr.stop(), 0)
+    except Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+        server.stop()
+
+
+# The German texts the plugin's catalogue gives.
+DE_LIST_TITLE = "Deverezu-Beitrag auswählen"
+DE_PAGE_TITLE = "Deverezu-Beitrag"
+DE_LOADING = "Deverezu-Beiträge werden geladen ..."
+DE_NOT_FOUND = "Konfigurationsdatei deverezu.conf nicht gefunden!"
+DE_CANT_DOWNLOAD = "Fehler beim Laden der Deverezu-Beiträge!"
+
+
+def german_locale_dir(args):
+    """A locale directory of the test install: VDR's own German catalogue
+    (VDR offers a language only where it has one) and the plugin's."""
+    messages = os.path.join(args.work, "locale", "de_DE", "LC_MESSAGES")
+    os.makedirs(messages)
+    shutil.copy("/usr/share/locale/de_DE/LC_MESSAGES/vdr.mo", messages)
+    shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", "vdr-kovablog.mo"), messages)
+    return os.path.join(args.work, "locale")
+
+
+def run_german(args, c):
+    print("== VDR with the OSD in German, catalogues from --localedir")
+    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
+        body = f.read()
+    server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
+    # The bad first line gives the start-up message; the feed is still read.
+    vdr = Vdr(args, "german", "no colon here\nLoopback feed: %s\n" % server.url("/feed.xml"),
+              setup="OSDLanguage = de_DE\n", options=["--localedir=" + german_locale_dir(args)])
+    titles = [t for _, t, _ in ITEMS]
+    server_up = True
+    try:
+        vdr.start()
+        c.check("start-up message in German", (6, "info: " + DE_NOT_FOUND) in vdr.log(),
+                "log has %r" % [t for _, t in vdr.log() if "info:" in t])
+        main = open_plugin(vdr, c)
+        c.check("VDR's own menu is German too", "Einstellungen" in [r.strip()[2:] for r in main["rows"]],
+                "rows %r" % main["rows"])
+        st = vdr.until("the German item list", lambda st: st["title"] == DE_LIST_TITLE and len(st["rows"]) == len(titles))
+        c.equal("German list: the feed's titles as they are", st["rows"], titles)
+        c.equal("German list: blue label", st["buttons"], [None, None, None, "Impressum"])
+        c.equal("German loading notice", st["messages"][-1:], [DE_LOADING])
+
+        vdr.key("Ok")
+        st = vdr.until("the German item page", lambda st: st["title"] == DE_PAGE_TITLE and st["text"] is not None)
+        c.equal("German page: the first item's text", st["text"], "\n\n".join(ITEMS[0]))
+        c.equal("German page: blue label", st["buttons"], [None, None, None, "Impressum"])
+        vdr.key("Blue")
+        st = vdr.until("the German notice", lambda st: st["title"] == NOTICE_TITLE and st["text"] is not None)
+        c.check("German notice text", st["text"].startswith("Verantwortlich für den Inhalt"), st["text"][:80])
+        c.equal("German notice: four paragraphs", len(st["text"].split("\n\n\n")), 4)
+
+        server.stop()
+        server_up = False
+        vdr.key("Back")
+        vdr.key("Back")
+        vdr.until("the list again", lambda st: st["title"] == DE_LIST_TITLE)
+        vdr.key("Back")
+        main = vdr.until("the main menu", is_main_menu)
+        before = len(main["messages"])
+        open_plugin(vdr, c, main)
+        st = vdr.until("the German list of the unreachable feed", lambda st: st["title"] == DE_LIST_TITLE)
+        c.equal("German notice, then the German error", st["messages"][before:], [DE_LOADING, DE_CANT_DOWNLOAD])
+        c.equal("VDR exit status", vdr.stop(), 0)
     except Failure:
         vdr.dump()
         raise
@@ -414,6 +523,7 @@ def main():
     p.add_argument("--lib", required=True, help="directory with the three plugin libraries")
     p.add_argument("--shim", required=True, help="the syslog shim to preload")
     p.add_argument("--work", required=True, help="an empty directory for the runs")
+    p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
     args = p.parse_args()
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
@@ -428,6 +538,8 @@ def main():
     try:
         run_without_list(args, c)
         run_with_feed(args, c)
+        run_loading_notice(args, c)
+        run_german(args, c)
     except Failure as e:
         c.check("run completed", False, str(e))
     print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))

@@ -1,15 +1,17 @@
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 """Loopback HTTP server for the end-to-end test: serves fixed bodies by path
-on 127.0.0.1 (a free port) and records the paths asked for. Stopping it
-closes the port, so a later fetch is refused."""
+on 127.0.0.1 (a free port) and records the paths asked for, as each request
+arrives. A route (content type, body[, delay]) may answer only after delay
+seconds. Stopping it closes the port, so a later fetch is refused."""
 
 import http.server
 import threading
+import time
 
 
 class FeedServer:
     def __init__(self, routes):
-        self.routes = dict(routes)  # path -> (content type, body bytes)
+        self.routes = dict(routes)  # path -> (content type, body bytes[, delay seconds])
         self.requests = []
         server = self
 
@@ -20,7 +22,9 @@ class FeedServer:
                 if route is None:
                     self.send_error(404)
                     return
-                ctype, body = route
+                ctype, body = route[:2]
+                if len(route) > 2:
+                    time.sleep(route[2])
                 self.send_response(200)
                 self.send_header("Content-Type", ctype)
                 self.send_header("Content-Length", str(len(body)))

@@ -26,9 +26,9 @@ VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
 echo "--- plugin: make, make install (VDR $API)"
 mkdir -p "$WORK/src"
 cp -r "$ROOT/Makefile" "$ROOT/host" "$ROOT/plugin" "$ROOT/feed" "$ROOT/text" \
-      "$ROOT/feedlist" "$ROOT/menus" "$WORK/src/"
+      "$ROOT/feedlist" "$ROOT/menus" "$ROOT/po" "$WORK/src/"
 rm -rf "$WORK/src/host/own"   # the real build must not need our own layer
-find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name .dependencies \) -delete
+find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
 if ! make -C "$WORK/src" -j"$JOBS" >"$WORK/make.log" 2>&1; then
   cat "$WORK/make.log"; echo "FAIL make"; exit 1
 fi
@@ -39,6 +39,8 @@ make -C "$WORK/src" install DESTDIR="$WORK/dest" >"$WORK/install.log" 2>&1 || {
   cat "$WORK/install.log"; echo "FAIL make install"; exit 1; }
 INSTALLED="$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API"
 [ -f "$INSTALLED" ] || { echo "FAIL make install did not install $INSTALLED"; exit 1; }
+CATALOGUE="$WORK/dest$(pkg-config --variable=locdir vdr)/de_DE/LC_MESSAGES/vdr-kovablog.mo"
+[ -f "$CATALOGUE" ] || { echo "FAIL make install did not install $CATALOGUE"; exit 1; }
 
 echo "--- test plugins and syslog shim"
 mkdir -p "$WORK/lib"
@@ -53,4 +55,5 @@ gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$HERE/sysl
 echo "--- VDR"
 mkdir -p "$WORK/runs"
 timeout 150 python3 "$HERE/driver.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
-  --shim "$WORK/syslogshim.so" --work "$WORK/runs"
+  --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
+  --locale "$WORK/dest$(pkg-config --variable=locdir vdr)"
