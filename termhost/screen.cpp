@@ -31,8 +31,8 @@ struct Timed {
   Clock::time_point until;
 } timed;
 
-const char *const hint =
-  "Up/Down row  Left/Right/PgUp/PgDn page  Home/End  Enter=Ok  Bksp/Esc=Back  r/g/y/b colours  m=Menu  q=quit";
+// On the message line while no message is up; cut to the width.
+const char *const hint = "Arrows PgUp PgDn Home End  Enter=Ok  Bksp=Back  r/g/y/b  m=Menu  q=quit";
 
 enum { pairTitle = 1, pairCurrent, pairRed, pairGreen, pairYellow, pairBlue, pairInfo, pairWarning, pairError, pairStatus, pairHint };
 

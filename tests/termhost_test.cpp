@@ -258,6 +258,16 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "--open", "nosuch" }, "plugin 'nosuch' has no main-menu entry to open" },
     { { "--open" }, "needs an argument" },
     { { "--localedir", none }, "locale directory '" + none + "' does not exist" },
+    // Every title would convert to nothing.
+    { { "--charset", "NO-SUCH-SET" }, "unknown character set 'NO-SUCH-SET'" },
+    { { "--screen", "80" }, "invalid screen size '80'" },
+    { { "--screen", "80x" }, "invalid screen size '80x'" },
+    { { "--screen", "x24" }, "invalid screen size 'x24'" },
+    { { "--screen", "9x24" }, "invalid screen size '9x24'" },
+    { { "--screen", "80x3" }, "invalid screen size '80x3'" },
+    { { "--screen", "80x24x" }, "invalid screen size '80x24x'" },
+    { { "--screen", "80x24", "--keys", "Size:80x2" }, "unknown key 'Size:80x2'" },
+    { { "--keys", "Size:" }, "unknown key 'Size:'" },
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config };
