@@ -42,6 +42,10 @@ int main(int argc, char *argv[])
     case termhost::Parsed::failed: Error(error); return 2;
     case termhost::Parsed::run: break;
     }
+  if (!o.charset.empty() && !termhost::CharsetKnown(o.charset)) {
+     Error("unknown character set '" + o.charset + "' (iconv cannot convert UTF-8 to it)");
+     return 2;
+     }
   bool interactive = !o.Script();
 
   int logFd = -1;

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <sstream>
@@ -71,17 +72,19 @@ std::string BinaryDirectory()
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The plugins convert their texts from UTF-8 into the system character set.
-bool IconvKnows(const std::string &Charset)
+}  // namespace
+
+bool CharsetKnown(const std::string &Charset)
 {
+  // UTF-8 counts as none: nothing is converted (and nothing to check).
+  if (strcasestr(Charset.c_str(), "UTF-8") || strcasestr(Charset.c_str(), "UTF8"))
+     return true;
   iconv_t cd = iconv_open(Charset.c_str(), "UTF-8");
   if (cd == iconv_t(-1))
      return false;
   iconv_close(cd);
   return true;
 }
-
-}  // namespace
 
 bool Options::Script() const
 {
@@ -127,13 +130,7 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
                   return Parsed::failed;
                   }
                break;
-          case optCharset:
-               O->charset = optarg;
-               if (!IconvKnows(O->charset)) {
-                  *Error = "unknown character set '" + O->charset + "' (iconv cannot convert UTF-8 to it)";
-                  return Parsed::failed;
-                  }
-               break;
+          case optCharset: O->charset = optarg; break;
           case optKeys: keys = optarg; O->haveKeys = true; break;
           case optScreen:
                if (!ParseSize(optarg, &O->screenColumns, &O->screenLines)) {

@@ -26,8 +26,11 @@ struct Options {
 enum class Parsed { run, done, failed };
 // Reads the command line into *O. Done after --help (printed on standard
 // output), failed with *Error set for anything that cannot run: an unknown
-// option, a bad value, a missing directory, a character set iconv cannot
-// convert to, an unknown key name.
+// option, a bad value, a missing directory, an unknown key name.
 Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error);
+
+// Whether iconv converts UTF-8 (the plugins' texts) to Charset; UTF-8 itself
+// counts as none, as the system character table has it.
+bool CharsetKnown(const std::string &Charset);
 
 }  // namespace termhost
