@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST_F(HostI18n, TextsAreFoundInTheLocaleThenInItsLanguage)
   for (const Case &c : cases) {
       SCOPED_TRACE(std::string(c.locale) + " " + c.text);
       I18nSetLocale(c.locale);
-      ASSERT_STREQ(I18nCurrentLocale(), c.locale);
+      ASSERT_STREQ(I18nLocale(I18nCurrentLanguage()), c.locale);
       const char *t = I18nTranslate(c.text, c.plugin);
       EXPECT_STREQ(t, c.want);
       if (!strcmp(c.want, c.text)) {
@@ -81,16 +82,22 @@ TEST_F(HostI18n, TextsAreFoundInTheLocaleThenInItsLanguage)
 
 TEST_F(HostI18n, OnlyALocaleTheDirectoryHasCanBeSet)
 {
+  // The default first, then what the directory has, in order.
+  std::vector<std::string> found;
+  for (int i = 0; I18nLocale(i); i++)
+      found.push_back(I18nLocale(i));
+  EXPECT_EQ(found, (std::vector<std::string>{"en_US", "de", "de_DE", "it_IT"}));
+  EXPECT_EQ(I18nLocale(-1), nullptr);
   I18nSetLocale("de_DE");
   I18nSetLocale("fr_FR");   // no such directory: nothing changes
-  EXPECT_STREQ(I18nCurrentLocale(), "de_DE");
+  EXPECT_STREQ(I18nLocale(I18nCurrentLanguage()), "de_DE");
   I18nSetLocale("");
-  EXPECT_STREQ(I18nCurrentLocale(), "de_DE");
+  EXPECT_STREQ(I18nLocale(I18nCurrentLanguage()), "de_DE");
   I18nSetLocale("en_US");   // the default is always there
-  EXPECT_STREQ(I18nCurrentLocale(), "en_US");
+  EXPECT_STREQ(I18nLocale(I18nCurrentLanguage()), "en_US");
   I18nSetLocale("de_DE");
   I18nInitialize(dir.c_str());  // starts again from the default
-  EXPECT_STREQ(I18nCurrentLocale(), "en_US");
+  EXPECT_STREQ(I18nLocale(I18nCurrentLanguage()), "en_US");
 }
 
 TEST_F(HostI18n, TranslationsComeInTheSystemCharacterSetAndStayValid)

@@ -198,8 +198,9 @@ TEST_F(Plugin, LoadingNoticeComesBeforeTheMenusError)
 // the plugin shows comes from its catalogue; only feed texts stay as they are.
 TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
 {
+  I18nInitialize(NULL);
   I18nSetLocale("de_DE");
-  ASSERT_STREQ(I18nCurrentLocale(), "de_DE");
+  ASSERT_STREQ(I18nLocale(I18nCurrentLanguage()), "de_DE");
   EXPECT_TRUE(Start());  // no list file
   EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "Konfigurationsdatei deverezu.conf nicht gefunden!", 0}));
   EXPECT_STREQ(plugin->Description(), "Zeigt die neuen Feeds rund um Dozovid");

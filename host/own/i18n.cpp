@@ -3,17 +3,20 @@
 // into memory once and kept, so a translation handed out never moves.
 #include "vdr/i18n.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <iconv.h>
 #include <stdint.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 #include "vdr/tools.h"
 
 #ifndef LOCALE_DIR
@@ -23,7 +26,8 @@
 namespace {
 
 const char *localeDir = LOCALE_DIR;
-std::string currentLocale = I18N_DEFAULT_LOCALE;
+std::vector<std::string> locales = { I18N_DEFAULT_LOCALE };  // the default first, then as found
+int currentLanguage = 0;
 std::set<std::string> boundDomains;
 
 // msgid -> msgstr (UTF-8, as the catalogues are written).
@@ -51,7 +55,7 @@ tCatalogue ReadCatalogue(const std::string &Path)
      return c;
   uint32_t n = Word(data, 8, swap), ids = Word(data, 12, swap), strs = Word(data, 16, swap);
   // One string: its length and offset; it must lie inside the file.
-  auto string = [&](uint32_t Table, uint32_t i, std::string *s) {
+  auto entry = [&](uint32_t Table, uint32_t i, std::string *s) {
     uint64_t at = uint64_t(Table) + 8 * uint64_t(i);
     if (at + 8 > data.size())
        return false;
@@ -63,7 +67,7 @@ tCatalogue ReadCatalogue(const std::string &Path)
   };
   for (uint32_t i = 0; i < n; i++) {
       std::string id, str;
-      if (!string(ids, i, &id) || !string(strs, i, &str))
+      if (!entry(ids, i, &id) || !entry(strs, i, &str))
          return tCatalogue();
       if (!id.empty() && id.find('\x04') == std::string::npos && !str.empty())
          c[id] = str;
@@ -139,7 +143,19 @@ const char *InSystemCharset(const std::string &Text)
 void I18nInitialize(const char *LocaleDir)
 {
   localeDir = LocaleDir ? LocaleDir : LOCALE_DIR;
-  currentLocale = I18N_DEFAULT_LOCALE;
+  locales.assign(1, I18N_DEFAULT_LOCALE);
+  currentLanguage = 0;
+  std::vector<std::string> found;
+  if (DIR *d = opendir(localeDir)) {
+     while (struct dirent *e = readdir(d)) {
+           std::string name = e->d_name;
+           if (name[0] != '.' && name != I18N_DEFAULT_LOCALE && IsDirectory(std::string(localeDir) + "/" + name + "/LC_MESSAGES"))
+              found.push_back(name);
+           }
+     closedir(d);
+     }
+  std::sort(found.begin(), found.end());
+  locales.insert(locales.end(), found.begin(), found.end());
 }
 
 void I18nRegister(const char *Plugin)
@@ -149,25 +165,31 @@ void I18nRegister(const char *Plugin)
 
 void I18nSetLocale(const char *Locale)
 {
-  if (!Locale || !*Locale)
-     return;
-  if (strcmp(Locale, I18N_DEFAULT_LOCALE) == 0 || IsDirectory(std::string(localeDir) + "/" + Locale + "/LC_MESSAGES"))
-     currentLocale = Locale;
+  for (size_t i = 0; Locale && i < locales.size(); i++) {
+      if (locales[i] == Locale)
+         currentLanguage = int(i);
+      }
 }
 
-const char *I18nCurrentLocale(void)
+int I18nCurrentLanguage(void)
 {
-  return currentLocale.c_str();
+  return currentLanguage;
+}
+
+const char *I18nLocale(int Language)
+{
+  return Language >= 0 && size_t(Language) < locales.size() ? locales[Language].c_str() : NULL;
 }
 
 const char *I18nTranslate(const char *s, const char *Plugin)
 {
-  if (!s || !*s || !Plugin || currentLocale == I18N_DEFAULT_LOCALE || !boundDomains.count(Plugin))
+  if (!s || !*s || !Plugin || currentLanguage == 0 || !boundDomains.count(Plugin))
      return s;
   // "de_DE", then its language "de", as gettext looks them up.
-  std::string locales[2] = { currentLocale, currentLocale.substr(0, currentLocale.find('_')) };
-  for (int i = 0; i < (locales[1] == locales[0] ? 1 : 2); i++) {
-      const tCatalogue &c = Catalogue(std::string(localeDir) + "/" + locales[i] + "/LC_MESSAGES/" + Plugin + ".mo");
+  const std::string &locale = locales[currentLanguage];
+  const std::string tries[2] = { locale, locale.substr(0, locale.find('_')) };
+  for (int i = 0; i < (tries[1] == tries[0] ? 1 : 2); i++) {
+      const tCatalogue &c = Catalogue(std::string(localeDir) + "/" + tries[i] + "/LC_MESSAGES/" + Plugin + ".mo");
       auto it = c.find(s);
       if (it != c.end())
          return InSystemCharset(it->second);

@@ -7,8 +7,10 @@ Starts Debian's VDR headless in a private directory with three plugins from
 and osdrecorder (a status monitor that reports the OSD over SVDRP). Keys go
 in with SVDRP HITK; every wait polls the recorded OSD with a bound. VDR's log
 comes from the preloaded syslog shim, its standard output and error from
-files. Two runs: without a list file, then with one that names a feed on a
-loopback server, which is stopped for the last check so its port is closed.
+files. VDR keeps its default message time. Four runs: without a list file;
+with one that names a feed on a loopback server, which is stopped for the
+last check so its port is closed; the loading notice while a feed answers
+late; the OSD in German, with the catalogues from --localedir.
 """
 
 import argparse

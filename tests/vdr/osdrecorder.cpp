@@ -3,8 +3,11 @@
 // the OSD (title, rows, current row, text page, colour buttons, status-line
 // messages) and hands it to the test driver as one JSON line over SVDRP:
 // "PLUG osdrecorder STATE", marked settled once VDR's main loop has come round
-// since the last notification. The monitor is called on VDR's main thread, the
-// SVDRP command on the SVDRP thread, hence the lock.
+// since the last notification, with the time it did (CLOCK_MONOTONIC, for the
+// benchmark). The monitor is called on VDR's main thread, the SVDRP command
+// on the SVDRP thread, hence the lock.
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -49,13 +52,21 @@ class cOsdRecorder : public cStatus {
   // complete, not caught in the middle of a redraw.
   void MainLoopPassed() {
     std::lock_guard<std::mutex> lock(mutex);
-    settledSeq = seq;
+    if (settledSeq != seq) {
+      settledSeq = seq;
+      struct timespec now;
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      settledAt = now.tv_sec + now.tv_nsec / 1e9;
+    }
   }
 
   std::string State() {
     std::lock_guard<std::mutex> lock(mutex);
     std::string j = "{\"seq\":" + std::to_string(seq);
     j += std::string(",\"settled\":") + (seq == settledSeq ? "true" : "false");
+    char at[32];
+    snprintf(at, sizeof(at), "%.6f", settledAt);
+    j += std::string(",\"settled_at\":") + at;
     j += ",\"title\":" + JsonOpt(hasTitle, title);
     j += ",\"rows\":[";
     for (size_t i = 0; i < rows.size(); i++)
@@ -161,6 +172,7 @@ class cOsdRecorder : public cStatus {
   std::mutex mutex;
   long seq = 0;
   long settledSeq = -1;  // seq when VDR's main loop last came round
+  double settledAt = 0;  // when it did, in seconds of CLOCK_MONOTONIC
   bool hasTitle = false, hasCurrent = false, hasText = false, hasMessage = false;
   std::string title, current, text, message;
   std::vector<std::string> rows;

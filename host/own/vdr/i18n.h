@@ -10,17 +10,19 @@
 
 #define I18N_DEFAULT_LOCALE "en_US"
 
-// Sets the locale directory (null: the build's own catalogues) and goes back
-// to the default locale. LocaleDir must live as long as the program.
+// Sets the locale directory (null: the build's own catalogues), finds the
+// locales it has (a directory LOCALEDIR/LOCALE/LC_MESSAGES) and goes back to
+// the default locale. LocaleDir must live as long as the program.
 void I18nInitialize(const char *LocaleDir = NULL);
 // Binds the domain "vdr-" + Plugin to the locale directory.
 void I18nRegister(const char *Plugin);
-// Makes Locale (such as "de_DE") the current one when the locale directory
-// has it (a directory LOCALEDIR/Locale/LC_MESSAGES), or when it is the
-// default; otherwise nothing changes.
+// Makes Locale (such as "de_DE") the current one when I18nInitialize found
+// it; otherwise nothing changes.
 void I18nSetLocale(const char *Locale);
-// The current locale, I18N_DEFAULT_LOCALE unless set.
-const char *I18nCurrentLocale(void);
+// The index of the current locale; the default one, I18N_DEFAULT_LOCALE, is 0.
+int I18nCurrentLanguage(void);
+// The locale with that index, or null outside the range.
+const char *I18nLocale(int Language);
 // The translation of s in the domain Plugin for the current locale, in the
 // system character set (a character it lacks becomes '?'); s itself when
 // there is none, in the default locale, or without a domain (the host's own

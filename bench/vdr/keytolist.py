@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+"""The real-VDR benchmark stage (see keytolist.sh): in VDR with its default
+message time, presses Ok on " 5 Deverezu" in the main menu, waits for the
+item list, goes back, and again, per input. Key to list runs from just
+before the key goes out over SVDRP to the end of the main-loop pass that
+drew the list (the OSD recorder's settled time); DownloadAndParse is timed
+by the preloaded timer in the same openings. Prints medians of both."""
+
+import argparse
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "vdr"))
+import driver  # noqa: E402
+from feedserver import FeedServer  # noqa: E402
+
+TARGET_OVER = 0.100  # key to list may exceed DownloadAndParse by this much
+
+
+def on_row(vdr, main, row):
+    """Moves the main menu's cursor to row; returns the state then."""
+    cur = vdr.current_index(main)
+    while cur != row:
+        vdr.key("Down" if cur < row else "Up")
+        cur += 1 if cur < row else -1
+        main = vdr.until("cursor on row %d" % cur, lambda st, i=cur: vdr.current_index(st) == i)
+    return main
+
+
+def measure(args, name, body):
+    times = os.path.join(args.work, name + ".dap")
+    os.environ["DAP_TIMES_FILE"] = times
+    server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
+    vdr = driver.Vdr(args, name, "Bench: %s\n" % server.url("/feed.xml"))
+    key_to_list = []
+    try:
+        vdr.start()
+        vdr.key("Menu")
+        main = vdr.until("the main menu", lambda st: driver.is_main_menu(st) and vdr.current_index(st) >= 0)
+        row = next(i for i, r in enumerate(main["rows"]) if r.strip() == "5 Deverezu")
+        main = on_row(vdr, main, row)
+        for _ in range(args.openings):
+            vdr.until("nothing on screen but the main menu", lambda st: driver.is_main_menu(st))
+            pressed = time.monotonic()
+            code, lines = vdr.command("HITK Ok")
+            if code != 250:
+                raise driver.Failure("HITK Ok: %d %s" % (code, lines))
+            st = vdr.until("the item list", lambda st: st["title"] == driver.LIST_TITLE and st["rows"], timeout=60)
+            key_to_list.append(st["settled_at"] - pressed)
+            vdr.key("Back")
+            vdr.until("the main menu again", lambda st: driver.is_main_menu(st) and vdr.current_index(st) == row)
+        if vdr.stop() != 0:
+            raise driver.Failure("VDR did not exit cleanly")
+    except driver.Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+        server.stop()
+    with open(times) as f:
+        dap = [float(b) - float(a) for a, b in (line.split() for line in f)]
+    if len(dap) != args.openings:
+        raise driver.Failure("%s: %d DownloadAndParse calls timed for %d openings" % (name, len(dap), args.openings))
+    return statistics.median(key_to_list), statistics.median(dap)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--vdr", default="vdr")
+    p.add_argument("--lib", required=True)
+    p.add_argument("--shim", required=True, help="the libraries to preload, colon-separated")
+    p.add_argument("--work", required=True)
+    p.add_argument("--inputs", required=True, help="directory with typical.xml and max.xml")
+    p.add_argument("--openings", type=int, default=10)
+    args = p.parse_args()
+    args.private_tmp = driver.private_tmp_prefix()
+    print("%-8s %9s %12s %8s %12s  %s" % ("input", "body B", "key->list ms", "DAP ms", "over DAP ms", "target"))
+    for name in ("typical", "max"):
+        with open(os.path.join(args.inputs, name + ".xml"), "rb") as f:
+            body = f.read()
+        try:
+            k, d = measure(args, name, body)
+        except driver.Failure as e:
+            print("FAIL %s: %s" % (name, e))
+            return 1
+        print("%-8s %9d %12.1f %8.1f %12.1f  %s" % (
+            name, len(body), k * 1000, d * 1000, (k - d) * 1000,
+            "<= %d ms over: %s" % (TARGET_OVER * 1000, "met" if k - d <= TARGET_OVER else "missed")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,63 @@
+#!/bin/bash
+# Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+# The benchmark's real-VDR stage: the time from the key press on
+# " 5 Deverezu" to the item list on screen, in Debian's VDR 2.6 with its
+# default message time, on the inputs typical and max served from loopback,
+# beside the time DownloadAndParse takes in those very openings.
+#
+#   bash bench/vdr/keytolist.sh [--plugin-src DIR] [--openings N]
+#
+# --plugin-src builds the plugin from another source tree (such as an older
+# commit unpacked with "git archive"), for figures before and after a change.
+# Everything lives in one temporary directory that is removed at the end.
+set -euo pipefail
+HERE=$(cd "$(dirname "$0")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+SRC=$ROOT
+OPENINGS=10
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --plugin-src) SRC=$(cd "$2" && pwd); shift 2 ;;
+    --openings) OPENINGS=$2; shift 2 ;;
+    *) echo "usage: $0 [--plugin-src DIR] [--openings N]" >&2; exit 2 ;;
+  esac
+done
+
+if ! command -v vdr >/dev/null || ! pkg-config --exists vdr; then
+  bash "$ROOT/scripts/install-deps.sh"
+fi
+
+BASE=/var/tmp
+[ -w "$BASE" ] || BASE=${TMPDIR:-/tmp}
+WORK=$(mktemp -d "$BASE/deverezu-keytolist.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+API=$(pkg-config --variable=apiversion vdr)
+VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
+
+# The plugin as VDR users build it: the root Makefile, make install.
+mkdir -p "$WORK/src" "$WORK/lib" "$WORK/inputs" "$WORK/runs"
+for d in Makefile host plugin feed text feedlist menus po; do
+  [ -e "$SRC/$d" ] && cp -r "$SRC/$d" "$WORK/src/"
+done
+rm -rf "$WORK/src/host/own"
+find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
+if ! { make -C "$WORK/src" -j"$(nproc)" && make -C "$WORK/src" install DESTDIR="$WORK/dest"; } >"$WORK/make.log" 2>&1; then
+  cat "$WORK/make.log"; echo "FAIL building the plugin from $SRC"; exit 1
+fi
+cp "$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API" "$WORK/lib/"
+
+# The end-to-end test's device and OSD recorder, the log shim, the timer.
+for p in nulldevice osdrecorder; do
+  # shellcheck disable=SC2086
+  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
+      -o "$WORK/lib/libvdr-$p.so.$API" "$ROOT/tests/vdr/$p.cpp"
+done
+gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$ROOT/tests/vdr/syslogshim.c"
+gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/daptimer.so" "$HERE/daptimer.c" -ldl
+g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -o "$WORK/dumpinputs" "$HERE/dumpinputs.cpp" "$ROOT/bench/inputs.cpp"
+"$WORK/dumpinputs" "$WORK/inputs" >/dev/null
+
+echo "--- real VDR: key press on \" 5 Deverezu\" to the list on screen (plugin from $SRC)"
+timeout 600 python3 "$HERE/keytolist.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
+  --shim "$WORK/syslogshim.so:$WORK/daptimer.so" --work "$WORK/runs" \
+  --inputs "$WORK/inputs" --openings "$OPENINGS"
