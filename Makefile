@@ -135,12 +135,15 @@ install-i18n: $(I18Nmsgs)
 
 install: install-lib install-i18n
 
-DISTFILES = Makefile README.md host/*.h $(SRCS) $(I18Npo) $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h)
+# What a build from source and a Debian package build need.
+DISTFILES = Makefile README.md COPYING HISTORY host/*.h $(SRCS) $(I18Npo) \
+            $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
+            samples debian
 
 dist: clean
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)
 	@mkdir -p $(TMPDIR)/$(ARCHIVE)
-	@cp -p --parents $(DISTFILES) $(TMPDIR)/$(ARCHIVE)
+	@cp -pr --parents $(DISTFILES) $(TMPDIR)/$(ARCHIVE)
 	@tar czf $(PACKAGE).tgz -C $(TMPDIR) $(ARCHIVE)
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)
 	@echo Distribution package created as $(PACKAGE).tgz

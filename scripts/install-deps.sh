@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev
   clang libclang-rt-14-dev valgrind
   vdr vdr-dev vdr-plugin-svdrposd
+  debhelper dpkg-dev gettext lintian dpkg-repack
   curl python3
 )
 

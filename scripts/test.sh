@@ -4,8 +4,8 @@
 # (unit, corpus and terminal-host tests) normally, with AddressSanitizer,
 # UndefinedBehaviorSanitizer and leak checking, and with all text cleaning
 # on the reference path; the end-to-end test in the real VDR host with the
-# plugin built both ways; and the fuzz targets. Any failure stops it with a
-# non-zero status.
+# plugin built both ways; the fuzz targets; and the Debian package. Any
+# failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -39,4 +39,7 @@ cmake -S "$ROOT" -B build-fuzz -DDEVEREZU_FUZZ=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
 cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
 ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$JOBS"
+# The Debian package: built, installed and purged in this system (as root).
+echo "=== tests/package/run.sh"
+bash tests/package/run.sh
 echo "=== all tests passed"

@@ -11,6 +11,8 @@ files. VDR keeps its default message time. Four runs: without a list file;
 with one that names a feed on a loopback server, which is stopped for the
 last check so its port is closed; the loading notice while a feed answers
 late; the OSD in German, with the catalogues from --localedir.
+With --list, a fifth run reads that list through a link, as Debian's VDR
+reads an installed one; its first entry is fetched through a loopback proxy.
 """
 
 import argparse
@@ -120,7 +122,7 @@ class Svdrp:
 class Vdr:
     """One VDR process in its own directory under work."""
 
-    def __init__(self, args, name, list_file=None, setup="", options=()):
+    def __init__(self, args, name, list_file=None, setup="", options=(), env=None):
         self.args = args
         self.options = list(options)
         self.dir = os.path.join(args.work, name)
@@ -141,6 +143,7 @@ class Vdr:
         self.syslog = os.path.join(self.dir, "syslog")
         self.stdout = os.path.join(self.dir, "stdout")
         self.stderr = os.path.join(self.dir, "stderr")
+        self.env = env or {}
         self.proc = None
         self.svdrp = None
 
@@ -151,7 +154,7 @@ class Vdr:
                "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3"] + self.options + [
                "-P", "deverezu", "-P", "nulldevice", "-P", "osdrecorder"]
         env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8",
-                   LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog)
+                   LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog, **self.env)
         env.pop("LANGUAGE", None)
         if self.args.private_tmp:
             # The plugin writes its copy of the feed to the fixed name
@@ -509,6 +512,47 @@ def run_german(args, c):
             server.stop()
 
 
+def first_entry_url(path):
+    """The URL of the list's first entry: the first line with a colon once
+    comments and white space are cut, the text after that colon."""
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if ":" in line:
+                return line.split(":", 1)[1].strip()
+    return None
+
+
+def run_with_list_link(args, c):
+    print("== VDR reading %s through a link" % args.list)
+    url = first_entry_url(args.list)
+    if not url or not url.startswith("http://"):
+        raise Failure("the list's first entry is no http URL: %r" % url)
+    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
+        body = f.read()
+    # As a proxy the server is asked for the whole URL, so no name is looked up.
+    server = FeedServer({url: ("application/rss+xml", body)}).start()
+    proxy = server.url("")
+    vdr = Vdr(args, "listlink", env={"http_proxy": proxy, "HTTP_PROXY": proxy, "no_proxy": "", "NO_PROXY": ""})
+    os.symlink(args.list, vdr.list_path)
+    try:
+        vdr.start()
+        c.check("the linked list is read without an error",
+                (6, "loading " + vdr.list_path) in vdr.log() and not any(NOT_FOUND in t for _, t in vdr.log()))
+        open_plugin(vdr, c)
+        titles = [t for _, t, _ in ITEMS]
+        st = vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
+        c.equal("the list's first entry is the feed fetched", server.requests, [url])
+        c.equal("its items are listed", st["rows"], titles)
+        c.equal("VDR exit status", vdr.stop(), 0)
+    except Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+        server.stop()
+
+
 def private_tmp_prefix():
     """A command prefix that gives VDR a private mount namespace, or None."""
     for prefix in (["unshare", "--mount", "--propagation", "private"],
@@ -526,6 +570,7 @@ def main():
     p.add_argument("--shim", required=True, help="the syslog shim to preload")
     p.add_argument("--work", required=True, help="an empty directory for the runs")
     p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
+    p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
     args = p.parse_args()
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
@@ -542,6 +587,8 @@ def main():
         run_with_feed(args, c)
         run_loading_notice(args, c)
         run_german(args, c)
+        if args.list:
+            run_with_list_link(args, c)
     except Failure as e:
         c.check("run completed", False, str(e))
     print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))
