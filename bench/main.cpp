@@ -7,6 +7,7 @@
 //   deverezu_bench --smoke          each input once, checks only (for CTest)
 //   deverezu_bench --profile NAME   ours on one input, for callgrind or perf
 //   deverezu_bench --profile-base NAME   the same for the baseline
+//   (internal: --mem-child, --reference-figure NAME: the child runs)
 #include <curl/curl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -30,10 +31,13 @@
 #include "inputs.h"
 #include "plugin/deverezu.h"
 #include "server.h"
+#include "text/reference.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::vector<hoststate::LogLine> HostLog;  // emptied outside the timings
 
 double Seconds(Clock::time_point A, Clock::time_point B) {
   return std::chrono::duration<double>(B - A).count();
@@ -63,6 +67,8 @@ struct Options {
   bool profileBase = false;  // profile the baseline instead of ours
   // Internal: run in a fresh child to read its peak memory.
   std::string memSide, memUrl, warmUrl;
+  // Internal: the reference build's figure (or check) on one input.
+  std::string referenceFigure;
 };
 
 // --- Peak memory, read in a fresh process -----------------------------------
@@ -169,6 +175,7 @@ Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, 
       auto s = Clock::now();
       (a ? A : B)();
       (a ? ta : tb).push_back(Seconds(s, Clock::now()));
+      HostLog.clear();
     }
     if (r + 1 >= MinRounds && Seconds(t0, Clock::now()) >= Budget)
       break;
@@ -223,6 +230,54 @@ std::string Check(const bench::Input &In, const std::string &Url) {
     return "listed " + std::to_string(Parser.items.Count()) + " items, document has " +
            std::to_string(In.items);
   return "";
+}
+
+// --- The reference path's figure ------------------------------------------------------
+
+// The same input timed by the bench built with DEVEREZU_REFERENCE, where all
+// text cleaning takes the reference path: a child of its own, with its own
+// server and copy file. Smoke mode only checks that it lists every item.
+struct ReferenceFigure {
+  std::string error;
+  Pair times;
+};
+
+ReferenceFigure MeasureReference(const std::string &Name, const Options &O) {
+  ReferenceFigure f;
+  int fd[2];
+  if (pipe(fd) != 0) {
+    f.error = "no pipe";
+    return f;
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fd[1], 1);
+    close(fd[0]);
+    close(fd[1]);
+    std::vector<std::string> args = {"deverezu_bench_reference", "--log-level", std::to_string(O.logLevel),
+                                     "--budget", std::to_string(O.budget), "--reference-figure", Name};
+    if (O.smoke)
+      args.push_back("--smoke");
+    std::vector<char *> argv;
+    for (std::string &a : args)
+      argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(REFERENCE_BENCH, argv.data());
+    _exit(127);
+  }
+  close(fd[1]);
+  std::string out;
+  char buf[256];
+  ssize_t n;
+  while ((n = read(fd[0], buf, sizeof buf)) > 0)
+    out.append(buf, static_cast<size_t>(n));
+  close(fd[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      sscanf(out.c_str(), "%lf %lf %d", &f.times.base, &f.times.ours, &f.times.rounds) != 3)
+    f.error = out.empty() ? "the reference bench failed" : out;
+  return f;
 }
 
 // --- The menu-open figure ---------------------------------------------------------
@@ -280,6 +335,7 @@ MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const st
         tm.push_back(Seconds(s, Clock::now()));
         loop.Close();
         hoststate::Reset();
+        HostLog.clear();
       } else {
         auto s = Clock::now();
         Parser.DownloadAndParse(Url.c_str());
@@ -311,6 +367,8 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.profile = argv[++i];
       O.profileBase = true;
     }
+    else if (a == "--reference-figure" && need(1))
+      O.referenceFigure = argv[++i];
     else if (a == "--mem-child" && need(3)) {
       O.memSide = argv[++i];
       O.memUrl = argv[++i];
@@ -339,13 +397,14 @@ int main(int argc, char **argv) {
   if (!ParseArgs(argc, argv, opt))
     return 2;
   SysLogLevel = opt.logLevel;
-  // glibc moves its trim and mmap thresholds with what was freed before, so
-  // whether a call finds its pages still mapped or faults them in again
-  // depended on which inputs ran earlier (max alone: ours and the baseline
-  // without page faults, ratio 1.3; after typical: ours about 580 faults a
-  // call, the baseline 130, ratio 1.5). Fixed thresholds give both sides the
-  // same allocator on every run, so the figure is the code's, not the heap
-  // history's; neither side gives memory back or maps it anew per call.
+  // Host log lines (the menu's "Loading ..." message) go to a list that is
+  // dropped, not between the figures.
+  hoststate::SetLogSink(&HostLog);
+  // Fixed trim and mmap thresholds: glibc otherwise moves them with what was
+  // freed before, and whether a call finds its pages still mapped would
+  // depend on the inputs that ran earlier. Both sides get the same
+  // allocator on every run; neither gives memory back or maps it anew per
+  // call.
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   curl_global_init(CURL_GLOBAL_ALL);
@@ -387,7 +446,26 @@ int main(int argc, char **argv) {
   const std::string warm = server.Url("/warm");
 
   int failures = 0;
-  if (!opt.profile.empty()) {
+  if (!opt.referenceFigure.empty()) {
+    // The child of MeasureReference: "base-seconds ours-seconds rounds", or
+    // why the input failed its check.
+    auto it = std::find_if(inputs.begin(), inputs.end(),
+                           [&](const bench::Input &I) { return I.name == opt.referenceFigure; });
+    std::string bad = it == inputs.end() ? "no input named " + opt.referenceFigure : "";
+    const std::string url = it == inputs.end() ? "" : server.Url("/" + it->name);
+    if (bad.empty())
+      bad = Check(*it, url);
+    if (!bad.empty()) {
+      printf("%s\n", bad.c_str());
+      failures++;
+    } else {
+      Pair t;
+      if (!opt.smoke)
+        t = Interleave([&] { bench::Baseline(url.c_str()); },
+                       [&] { Parser.DownloadAndParse(url.c_str()); }, opt.budget, 5, 401);
+      printf("%.9f %.9f %d\n", t.base, t.ours, t.rounds);
+    }
+  } else if (!opt.profile.empty()) {
     auto it = std::find_if(inputs.begin(), inputs.end(),
                            [&](const bench::Input &I) { return I.name == opt.profile; });
     if (it == inputs.end()) {
@@ -407,9 +485,9 @@ int main(int argc, char **argv) {
            "character set %s.\n\n",
            opt.logLevel,
            cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8");
-    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s\n", "input",
+    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s %9s %9s\n", "input",
            "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
-           "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base");
+           "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base", "ref ms", "ref ratio");
     for (const auto &in : inputs) {
       if (!opt.only.empty() && opt.only != in.name)
         continue;
@@ -433,7 +511,15 @@ int main(int argc, char **argv) {
       double copyTime = PerCall([&] { WriteCopyFile(in.body.data(), static_cast<unsigned>(in.body.size())); },
                                 opt.smoke ? 0.01 : 1);
       const bool copyOk = CopyHolds(copy, in.body);
+      ReferenceFigure ref = MeasureReference(in.name, opt);
       char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "failed", share[16] = "-";
+      char refMs[16] = "-", refRatio[16] = "-";
+      if (!ref.error.empty())
+        snprintf(refRatio, sizeof refRatio, "failed");
+      else if (!opt.smoke) {
+        snprintf(refMs, sizeof refMs, "%.3f", ref.times.ours * 1e3);
+        snprintf(refRatio, sizeof refRatio, "%.2f", ref.times.ours / ref.times.base);
+      }
       if (!opt.smoke) {
         snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
         snprintf(base, sizeof base, "%.3f", t.base * 1e3);
@@ -443,12 +529,14 @@ int main(int argc, char **argv) {
       }
       if (copyOk)
         snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
-      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s %8s %9s\n",
+      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s %8s %9s %9s %9s\n",
              in.name.c_str(), in.body.size(), in.items, in.references, in.maxDepth, t.rounds,
              base, ours, ratio, target, mo.ok ? Mb(mo.peak).c_str() : "failed",
              Mb(limit).c_str(), mb.ok ? Mb(mb.peak).c_str() : "failed",
-             mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs, share);
-      if (!mo.ok || !mb.ok || !copyOk)
+             mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs, share, refMs, refRatio);
+      if (!ref.error.empty())
+        printf("%-11s reference path CHECK FAILED: %s\n", in.name.c_str(), ref.error.c_str());
+      if (!mo.ok || !mb.ok || !copyOk || !ref.error.empty())
         failures++;
     }
     printf("\nbody fingerprints (FNV-1a, the same on every run):");
@@ -458,7 +546,9 @@ int main(int argc, char **argv) {
            "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
            "copy ms = the copy file write alone (DownloadAndParse's own step, over its earlier "
            "copy), copy/base = that time over the baseline's, the part of the ratio it "
-           "makes\n\n");
+           "makes;\n"
+           "ref = ours built with DEVEREZU_REFERENCE (all text cleaning on the reference path), timed "
+           "against its own baseline in a child run\n\n");
 
     if (opt.only.empty() || opt.only == "setters") {
       const std::string title = bench::TypicalTitle();
@@ -467,9 +557,13 @@ int main(int argc, char **argv) {
       double budget = opt.smoke ? 0.01 : 2;
       double tt = PerCall([&] { item.SetTitle(title.c_str()); }, budget);
       double td = PerCall([&] { item.SetDescription(desc.c_str()); }, budget);
-      printf("setter                          raw bytes   per call\n");
-      printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
-      printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
+      // The same cleaning on the reference path, without the store.
+      size_t n;
+      double rt = PerCall([&] { reference::CleanText(title.c_str(), cItem::TitleRoom, true, n); }, budget);
+      double rd = PerCall([&] { reference::CleanText(desc.c_str(), cItem::DescriptionRoom, true, n); }, budget);
+      printf("setter                          raw bytes   per call   reference path\n");
+      printf("SetTitle, typical title         %9zu %9.2f us %11.2f us\n", title.size(), tt * 1e6, rt * 1e6);
+      printf("SetDescription, entity-dense    %9zu %9.2f us %11.2f us\n\n", desc.size(), td * 1e6, rd * 1e6);
     }
 
     if (opt.only.empty() || opt.only == "menu") {

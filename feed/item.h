@@ -20,7 +20,7 @@ private:
   unsigned char smallUsed;
   bool InSmall(const char *Field) const;
   void Release(char *&Field);
-  void Keep(char *&Field, const char *Text, size_t n);
+  void Store(char *&Field, const char *Text, size_t n);
   void Set(char *&Field, const char *Raw, size_t Room, bool Strip, const char *LogFormat);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };

@@ -28,13 +28,17 @@ enum eNodeKind : unsigned char { nkOther, nkItem, nkChannel };
 // the stack again on every parse; a deep one gives its memory back.
 const size_t KeptNodeCapacity = 4096;
 
-// Expat's callbacks get no user data; they work on this module-level state.
+// The parse's state. Expat's callbacks get no user data (the handlers are
+// the design's plain C callbacks), so it is module-level, one parse at a
+// time, under the names the design gives it: nodestack, data_string, item,
+// depth (and Parser below).
 std::vector<eNodeKind> nodestack;
-CURL *transfer = NULL;         // the running transfer, for the body's declared length
 char data_string[MaxDataLength + 1];
 unsigned int data_length = 0;  // kept so appending a piece needs no strlen
 cItem *item = NULL;            // the item being built
 bool item_listed = false;      // item is owned by Parser.items
+// Counted at each element start and end as the design names it; nothing in
+// the plugin reads it (the parent's kind on nodestack decides everything).
 int depth = 0;
 
 void ClearData(void)
@@ -162,20 +166,9 @@ int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Na
   return XML_STATUS_OK;
 }
 
-// The body buffer's first size: all of a declared length (within the
-// limit), so the common body needs no reallocation; a length that lies
-// costs only the growth that follows.
-size_t FirstRoom(void)
-{
-  curl_off_t declared = -1;
-  if (transfer && curl_easy_getinfo(transfer, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
-      declared > 0 && declared <= (curl_off_t)MaxBodyLength)
-     return size_t(declared) + 1;
-  return InitialBodyRoom;
-}
-
 } // namespace
 
+// The one parser the menus use; module-level, as the design names it.
 cParser Parser;
 
 // Takes the next piece of the body. Refusing a piece (returning less than its
@@ -197,7 +190,7 @@ size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *User
   // of one per piece; it never exceeds the limit and its terminator.
   size_t need = p->length + n + 1;
   if (need > p->room) {
-     size_t room = p->room ? size_t(p->room) * 2 : FirstRoom();
+     size_t room = p->room ? size_t(p->room) * 2 : p->FirstRoom();
      if (room > size_t(MaxBodyLength) + 1)
         room = size_t(MaxBodyLength) + 1;
      if (room < need)
@@ -221,6 +214,7 @@ cParser::cParser(void)
   buffer = NULL;
   length = 0;
   room = 0;
+  transfer = NULL;
 }
 
 cParser::~cParser()
@@ -236,6 +230,48 @@ void cParser::ReleaseBuffer(void)
   room = 0;
 }
 
+size_t cParser::FirstRoom(void) const
+{
+  curl_off_t declared = -1;
+  if (transfer && curl_easy_getinfo(transfer, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) == CURLE_OK &&
+      declared > 0 && declared <= (curl_off_t)MaxBodyLength)
+     return size_t(declared) + 1;
+  return InitialBodyRoom;
+}
+
+bool cParser::Transfer(CURL *Curl, const char *Url)
+{
+  curl_easy_setopt(Curl, CURLOPT_URL, Url);
+  curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
+  curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE, (long)MaxBodyLength);
+  curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(Curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(Curl, CURLOPT_WRITEDATA, (void *)this);
+  curl_easy_setopt(Curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+  // Moved feeds are common; an error page is a failed transfer, not a feed.
+  curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(Curl, CURLOPT_FAILONERROR, 1L);
+  transfer = Curl;
+  CURLcode done = curl_easy_perform(Curl);
+  transfer = NULL;
+  return done == CURLE_OK;
+}
+
+bool cParser::Parse(XML_Parser Xml)
+{
+  XML_SetElementHandler(Xml, StartHandler, EndHandler);
+  XML_SetCharacterDataHandler(Xml, DataHandler);
+  XML_SetUnknownEncodingHandler(Xml, UnknownEncodingHandler, NULL);
+  if (XML_Parse(Xml, buffer, (int)length, 1) != XML_STATUS_ERROR)
+     return true;
+  esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
+          (long)XML_GetCurrentLineNumber(Xml), XML_ErrorString(XML_GetErrorCode(Xml)));
+  return false;
+}
+
 int cParser::DownloadAndParse(const char *Url)
 {
   DropItem();
@@ -246,67 +282,31 @@ int cParser::DownloadAndParse(const char *Url)
   ReleaseBuffer();
 
   curl_global_init(CURL_GLOBAL_ALL);
-  CURL *curl = curl_easy_init();
-  if (!curl) {
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
-     return -2;
-     }
-  curl_easy_setopt(curl, CURLOPT_URL, Url);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE, (long)MaxBodyLength);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, (void *)this);
-  transfer = curl;
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
-  // Moved feeds are common; an error page is a failed transfer, not a feed.
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-
-  CURLcode done = curl_easy_perform(curl);
-  transfer = NULL;
-  if (done != CURLE_OK) {
-     curl_easy_cleanup(curl);
-     ReleaseBuffer();
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
-     return -2;
-     }
-  if (length == 0) {
-     curl_easy_cleanup(curl);
-     ReleaseBuffer();
-     return 0;
-     }
-
-  if (!WriteCopyFile(buffer, length))
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
-
-  XML_Parser p = XML_ParserCreate(NULL);
-  if (!p) {
-     curl_easy_cleanup(curl);
-     ReleaseBuffer();
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser");
-     return -1;
-     }
-  XML_SetElementHandler(p, StartHandler, EndHandler);
-  XML_SetCharacterDataHandler(p, DataHandler);
-  XML_SetUnknownEncodingHandler(p, UnknownEncodingHandler, NULL);
-
   int result = 0;
-  if (XML_Parse(p, buffer, (int)length, 1) == XML_STATUS_ERROR) {
-     curl_easy_cleanup(curl);
-     ReleaseBuffer();
-     esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
-             (long)XML_GetCurrentLineNumber(p), XML_ErrorString(XML_GetErrorCode(p)));
-     result = -3;
+  XML_Parser xml = NULL;
+  CURL *curl = curl_easy_init();
+  if (!curl || !Transfer(curl, Url)) {
+     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
+     result = -2;
      }
-  else {
-     curl_easy_cleanup(curl);
-     ReleaseBuffer();
+  else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
+     if (!WriteCopyFile(buffer, length))
+        esyslog("Deverezu: cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
+     xml = XML_ParserCreate(NULL);
+     if (!xml) {
+        esyslog("Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser");
+        result = -1;
+        }
+     else if (!Parse(xml))
+        result = -3;
      }
-  XML_ParserFree(p);
+
+  // The one way out: whatever was set up goes, items stay in the list.
+  if (xml)
+     XML_ParserFree(xml);
+  if (curl)
+     curl_easy_cleanup(curl);
+  ReleaseBuffer();
   DropItem();
   nodestack.clear();
   if (nodestack.capacity() > KeptNodeCapacity) {

@@ -3,6 +3,8 @@
 // list of its items.
 #pragma once
 
+#include <curl/curl.h>
+#include <expat.h>
 #include <stddef.h>
 #include "feed/copyfile.h"
 #include "feed/item.h"
@@ -12,7 +14,16 @@ private:
   char *buffer;          // the HTTP body so far; a zero byte follows the data
   unsigned int length;
   unsigned int room;     // bytes allocated for buffer
+  CURL *transfer;        // the running transfer, while Transfer runs; else null
   void ReleaseBuffer(void);
+  // The body buffer's first size: all of a declared length within the limit
+  // (so such a body needs no reallocation), else a fixed first room.
+  size_t FirstRoom(void) const;
+  // Sets the options and performs the transfer into buffer; true on success.
+  bool Transfer(CURL *Curl, const char *Url);
+  // Runs the element-stack machine over the whole body; false (logged) on a
+  // parse error.
+  bool Parse(XML_Parser Xml);
   friend size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP);
 public:
   cItems items;          // the items of the last parse, in document order

@@ -1,9 +1,11 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Runs every test: installs what is missing, then builds and runs the suite
-# twice, normally and with AddressSanitizer, UndefinedBehaviorSanitizer and
-# leak checking, then the end-to-end test in the real VDR host, the fuzz
-# targets and the Debian package.
+# (unit, corpus and terminal-host tests) normally, with AddressSanitizer,
+# UndefinedBehaviorSanitizer and leak checking, and with all text cleaning
+# on the reference path; the end-to-end test in the real VDR host with the
+# plugin built both ways; the fuzz targets; and the Debian package. Any
+# failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -15,32 +17,29 @@ run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
-  (cd "$dir" && ctest --output-on-failure -j "$JOBS" --timeout 300) | tee "$dir/ctest.out"
-  # ctest's summary: "100% tests passed, 0 tests failed out of N"
-  local n skipped
-  n=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.out" | tail -1)
-  skipped=$(grep -c '(Skipped)' "$dir/ctest.out" || true)
-  PASSED=$((PASSED + ${n:-0} - skipped))
-  SKIPPED=$((SKIPPED + skipped))
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
 }
-PASSED=0
-SKIPPED=0
 
 echo "=== normal build"
-run_suite build
+run_suite build -DDEVEREZU_REFERENCE=OFF
 echo "=== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DDEVEREZU_SANITIZE=ON
+  run_suite build-asan -DDEVEREZU_SANITIZE=ON -DDEVEREZU_REFERENCE=OFF
+echo "=== reference build (all text cleaning on the reference path)"
+run_suite build-reference -DDEVEREZU_REFERENCE=ON
 
-for extra in tests/vdr/run.sh tests/fuzz/run.sh; do
-  if [ -f "$extra" ]; then
-    echo "=== $extra"
-    bash "$extra"
-  fi
-done
+echo "=== real VDR host"
+bash tests/vdr/run.sh
+echo "=== real VDR host, plugin built with REFERENCE=1"
+REFERENCE=1 bash tests/vdr/run.sh
+
+echo "=== fuzz targets"
+cmake -S "$ROOT" -B build-fuzz -DDEVEREZU_FUZZ=ON \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
+ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$JOBS"
 # The Debian package: built, installed and purged in this system (as root).
 echo "=== tests/package/run.sh"
 bash tests/package/run.sh
 echo "=== all tests passed"
-echo "ctest: $PASSED passed, 0 failed, $SKIPPED skipped"

@@ -1,7 +1,11 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The terminal host's main menu, key routing and script-mode blocks.
+// The terminal host's plugins, main menu and key routing.
+#include <dlfcn.h>
+#include <getopt.h>
+#include <sstream>
 #include <string>
-#include "termhost.h"
+#include "host.h"
+#include "frame.h"
 #include "vdr/skins.h"
 
 namespace termhost {
@@ -11,8 +15,8 @@ namespace {
 // The host's main menu as VDR 2.6 lays it out: its four built-in entries,
 // the plugins' entries, then Setup, each row with its hotkey digit in front
 // (" 5 Deverezu"). termhost has nothing behind the built-in entries, so Ok on
-// one only says so. A plugin's menu opens as a sub-menu: Back from it comes
-// back here with the cursor on the plugin's row.
+// one only says so, for a message's time. A plugin's menu opens as a
+// sub-menu: Back from it comes back here with the cursor on the plugin's row.
 class cMainMenu : public cOsdMenu {
  public:
   explicit cMainMenu(Host &H): cOsdMenu("VDR"), host(H)
@@ -79,7 +83,7 @@ class cMainMenu : public cOsdMenu {
            }
       case osSchedule: case osChannels: case osTimers: case osRecordings: case osSetup: {
            std::string text = rows[size_t(c)].name + ": not available in termhost";
-           Skins.Message(mtStatus, text.c_str());
+           Skins.Message(mtInfo, text.c_str());  // for a while, as VDR's notes
            return osContinue;
            }
       case osUnknown:
@@ -104,88 +108,129 @@ class cMainMenu : public cOsdMenu {
   cOsdObject *pluginObject = nullptr;
 };
 
-const struct { const char *name; eKeys key; } keyNames[] = {
-  { "Up", kUp }, { "Down", kDown }, { "Menu", kMenu }, { "Ok", kOk }, { "Back", kBack },
-  { "Left", kLeft }, { "Right", kRight }, { "Red", kRed }, { "Green", kGreen },
-  { "Yellow", kYellow }, { "Blue", kBlue },
-  { "0", k0 }, { "1", k1 }, { "2", k2 }, { "3", k3 }, { "4", k4 },
-  { "5", k5 }, { "6", k6 }, { "7", k7 }, { "8", k8 }, { "9", k9 },
+std::vector<std::string> Words(const std::string &s)
+{
+  std::vector<std::string> w;
+  std::istringstream in(s);
+  std::string word;
+  while (in >> word)
+        w.push_back(word);
+  return w;
+}
+
+bool LoadPlugin(LoadedPlugin &P, const std::string &Dir, std::string *Error)
+{
+  P.file = Dir + "/libvdr-" + P.name + ".so." + HOST_APIVERSION;
+  P.handle = dlopen(P.file.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  if (!P.handle) {
+     const char *e = dlerror();
+     *Error = "cannot load plugin '" + P.name + "': " + (e ? e : P.file);
+     return false;
+     }
+  void *(*creator)(void) = (void *(*)(void))dlsym(P.handle, "VDRPluginCreator");
+  if (!creator) {
+     *Error = "plugin '" + P.name + "' (" + P.file + ") has no VDRPluginCreator";
+     return false;
+     }
+  P.destroyer = (void (*)(cPlugin *))dlsym(P.handle, "VDRPluginDestroyer");
+  P.plugin = (cPlugin *)creator();
+  if (!P.plugin) {
+     *Error = "plugin '" + P.name + "': VDRPluginCreator returned nothing";
+     return false;
+     }
+  P.plugin->SetName(P.name.c_str());
+  std::vector<char *> argv;
+  for (std::string &a : P.args)
+      argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  optind = 0;  // the plugin may parse its arguments with getopt
+  if (!P.plugin->ProcessArgs(int(P.args.size()), argv.data())) {
+     *Error = "plugin '" + P.name + "' rejected its arguments";
+     return false;
+     }
+  return true;
+}
+
+// What a key may change on screen.
+struct Position {
+  std::string title;
+  int current, listOffset, textOffset;
+  bool open;
+  bool operator==(const Position &o) const
+  {
+    return title == o.title && current == o.current && listOffset == o.listOffset && textOffset == o.textOffset && open == o.open;
+  }
 };
 
-const char *TypeName(eMessageType Type)
+Position Now()
 {
-  switch (Type) {
-    case mtStatus:  return "status";
-    case mtInfo:    return "info";
-    case mtWarning: return "warning";
-    case mtError:   return "error";
-    }
-  return "status";
+  const hoststate::Screen &s = hoststate::CurrentScreen();
+  return Position{ s.title, s.current, s.listOffset, s.textOffset, s.open };
 }
 
 }  // namespace
 
-bool ParseKey(const std::string &Name, eKeys &Key)
+bool Host::AddPlugin(const std::string &Option)
 {
-  std::string base = Name;
-  int flags = 0;
-  const std::string suffix = ":repeat";
-  if (base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0) {
-     base.resize(base.size() - suffix.size());
-     flags = k_Repeat;
-     }
-  for (const auto &k : keyNames) {
-      if (base == k.name) {
-         Key = eKeys(k.key | flags);
-         return true;
+  std::vector<std::string> words = Words(Option);
+  if (words.empty())
+     return false;
+  LoadedPlugin p;
+  p.name = words[0];
+  p.args = words;
+  plugins.push_back(p);
+  return true;
+}
+
+bool Host::Load(const std::string &LibDir, std::string *Error)
+{
+  // Names are kept in place from here on: SetName keeps the pointer.
+  for (LoadedPlugin &p : plugins)
+      if (!LoadPlugin(p, LibDir, Error))
+         return false;
+  for (LoadedPlugin &p : plugins) {
+      if (!p.plugin->Initialize()) {
+         *Error = "plugin '" + p.name + "' could not be initialized";
+         return false;
          }
       }
-  return false;
+  return true;
 }
 
-std::string Escape(const std::string &s)
+bool Host::Start(std::string *Error)
 {
-  std::string r;
-  r.reserve(s.size());
-  for (char c : s) {
-      switch (c) {
-        case '\\': r += "\\\\"; break;
-        case '\n': r += "\\n"; break;
-        case '\t': r += "\\t"; break;
-        default:   r += c;
-        }
+  for (LoadedPlugin &p : plugins) {
+      if (!p.plugin->Start()) {
+         *Error = "plugin '" + p.name + "' could not be started";
+         return false;
+         }
       }
-  return r;
+  return true;
 }
 
-std::string Block(const std::string &Head, size_t *NextMessage)
+void Host::Unload(bool Stop)
 {
-  std::string b = "== " + Escape(Head) + "\n";
-  const hoststate::Screen &s = hoststate::CurrentScreen();
-  if (s.open) {
-     b += "T:" + Escape(s.title) + "\n";
-     for (size_t i = 0; i < s.rows.size(); i++)
-         b += (int(i) == s.current ? "S:" : "I:") + Escape(s.rows[i]) + "\n";
-     if (s.hasText) {
-        size_t start = 0;
-        for (;;) {
-            size_t lf = s.text.find('\n', start);
-            b += "X:" + Escape(s.text.substr(start, lf == std::string::npos ? std::string::npos : lf - start)) + "\n";
-            if (lf == std::string::npos)
-               break;
-            start = lf + 1;
-            }
-        }
-     static const char *const buttonTags[4] = { "R:", "G:", "Y:", "B:" };
-     for (int i = 0; i < 4; i++)
-         if (!s.buttons[i].empty())
-            b += buttonTags[i] + Escape(s.buttons[i]) + "\n";
+  loop.Close();  // menus hold plugin code: gone before the libraries
+  if (Stop) {
+     for (auto p = plugins.rbegin(); p != plugins.rend(); ++p)
+         if (p->plugin)
+            p->plugin->Stop();
      }
-  const std::vector<hoststate::Message> &m = hoststate::Messages();
-  for (size_t i = *NextMessage; i < m.size(); i++)
-      b += std::string("M:") + TypeName(m[i].type) + ":" + Escape(m[i].text) + "\n";
-  *NextMessage = m.size();
-  return b;
+  for (auto p = plugins.rbegin(); p != plugins.rend(); ++p) {
+      if (p->plugin) {
+         if (p->destroyer)
+            p->destroyer(p->plugin);
+         else
+            delete p->plugin;
+         p->plugin = nullptr;
+         }
+      }
+  fflush(stdout);
+  for (auto p = plugins.rbegin(); p != plugins.rend(); ++p) {
+      if (p->handle)
+         dlclose(p->handle);
+      p->handle = nullptr;
+      }
 }
 
 void Host::OpenMainMenu()
@@ -216,6 +261,25 @@ void Host::Key(eKeys Key)
      return;
      }
   Settle(loop.Key(Key));
+}
+
+void Host::KeyToTheEnd(eKeys Key)
+{
+  // Each press that changes anything moves by a row at least: the rows of
+  // the list or text bound the presses.
+  const hoststate::Screen &s = hoststate::CurrentScreen();
+  for (int limit = s.listTotal + int(s.textRows.size()) + 1; limit > 0; limit--) {
+      Position before = Now();
+      this->Key(Key);
+      if (Now() == before || !loop.IsOpen())
+         break;
+      }
+}
+
+void Host::Resize(int Columns, int Lines)
+{
+  hoststate::SetScreenSize(TextColumns(Columns), AreaLines(Lines));
+  loop.Redisplay();
 }
 
 bool Host::Open(const std::string &Name)

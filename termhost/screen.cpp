@@ -1,16 +1,16 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// termhost's interactive mode: the screen model drawn with ncurses in the
-// manner of a TV menu.
+// termhost's interactive mode: frames painted with ncurses in the manner of
+// a TV menu.
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
-#include <iconv.h>
+#include <limits.h>
+#include <unistd.h>
 #include <wchar.h>
 #include <chrono>
 #include <string>
-#include <vector>
 
-#include "termhost.h"
-#include "vdr/tools.h"
+#include "frame.h"
+#include "screen.h"
 
 namespace termhost {
 
@@ -23,179 +23,101 @@ using Clock = std::chrono::steady_clock;
 // The host's default message time, for messages given 0 seconds.
 const int defaultMessageSeconds = 3;
 
-struct Shown {
+// A message with a time (all but status messages), until it runs out.
+struct Timed {
   bool active = false;
-  eMessageType type = mtStatus;
+  eMessageType type = mtInfo;
   std::string text;
   Clock::time_point until;
-} status;
+} timed;
 
-enum { pairTitle = 1, pairCurrent, pairRed, pairGreen, pairYellow, pairBlue, pairInfo, pairWarning, pairError, pairStatus };
+// On the message line while no message is up; cut to the width.
+const char *const hint = "Arrows PgUp PgDn Home End  Enter=Ok  Bksp=Back  r/g/y/b  m=Menu  q=quit";
 
-// Texts are in the system character set (null: UTF-8).
-std::wstring Wide(const std::string &s)
+enum { pairTitle = 1, pairCurrent, pairRed, pairGreen, pairYellow, pairBlue, pairInfo, pairWarning, pairError, pairStatus, pairHint };
+
+attr_t Attributes(Style S, short *Pair)
 {
-  std::wstring w;
-  const char *from = cCharSetConv::SystemCharacterTable();
-  iconv_t cd = iconv_open("WCHAR_T", from ? from : "UTF-8");
-  if (cd == (iconv_t)-1) {
-     for (unsigned char c : s)
-         w += wchar_t(c < 0x80 ? c : '?');
-     return w;
+  static const short pairs[] = {
+    0, pairTitle, pairCurrent, pairRed, pairGreen, pairYellow, pairBlue,
+    pairStatus, pairInfo, pairWarning, pairError, 0, pairHint,
+  };
+  *Pair = has_colors() ? pairs[S] : 0;
+  switch (S) {
+    case styleText:      return A_NORMAL;
+    case styleScrollbar: return A_NORMAL;
+    case styleHint:      return A_DIM;
+    case styleCurrent:   return has_colors() ? A_BOLD : A_REVERSE;
+    default:             return has_colors() ? A_BOLD : A_REVERSE | A_BOLD;
+    }
+}
+
+// The terminal's locale may not print every character: such glyphs are
+// drawn as '?' in each of their columns, so every glyph keeps its columns.
+bool Printable(const std::wstring &Wide)
+{
+  char buf[MB_LEN_MAX];
+  mbstate_t state{};
+  for (wchar_t c : Wide)
+      if (wcrtomb(buf, c, &state) == size_t(-1))
+         return false;
+  return true;
+}
+
+MessageLine Current()
+{
+  MessageLine line;
+  if (timed.active && Clock::now() >= timed.until)
+     timed.active = false;
+  if (timed.active) {
+     line.shown = true;
+     line.type = timed.type;
+     line.text = timed.text;
      }
-  std::string in = s;
-  char *ip = &in[0];
-  size_t il = in.size();
-  std::vector<wchar_t> out(in.size() + 1);
-  while (il > 0) {
-        char *op = (char *)out.data();
-        size_t ol = out.size() * sizeof(wchar_t);
-        size_t r = iconv(cd, &ip, &il, &op, &ol);
-        w.append(out.data(), (wchar_t *)op - out.data());
-        if (r == (size_t)-1 && errno != E2BIG) {
-           w += L'?';  // an invalid byte: show it and go on
-           ip++;
-           il--;
-           }
-        }
-  iconv_close(cd);
-  return w;
-}
-
-int Width(wchar_t c)
-{
-  if (c == L'\t')
-     return 1;
-  int n = wcwidth(c);
-  return n < 0 ? 0 : n;
-}
-
-// Writes at most Columns columns of Text at (Y, X); tabs become spaces.
-void Put(int Y, int X, const std::wstring &Text, int Columns)
-{
-  std::wstring shown;
-  int used = 0;
-  for (wchar_t c : Text) {
-      int n = Width(c);
-      if (used + n > Columns)
-         break;
-      shown += c == L'\t' ? L' ' : c;
-      used += n;
-      }
-  mvaddnwstr(Y, X, shown.c_str(), int(shown.size()));
-}
-
-// A text line cut into pieces of at most Columns columns.
-std::vector<std::wstring> Wrap(const std::wstring &Line, int Columns)
-{
-  std::vector<std::wstring> pieces;
-  std::wstring piece;
-  int used = 0;
-  for (wchar_t c : Line) {
-      int n = Width(c);
-      if (used + n > Columns && !piece.empty()) {
-         pieces.push_back(piece);
-         piece.clear();
-         used = 0;
-         }
-      piece += c;
-      used += n;
-      }
-  pieces.push_back(piece);
-  return pieces;
-}
-
-int AreaLines()
-{
-  return LINES > 4 ? LINES - 3 : 1;
-}
-
-void DrawStatus()
-{
-  int y = LINES - 2;
-  move(y, 0);
-  clrtoeol();
-  if (status.active && Clock::now() >= status.until)
-     status.active = false;
-  if (!status.active)
-     return;
-  int pair = status.type == mtError ? pairError : status.type == mtWarning ? pairWarning : status.type == mtInfo ? pairInfo : pairStatus;
-  attron(COLOR_PAIR(pair) | A_BOLD);
-  mvhline(y, 0, ' ', COLS);
-  Put(y, 1, Wide(status.text), COLS - 2);
-  attroff(COLOR_PAIR(pair) | A_BOLD);
+  else if (!hoststate::StatusLine().empty()) {
+     line.shown = true;
+     line.type = mtStatus;
+     line.text = hoststate::StatusLine();
+     }
+  return line;
 }
 
 void Draw()
 {
-  const hoststate::Screen &s = hoststate::CurrentScreen();
+  Frame frame(hoststate::CurrentScreen(), Current(), COLS, LINES, hint);
   erase();
-  attron(COLOR_PAIR(pairTitle) | A_BOLD);
-  mvhline(0, 0, ' ', COLS);
-  Put(0, 1, s.open ? Wide(s.title) : L"(no menu open: m = Menu, q = quit)", COLS - 2);
-  attroff(COLOR_PAIR(pairTitle) | A_BOLD);
-  int lines = AreaLines();
-  if (s.open) {
-     for (size_t i = 0; i < s.rows.size() && int(i) < lines; i++) {
-         bool current = int(i) == s.current;
-         if (current) {
-            attron(COLOR_PAIR(pairCurrent) | A_BOLD);
-            mvhline(1 + int(i), 0, ' ', COLS);
-            }
-         Put(1 + int(i), 2, Wide(s.rows[i]), COLS - 3);
-         if (current)
-            attroff(COLOR_PAIR(pairCurrent) | A_BOLD);
-         }
-     if (s.hasText) {
-        // The text area begins with the line the menu scrolled to.
-        int y = 1 + int(s.rows.size());
-        int line = 0;
-        size_t start = 0;
-        while (y <= lines) {
-              size_t lf = s.text.find('\n', start);
-              if (line >= s.textOffset) {
-                 std::string l = s.text.substr(start, lf == std::string::npos ? std::string::npos : lf - start);
-                 for (const std::wstring &piece : Wrap(Wide(l), COLS - 2)) {
-                     if (y > lines)
-                        break;
-                     Put(y++, 1, piece, COLS - 2);
-                     }
-                 }
-              if (lf == std::string::npos)
-                 break;
-              start = lf + 1;
-              line++;
-              }
-        }
-     static const int pairs[4] = { pairRed, pairGreen, pairYellow, pairBlue };
-     int w = COLS / 4;
-     for (int i = 0; i < 4; i++) {
-         if (s.buttons[i].empty())
-            continue;
-         std::wstring label = Wide(s.buttons[i]);
-         attron(COLOR_PAIR(pairs[i]) | A_BOLD);
-         mvhline(LINES - 1, i * w, ' ', w - 1);
-         int n = 0;
-         for (wchar_t c : label)
-             n += Width(c);
-         int x = i * w + (n < w - 1 ? (w - 1 - n) / 2 : 0);
-         Put(LINES - 1, x, label, w - 1);
-         attroff(COLOR_PAIR(pairs[i]) | A_BOLD);
-         }
-     }
-  DrawStatus();
+  for (int y = 0; y < frame.Lines(); y++) {
+      for (int x = 0; x < frame.Columns(); x++) {
+          const Cell &c = frame.At(y, x);
+          if (c.covered)
+             continue;
+          short pair;
+          attr_t attr = Attributes(c.style, &pair);
+          cchar_t cc;
+          if (Printable(c.wide))
+             setcchar(&cc, c.wide.c_str(), attr, pair, nullptr);
+          else {
+             setcchar(&cc, L"?", attr, pair, nullptr);
+             for (int k = 1; x + k < frame.Columns() && frame.At(y, x + k).covered; k++)
+                 mvadd_wch(y, x + k, &cc);
+             }
+          mvadd_wch(y, x, &cc);
+          }
+      }
   refresh();
 }
 
-// Skins.Message: shown at once, even when a blocking call follows.
+// Skins.Message: drawn at once, even when a blocking call follows (the
+// loading notice shows during the download).
 void OnMessage(const hoststate::Message &M)
 {
-  status.active = true;
-  status.type = M.type;
-  status.text = M.text;
-  status.until = Clock::now() + std::chrono::seconds(M.seconds > 0 ? M.seconds : defaultMessageSeconds);
-  DrawStatus();
-  refresh();
+  if (M.type != mtStatus) {
+     timed.active = true;
+     timed.type = M.type;
+     timed.text = M.text;
+     timed.until = Clock::now() + std::chrono::seconds(M.seconds > 0 ? M.seconds : defaultMessageSeconds);
+     }
+  Draw();
 }
 
 bool MapKey(int Ch, eKeys &Key)
@@ -203,8 +125,8 @@ bool MapKey(int Ch, eKeys &Key)
   switch (Ch) {
     case KEY_UP:        Key = kUp; return true;
     case KEY_DOWN:      Key = kDown; return true;
-    case KEY_LEFT:      Key = kLeft; return true;
-    case KEY_RIGHT:     Key = kRight; return true;
+    case KEY_LEFT: case KEY_PPAGE:  Key = kLeft; return true;
+    case KEY_RIGHT: case KEY_NPAGE: Key = kRight; return true;
     case '\n': case '\r': case KEY_ENTER: Key = kOk; return true;
     case KEY_BACKSPACE: case 127: case 8: case 27: Key = kBack; return true;
     case KEY_F(1): case 'r': Key = kRed; return true;
@@ -258,8 +180,9 @@ bool OpenScreen(int LogFd)
      init_pair(pairWarning, COLOR_BLACK, COLOR_YELLOW);
      init_pair(pairError, COLOR_WHITE, COLOR_RED);
      init_pair(pairStatus, COLOR_BLACK, COLOR_CYAN);
+     init_pair(pairHint, -1, -1);
      }
-  hoststate::SetScreenLines(AreaLines());
+  hoststate::SetScreenSize(TextColumns(COLS), AreaLines(LINES));
   hoststate::SetMessageHook(OnMessage);
   Draw();
   return true;
@@ -279,14 +202,14 @@ bool RunScreen(Host &H, const std::string &Open)
          continue;  // a tick: lets an expired message go
       if (ch == 'q')
          break;
-      if (ch == KEY_RESIZE) {
-         hoststate::SetScreenLines(AreaLines());
-         if (H.loop.Menu())
-            H.loop.Menu()->Show();
-         continue;
-         }
       eKeys key;
-      if (MapKey(ch, key))
+      if (ch == KEY_RESIZE)
+         H.Resize(COLS, LINES);
+      else if (ch == KEY_HOME)
+         H.KeyToTheEnd(kLeft);
+      else if (ch == KEY_END)
+         H.KeyToTheEnd(kRight);
+      else if (MapKey(ch, key))
          H.Key(key);
       }
   return true;

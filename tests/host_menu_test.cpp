@@ -138,6 +138,9 @@ TEST_F(HostMenu, CursorMovesOverSelectableRowsStopsAtTheEndsAndPages)
           ASSERT_FALSE(Screen().rows.empty());
           EXPECT_EQ(Screen().rows[0], s.shownFirst);
           EXPECT_EQ(int(Screen().rows.size()), std::min<int>(c.lines, int(c.pattern.size())));
+          // What a scroll bar needs: the whole list and the row shown first.
+          EXPECT_EQ(Screen().listTotal, int(c.pattern.size()));
+          EXPECT_EQ("row " + std::to_string(Screen().listOffset), s.shownFirst);
           EXPECT_EQ(CurrentRow(), "row " + std::to_string(s.current));
           }
       }
@@ -326,7 +329,15 @@ TEST_F(HostMenu, TextPageShowsItsTextAndTellsTheStatusMonitors)
       }
 }
 
-TEST_F(HostMenu, TextPageArrowsScrollByLineOrPageAndUpMeansUpOrLeft)
+// The text rows on screen, top to bottom.
+std::vector<std::string> ShownRows()
+{
+  const hoststate::Screen &s = Screen();
+  auto first = s.textRows.begin() + s.textOffset;
+  return std::vector<std::string>(first, first + s.TextRowsShown());
+}
+
+TEST_F(HostMenu, TextPageArrowsScrollByRowOrPageAndUpMeansUpOrLeft)
 {
   hoststate::SetScreenLines(10);
   cMenuText page("Page", Lines(30).c_str());
@@ -337,13 +348,13 @@ TEST_F(HostMenu, TextPageArrowsScrollByLineOrPageAndUpMeansUpOrLeft)
     { kDown, 1, false },
     { eKeys(kDown | k_Repeat), 2, false },
     { kUp, 1, true },
-    { kRight, 11, false },
-    { eKeys(kRight | k_Repeat), 21, false },
-    { kRight, 29, false },                  // stops at the last line
-    { kDown, 29, false },
-    { kLeft, 19, true },                    // Left scrolls up, a page
-    { eKeys(kUp | k_Repeat), 18, true },
-    { kLeft, 8, true },
+    { kRight, 11, false },                  // by the ten rows shown
+    { eKeys(kRight | k_Repeat), 20, false },// the last page: row 29 at the bottom
+    { kRight, 20, false },
+    { kDown, 20, false },
+    { kLeft, 10, true },                    // Left scrolls up, a page
+    { eKeys(kUp | k_Repeat), 9, true },
+    { kLeft, 0, true },
     { kLeft, 0, true },
   };
   for (const auto &s : steps) {
@@ -355,23 +366,119 @@ TEST_F(HostMenu, TextPageArrowsScrollByLineOrPageAndUpMeansUpOrLeft)
       EXPECT_EQ(n.scroll, s.up) << s.key;
       }
   EXPECT_EQ(hoststate::TextItemNotes().size(), sizeof(steps) / sizeof(steps[0]));
+  for (int i = 0; i < 3; i++)
+      page.ProcessKey(kRight);
+  EXPECT_EQ(ShownRows().front(), "line 20");
+  EXPECT_EQ(ShownRows().back(), "line 29");
   // Showing the text again starts it at the top.
   page.Display();
   EXPECT_EQ(Screen().textOffset, 0);
 }
 
-TEST_F(HostMenu, ShortTextDoesNotScrollPastItsLastLine)
+TEST_F(HostMenu, TextIsWrappedToTheAreaAndPagingReachesEveryRow)
+{
+  // One paragraph of 300 numbered words wrapped at 20 columns: the rows
+  // joined again are the text, and Right from top to bottom moves by the
+  // seven rows shown until the last page puts the last row at the bottom.
+  std::string text;
+  for (int i = 0; i < 300; i++)
+      text += (i ? " w" : "w") + std::to_string(i);
+  hoststate::SetScreenSize(20, 7);
+  cMenuText page("Page", text.c_str());
+  page.Display();
+  const hoststate::Screen &s = Screen();
+  ASSERT_GT(s.textRows.size(), 14u);
+  std::string joined;
+  for (const std::string &row : s.textRows) {
+      EXPECT_LE(row.size(), 20u) << row;
+      joined += (joined.empty() ? "" : " ") + row;
+      }
+  EXPECT_EQ(joined, text);
+  int last = int(s.textRows.size()) - 7;
+  for (int expected = 7; ; expected += 7) {
+      page.ProcessKey(kRight);
+      if (expected >= last) {
+         EXPECT_EQ(s.textOffset, last);
+         break;
+         }
+      ASSERT_EQ(s.textOffset, expected);
+      }
+  EXPECT_EQ(ShownRows().back(), s.textRows.back());
+}
+
+TEST_F(HostMenu, TextThatFitsDoesNotScrollAndAShortOneStopsAtItsLastPage)
 {
   cMenuText page("Page", "a\nb\nc");
   page.Display();
   for (eKeys k : { kRight, kDown, kRight })
       page.ProcessKey(k);
+  EXPECT_EQ(Screen().textOffset, 0);
+  cMenuText longer("Page", Lines(12).c_str());
+  longer.Display();
+  for (eKeys k : { kRight, kDown, kRight })
+      longer.ProcessKey(k);
   EXPECT_EQ(Screen().textOffset, 2);
+  EXPECT_EQ(ShownRows().back(), "line 11");
   cMenuText empty("Empty", NULL);
   empty.Display();
   EXPECT_FALSE(Screen().hasText);
+  EXPECT_THAT(Screen().textRows, IsEmpty());
   page.ProcessKey(kDown);
   EXPECT_EQ(Screen().textOffset, 0);
+}
+
+TEST_F(HostMenu, ANewSizeWrapsTheTextAnewKeepingItsFirstShownWord)
+{
+  std::string text;
+  for (int i = 0; i < 200; i++)
+      text += (i ? " w" : "w") + std::to_string(i);
+  hoststate::SetScreenSize(30, 5);
+  cMenuText page("Page", text.c_str());
+  page.Display();
+  for (int i = 0; i < 12; i++)
+      page.ProcessKey(kDown);
+  std::string first = ShownRows().front().substr(0, ShownRows().front().find(' '));
+  struct { int columns, lines; } sizes[] = { { 50, 8 }, { 12, 3 }, { 30, 5 } };
+  for (const auto &z : sizes) {
+      SCOPED_TRACE(z.columns);
+      hoststate::SetScreenSize(z.columns, z.lines);
+      for (const std::string &row : Screen().textRows)
+          EXPECT_LE(int(row.size()), z.columns);
+      // The first shown row holds that word.
+      EXPECT_THAT(" " + ShownRows().front() + " ", ::testing::HasSubstr(" " + first + " "));
+      }
+  // Back at the first size, the same row is first again.
+  EXPECT_EQ(ShownRows().front().substr(0, first.size() + 1), first + " ");
+  // A size that shows it all goes back to the top: nothing is left below.
+  hoststate::SetScreenSize(1000, 10);
+  EXPECT_EQ(Screen().textOffset, 0);
+}
+
+TEST_F(HostMenu, RedisplayDrawsTheInnermostSubMenuKeepingRowAndTextPosition)
+{
+  hoststate::MenuLoop loop;
+  cTestMenu *parent = new cTestMenu("Parent", std::string(30, 'S'));
+  loop.Open(parent);
+  for (int i = 0; i < 14; i++)
+      loop.Key(kDown);
+  ASSERT_EQ(CurrentRow(), "row 14");
+  hoststate::SetScreenSize(40, 4);
+  loop.Redisplay();
+  EXPECT_EQ(Screen().rows.size(), 4u);
+  EXPECT_EQ(CurrentRow(), "row 14");
+
+  parent->AddSubMenu(new cTestText("Sub", Lines(40).c_str(), fontOsd));
+  for (int i = 0; i < 9; i++)
+      loop.Key(kDown);
+  ASSERT_EQ(ShownRows().front(), "line 9");
+  hoststate::SetScreenSize(40, 12);
+  loop.Redisplay();
+  EXPECT_EQ(Screen().title, "Sub");
+  EXPECT_EQ(ShownRows().front(), "line 9");
+  EXPECT_EQ(ShownRows().size(), 12u);
+  loop.Key(kBack);
+  EXPECT_EQ(Screen().title, "Parent");
+  EXPECT_EQ(CurrentRow(), "row 14");
 }
 
 TEST_F(HostMenu, TextPageOkAndBackCloseOtherKeysContinue)

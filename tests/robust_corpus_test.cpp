@@ -12,6 +12,7 @@
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ class DocumentsTest : public ::testing::Test {
           ASSERT_NE(f.text, nullptr) << f.name;
           EXPECT_LT(strlen(f.text), f.room) << f.name << " of item " << n;
           if (utf8System) {
-            EXPECT_TRUE(robust::ValidUtf8(f.text)) << f.name << " of item " << n << ": " << f.text;
+            EXPECT_TRUE(Utf8Valid(f.text)) << f.name << " of item " << n << ": " << f.text;
           }
         }
         EXPECT_NE(it->GetTitle()[0], 0) << "item " << n << " listed without a title";

@@ -43,10 +43,8 @@ const char *feed =
 const std::string mainMenu = "T:VDR\nS: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nI: 5 Deverezu\nI: 6 Setup\n";
 const std::string mainMenuOnPlugin = "T:VDR\nI: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nS: 5 Deverezu\nI: 6 Setup\n";
 // The loading notice, shown in the status line during the download and
-// taken down once the menu is built (termhost prints the take-down as an
-// empty status message).
+// taken down once the menu is built (a take-down prints nothing).
 const std::string loading = "M:status:Loading Deverezu items ...\n";
-const std::string takeDown = "M:status:\n";
 const std::string listHead = "T:Select Deverezu item\n";
 const std::string blue = "B:Impressum\n";
 
@@ -99,7 +97,7 @@ TEST_P(TermhostScript, PrintsEveryBlock)
 const E2eCase e2eCases[] = {
   {"BrowseAFeed", "Loopback: URL/feed.xml\nSecond: URL/bad.xml\n", "5 Down Ok Blue Ok Ok Back Back",
    "== start\n" + mainMenu +
-   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading + takeDown +
+   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
    "== Down\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
    "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
    "== Blue\nT:Deverezu-Impressum\n" + NoticeLines() +
@@ -109,16 +107,16 @@ const E2eCase e2eCases[] = {
    "== Back\n"},
   {"FirstItemPage", "Loopback: URL/feed.xml\n", "5 Ok",
    "== start\n" + mainMenu +
-   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading + takeDown +
+   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
    "== Ok\nT:Deverezu item\nX:Mon, 17 Mar 2025 10:00:00 +0100\nX:\nX:Grüße aus Köln\nX:\nX:Text mit fetten Wörtern.\n" + blue},
   {"FeedNotFound", "Gone: URL/missing.xml\n", "5 Ok Blue",
    "== start\n" + mainMenu +
-   "== 5\n" + listHead + blue + loading + "M:error:Can't download Deverezu item!\n" + takeDown +
+   "== 5\n" + listHead + blue + loading + "M:error:Can't download Deverezu item!\n" +
    "== Ok\n" + listHead + blue +
    "== Blue\nT:Deverezu-Impressum\n" + NoticeLines()},
   {"MalformedFeed", "Bad: URL/bad.xml\n", "5",
    "== start\n" + mainMenu +
-   "== 5\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n" + takeDown},
+   "== 5\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n"},
   {"NoListFile", nullptr, "5 Back",
    "== start\n" + mainMenu + "M:info:ConfigFile deverezu.conf not found!\n" +
    "== 5\n" + listHead + blue +

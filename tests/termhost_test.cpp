@@ -1,11 +1,17 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The terminal host as a program: script mode with the real plugin library,
-// its command line and its errors.
+// its command line and its errors, and the screen it draws.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <locale.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <wchar.h>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,9 +71,9 @@ std::string MainMenu(int Current)
 }
 
 const std::string notFound = "M:info:ConfigFile deverezu.conf not found!\n";
-// The loading notice in the status line and its take-down, which termhost
-// prints as an empty status message; only a feed to download shows them.
-const std::string loading = "M:status:Loading Deverezu items ...\nM:status:\n";
+// The loading notice in the status line; only a feed to download shows it.
+// Its take-down prints nothing.
+const std::string loading = "M:status:Loading Deverezu items ...\n";
 const std::string startBlock = "== start\n" + MainMenu(0) + notFound;
 
 TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
@@ -133,7 +139,7 @@ TEST_F(Termhost, BuiltInEntriesOnlySayTheyAreNotAvailable)
       std::string keys = c.keys, last = keys.substr(keys.rfind(' ') + 1);
       std::string block = "== " + last + "\n" + MainMenu(c.current);
       if (*c.shown)
-         block += std::string("M:status:") + c.shown + ": not available in termhost\n";
+         block += std::string("M:info:") + c.shown + ": not available in termhost\n";
       ASSERT_GE(r.out.size(), block.size());
       EXPECT_EQ(r.out.substr(r.out.size() - block.size()), block);
       // No built-in entry opens a menu.
@@ -227,7 +233,7 @@ TEST_F(Termhost, OsdLanguageFromTheSetupFile)
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out,
         "== start\n" + MainMenu(0) +
-        "== 5\nT:" + c.title + "\nS:Eins\nB:Impressum\nM:status:" + c.loading + "\nM:status:\n"
+        "== 5\nT:" + c.title + "\nS:Eins\nB:Impressum\nM:status:" + c.loading + "\n"
         "== Ok\nT:" + c.page + "\nX:\nX:\nX:Eins\nX:\nX:\nB:Impressum\n");
       }
 }
@@ -252,6 +258,16 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "--open", "nosuch" }, "plugin 'nosuch' has no main-menu entry to open" },
     { { "--open" }, "needs an argument" },
     { { "--localedir", none }, "locale directory '" + none + "' does not exist" },
+    // Every title would convert to nothing.
+    { { "--charset", "NO-SUCH-SET" }, "unknown character set 'NO-SUCH-SET'" },
+    { { "--screen", "80" }, "invalid screen size '80'" },
+    { { "--screen", "80x" }, "invalid screen size '80x'" },
+    { { "--screen", "x24" }, "invalid screen size 'x24'" },
+    { { "--screen", "9x24" }, "invalid screen size '9x24'" },
+    { { "--screen", "80x3" }, "invalid screen size '80x3'" },
+    { { "--screen", "80x24x" }, "invalid screen size '80x24x'" },
+    { { "--screen", "80x24", "--keys", "Size:80x2" }, "unknown key 'Size:80x2'" },
+    { { "--keys", "Size:" }, "unknown key 'Size:'" },
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config };
@@ -313,12 +329,415 @@ TEST_F(Termhost, CharsetIsHandedToThePlugin)
       }
 }
 
-TEST_F(Termhost, HelpPrintsUsage)
+TEST_F(Termhost, HelpTellsOptionsListFileAndKeys)
 {
   Result r = Run({ "-h" });
   EXPECT_EQ(r.status, 0);
-  EXPECT_THAT(r.out, HasSubstr("Usage: termhost"));
-  EXPECT_THAT(r.out, HasSubstr("--keys"));
+  for (const char *part : { "Usage: termhost", "--keys", "--screen WxH", "DIR/plugins/deverezu.conf",
+                            "\"Name: URL\"", "PgUp/PgDn", "Home/End", "Size:WxH", "q = quit" })
+      EXPECT_THAT(r.out, HasSubstr(part));
+}
+
+// --- The screen as drawn (--screen) -------------------------------------------------
+
+// A block of script output: its head, its other lines and its P: lines
+// (unescaped).
+struct Block {
+  std::string head;
+  std::vector<std::string> lines, screen;
+};
+
+std::string Unescape(const std::string &s)
+{
+  std::string r;
+  for (size_t i = 0; i < s.size(); i++) {
+      if (s[i] == '\\' && i + 1 < s.size()) {
+         char c = s[++i];
+         r += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+         }
+      else
+         r += s[i];
+      }
+  return r;
+}
+
+std::vector<Block> Blocks(const std::string &Out)
+{
+  std::vector<Block> blocks;
+  std::istringstream in(Out);
+  std::string line;
+  while (std::getline(in, line)) {
+        if (line.compare(0, 3, "== ") == 0)
+           blocks.push_back(Block{ line.substr(3), {}, {} });
+        else if (blocks.empty())
+           ADD_FAILURE() << "a line before the first block: " << line;
+        else if (line.compare(0, 2, "P:") == 0)
+           blocks.back().screen.push_back(Unescape(line.substr(2)));
+        else
+           blocks.back().lines.push_back(line);
+        }
+  return blocks;
+}
+
+// A line of UTF-8 text as a terminal shows it: its characters, each with
+// its columns; false when one is not printable at all.
+bool Glyphs(const std::string &Utf8, std::vector<std::pair<std::wstring, int>> *Glyphs)
+{
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  locale_t saved = uselocale(utf8);
+  std::wstring w(Utf8.size() + 1, L'\0');
+  size_t n = mbstowcs(&w[0], Utf8.c_str(), w.size());
+  bool ok = n != size_t(-1);
+  for (size_t i = 0; ok && i < n; i++) {
+      int c = wcwidth(w[i]);
+      if (c < 0)
+         ok = false;
+      else if (c == 0 && !Glyphs->empty())
+         Glyphs->back().first += w[i];
+      else
+         Glyphs->push_back({ std::wstring(1, w[i]), c });
+      }
+  uselocale(saved);
+  return ok;
+}
+
+int Width(const std::string &Utf8)
+{
+  std::vector<std::pair<std::wstring, int>> g;
+  if (!Glyphs(Utf8, &g))
+     return -1;
+  int n = 0;
+  for (const auto &x : g)
+      n += x.second;
+  return n;
+}
+
+// Columns [From, To) of a line, blanks at the end dropped.
+std::string Cut(const std::string &Utf8, int From, int To)
+{
+  std::vector<std::pair<std::wstring, int>> g;
+  Glyphs(Utf8, &g);
+  std::wstring w;
+  int x = 0;
+  for (const auto &c : g) {
+      if (x >= From && x + c.second <= To)
+         w += c.first;
+      x += c.second;
+      }
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
+  locale_t saved = uselocale(utf8);
+  std::string r(w.size() * MB_LEN_MAX + 1, '\0');
+  r.resize(wcstombs(&r[0], w.c_str(), r.size()));
+  uselocale(saved);
+  return r.substr(0, r.find_last_not_of(' ') + 1);
+}
+
+// The text a block's X: lines hold.
+std::string PageText(const Block &B)
+{
+  std::string text;
+  bool first = true;
+  for (const std::string &l : B.lines) {
+      if (l.compare(0, 2, "X:") != 0)
+         continue;
+      text += (first ? "" : "\n") + Unescape(l.substr(2));
+      first = false;
+      }
+  return text;
+}
+
+// White space runs as one blank, none at the ends.
+std::string Collapse(const std::string &s)
+{
+  std::istringstream in(s);
+  std::string word, r;
+  while (in >> word)
+        r += (r.empty() ? "" : " ") + word;
+  return r;
+}
+
+const std::string track = "\xe2\x94\x82", thumb = "\xe2\x96\x88";
+
+class TermhostScreen : public Termhost {
+ protected:
+  // Runs a script at W x H in UTF-8 and checks what every screen must be:
+  // H lines, none wider than W, none ending in a blank, every character
+  // printable.
+  std::vector<Block> Script(const std::string &Keys, int W, int H)  // W, H: copies, Size: changes them
+  {
+    Result r = Run({ "-c", config, "-l", "0", "--charset", "UTF-8", "--screen", std::to_string(W) + "x" + std::to_string(H),
+                     "--keys", Keys }, { "LC_ALL=C.UTF-8" });
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<Block> blocks = Blocks(r.out);
+    for (const Block &b : blocks) {
+        if (b.head.compare(0, 5, "Size:") == 0) {
+           EXPECT_EQ(sscanf(b.head.c_str(), "Size:%dx%d", &W, &H), 2);
+           }
+        EXPECT_EQ(int(b.screen.size()), H) << b.head;
+        for (const std::string &l : b.screen) {
+            int w = Width(l);
+            EXPECT_GE(w, 0) << b.head << ": an unprintable character in \"" << l << "\"";
+            EXPECT_LE(w, W) << b.head << ": " << l;
+            EXPECT_TRUE(l.empty() || l.back() != ' ') << b.head << ": \"" << l << "\"";
+            }
+        }
+    return blocks;
+  }
+  // The text rows shown: the menu area without the scroll bar.
+  static std::vector<std::string> AreaRows(const Block &B, int W, int H)
+  {
+    std::vector<std::string> rows;
+    for (int y = 1; y <= H - 3 && size_t(y) < B.screen.size(); y++)
+        rows.push_back(Cut(B.screen[size_t(y)], 1, W - 2));
+    return rows;
+  }
+  // Opens a page with Open, then reads it to its end twice: row by row with
+  // Down and page by page with Right. Down moves by one row; the rows so
+  // seen are the whole text, words whole and in order, the last row at the
+  // bottom in the end; each Right shows the rows right after the page
+  // before, the last page ending with the last row.
+  void ReadToTheEnd(const std::string &Open, int W, int H)
+  {
+    const int area = H - 3;
+    std::vector<Block> opened = Script(Open, W, H);
+    ASSERT_FALSE(opened.empty());
+    std::string text = PageText(opened.back());
+    ASSERT_FALSE(text.empty());
+    // Rows are at least half full on average, but for the line ends.
+    int presses = int(2 * text.size() / size_t(W - 3)) + int(std::count(text.begin(), text.end(), '\n')) + 2;
+    std::string keys = Open;
+    for (int i = 0; i < presses; i++)
+        keys += " Down";
+    std::vector<Block> down = Script(keys, W, H);
+    ASSERT_EQ(down.size(), opened.size() + size_t(presses));
+    std::vector<std::string> rows = AreaRows(down[opened.size() - 1], W, H);
+    for (size_t k = opened.size(); k < down.size(); k++) {
+        std::vector<std::string> before = AreaRows(down[k - 1], W, H), now = AreaRows(down[k], W, H);
+        if (now == before)
+           continue;
+        ASSERT_EQ(std::vector<std::string>(now.begin(), now.end() - 1), std::vector<std::string>(before.begin() + 1, before.end()))
+          << "Down " << k << " moved by more than a row";
+        rows.push_back(now.back());
+        }
+    // The end was reached: the last presses changed nothing.
+    EXPECT_EQ(AreaRows(down.back(), W, H), AreaRows(down[down.size() - 2], W, H));
+    if (int(rows.size()) <= area) {
+       while (!rows.empty() && rows.back().empty())
+             rows.pop_back();  // below a text that fits
+       }
+    std::string joined;
+    for (const std::string &r : rows) {
+        EXPECT_TRUE(r.empty() || r[0] != ' ') << "a row starting with a blank: " << r;
+        // A row broken after a hyphen goes on in the same word.
+        bool hyphen = r.size() > 1 && r.back() == '-' && r[r.size() - 2] != ' ';
+        joined += r + (hyphen ? "" : " ");
+        }
+    EXPECT_EQ(Collapse(joined), Collapse(text));
+    std::string lastWord = Collapse(text).substr(Collapse(text).rfind(' ') + 1);
+    EXPECT_EQ(Collapse(" " + rows.back()).substr(Collapse(" " + rows.back()).rfind(' ') + 1), lastWord);
+    if (int(rows.size()) > area) {
+       // The last row at the bottom.
+       EXPECT_EQ(AreaRows(down.back(), W, H).back(), rows.back());
+       // The scroll bar: thumb on top at first, at the bottom in the end.
+       const Block &first = down[opened.size() - 1], &last = down.back();
+       EXPECT_EQ(Cut(first.screen[1], W - 1, W), thumb);
+       EXPECT_EQ(Cut(last.screen[size_t(area)], W - 1, W), thumb);
+       EXPECT_EQ(Cut(first.screen[size_t(area)], W - 1, W), track);
+       EXPECT_EQ(Cut(last.screen[1], W - 1, W), track);
+       }
+
+    keys = Open;
+    int pages = int(rows.size()) / area + 2;
+    for (int i = 0; i < pages; i++)
+        keys += " Right";
+    std::vector<Block> right = Script(keys, W, H);
+    ASSERT_EQ(right.size(), opened.size() + size_t(pages));
+    for (int k = 0; k <= pages; k++) {
+        size_t from = std::min(size_t(k * area), rows.size() > size_t(area) ? rows.size() - size_t(area) : 0);
+        size_t to = std::min(from + size_t(area), rows.size());
+        std::vector<std::string> expected(rows.begin() + long(from), rows.begin() + long(to));
+        expected.resize(size_t(area));
+        EXPECT_EQ(AreaRows(right[opened.size() - 1 + size_t(k)], W, H), expected) << "page " << k;
+        }
+  }
+};
+
+// RSS with one item: Title and Description as they stand (escape them).
+std::string OneItem(const std::string &Title, const std::string &Description)
+{
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>T</title>\n"
+         "<item><title>" + Title + "</title><pubDate>Mon, 17 Mar 2025 10:00:00 +0100</pubDate>"
+         "<description>" + Description + "</description></item>\n</channel></rss>\n";
+}
+
+TEST_F(TermhostScreen, ALongParagraphIsReadToItsLastWordWithDownAndWithRight)
+{
+  // 7 KB in one paragraph; words of every length up to 14 letters.
+  std::string paragraph;
+  for (int i = 0; paragraph.size() < 7000; i++)
+      paragraph += (i ? " " : "") + std::string("word") + std::to_string(i) + std::string(size_t(i * 7 % 9), 'x');
+  paragraph += " THE-END.";
+  UseFeed(OneItem("A long read", paragraph));
+  for (auto size : { std::make_pair(40, 10), std::make_pair(80, 24), std::make_pair(200, 50) }) {
+      SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+      ReadToTheEnd("5 Ok", size.first, size.second);
+      }
+}
+
+TEST_F(TermhostScreen, PagingShortParagraphsSkipsNoRow)
+{
+  std::string description;
+  for (int i = 1; i <= 49; i++)
+      description += "&lt;p&gt;Paragraph " + std::to_string(i) + " of 49.";
+  UseFeed(OneItem("Many paragraphs", description));
+  ReadToTheEnd("5 Ok", 80, 24);
+  // Every paragraph was on some page.
+  std::string keys = "5 Ok";
+  for (int i = 0; i < 4; i++)
+      keys += " Right";
+  std::string seen;
+  for (const Block &b : Script(keys, 80, 24))
+      for (const std::string &row : AreaRows(b, 80, 24))
+          seen += row + "\n";
+  for (int i = 1; i <= 49; i++)
+      EXPECT_THAT(seen, HasSubstr("Paragraph " + std::to_string(i) + " of 49.\n"));
+}
+
+TEST_F(TermhostScreen, TheNoticeKeepsItsWordsWhole)
+{
+  // Wrapped at the word before "general", never inside it.
+  ReadToTheEnd("5 Blue", 40, 10);
+  ReadToTheEnd("5 Blue", 61, 12);
+}
+
+TEST_F(TermhostScreen, ListsAndPagesAsDrawn)
+{
+  std::string rss = "<rss version=\"2.0\"><channel>";
+  for (int i = 1; i <= 7; i++)
+      rss += "<item><title>Item " + std::to_string(i) + "</title><description>Text " + std::to_string(i) + ".</description></item>";
+  UseFeed(rss + "</channel></rss>");
+  std::vector<Block> b = Script("5 Right Ok", 40, 8);
+  ASSERT_EQ(b.size(), 4u);
+  auto Row = [](const std::string &Text, const std::string &Bar) { return " " + Text + std::string(size_t(38 - Text.size()), ' ') + Bar; };
+  const std::string buttons = std::string(30, ' ') + "Impressum";
+  // Five of seven rows shown: a thumb of four rows, on top, then at the end.
+  EXPECT_EQ(b[1].screen, std::vector<std::string>({ " Select Deverezu item",
+            Row("Item 1", thumb), Row("Item 2", thumb), Row("Item 3", thumb), Row("Item 4", thumb), Row("Item 5", track),
+            "", buttons }));
+  EXPECT_EQ(b[2].screen, std::vector<std::string>({ " Select Deverezu item",
+            Row("Item 3", track), Row("Item 4", thumb), Row("Item 5", thumb), Row("Item 6", thumb), Row("Item 7", thumb),
+            "", buttons }));
+  // A page that fits has no scroll bar.
+  EXPECT_EQ(b[3].screen, std::vector<std::string>({ " Deverezu item", "", "", " Item 6", "", " Text 6.", "", buttons }));
+}
+
+TEST_F(TermhostScreen, TheMessageLineShowsAMessageWhileItIsUp)
+{
+  struct Case { const char *name; bool feed; std::string keys; std::vector<std::string> messageLines; };
+  const Case cases[] = {
+    // The loading notice is gone once the list is there.
+    { "list", true, "5 Ok", { "", "", "" } },
+    // A message shows in the block of its key; the next key finds it gone.
+    { "no feed", false, "5 Ok", { " ConfigFile deverezu.conf not found!", "", "" } },
+    { "built-in entry", true, "Ok Down", { "", " Schedule: not available in termhost", "" } },
+  };
+  for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      testutil::RemoveTree(config + "/plugins");
+      if (c.feed)
+         UseFeed(OneItem("One", "Text."));
+      std::vector<Block> b = Script(c.keys, 40, 10);
+      ASSERT_EQ(b.size(), c.messageLines.size());
+      for (size_t i = 0; i < b.size(); i++)
+          EXPECT_EQ(b[i].screen[8], c.messageLines[i]) << b[i].head;
+      }
+  testutil::RemoveTree(config + "/plugins");
+  UseFeed("<rss><channel><item><title>Kept</title></item><item></channel></rss>");
+  std::vector<Block> b = Script("5 Ok", 40, 10);
+  ASSERT_EQ(b.size(), 3u);
+  EXPECT_EQ(b[1].screen[8], " Can't parse Deverezu item!");
+  EXPECT_EQ(b[2].screen[8], "");
+}
+
+TEST_F(TermhostScreen, AResizeRedrawsTheOpenMenuKeepingRowAndPosition)
+{
+  std::string rss = "<rss version=\"2.0\"><channel>";
+  std::string words;
+  for (int i = 0; i < 400; i++)
+      words += (i ? " w" : "w") + std::to_string(i);
+  for (int i = 1; i <= 30; i++)
+      rss += "<item><title>Item " + std::to_string(i) + "</title><description>" + words + "</description></item>";
+  UseFeed(rss + "</channel></rss>");
+  // The notice opened from an item page stays the notice.
+  for (const char *size : { "Size:100x30", "Size:200x50", "Size:40x10" }) {
+      std::vector<Block> b = Script(std::string("5 Ok Blue ") + size, 40, 10);
+      ASSERT_EQ(b.size(), 5u);
+      EXPECT_EQ(b[4].lines[0], "T:Deverezu-Impressum") << size;
+      EXPECT_EQ(b[4].screen[0], " Deverezu-Impressum") << size;
+      EXPECT_THAT(b[4].screen[1], ::testing::StartsWith(" Responsible for the content")) << size;
+      }
+  // An item page keeps its first shown word in view.
+  std::vector<Block> b = Script("5 Ok Right Right Size:70x14 Size:40x10", 40, 10);
+  ASSERT_EQ(b.size(), 7u);
+  std::string first = AreaRows(b[4], 40, 10)[0];
+  first = first.substr(0, first.find(' '));
+  ASSERT_NE(first, "w0");
+  for (size_t k : { 5, 6 }) {
+      EXPECT_EQ(int(b[k].screen.size()), k == 5 ? 14 : 10);
+      EXPECT_THAT(" " + AreaRows(b[k], k == 5 ? 70 : 40, k == 5 ? 14 : 10)[0] + " ", HasSubstr(" " + first + " ")) << b[k].head;
+      }
+  EXPECT_EQ(AreaRows(b[6], 40, 10), AreaRows(b[4], 40, 10));
+  // A list keeps its current row, in view at the new size.
+  b = Script("5 Down Down Down Down Down Down Down Down Down Size:40x6 Size:60x30", 40, 10);
+  ASSERT_EQ(b.size(), 13u);
+  for (size_t k : { 11, 12 }) {
+      EXPECT_THAT(b[k].lines, ::testing::Contains("S:Item 10")) << b[k].head;
+      EXPECT_THAT(b[k].screen, ::testing::Contains(::testing::StartsWith(" Item 10 "))) << b[k].head;
+      }
+  EXPECT_EQ(b[11].screen.size(), 6u);
+  // Taller, the page fills up: its last row is the list's.
+  EXPECT_THAT(b[12].screen[30 - 3], ::testing::StartsWith(" Item 30 "));
+  EXPECT_THAT(b[12].screen[1], ::testing::StartsWith(" Item 4 "));
+}
+
+TEST_F(TermhostScreen, ControlCharactersAreShownAsAPlaceholderInTheirColumn)
+{
+  // windows-1252 quotes labelled ISO-8859-1 become C1 characters; a tab
+  // in the title.
+  std::string description;
+  for (int i = 0; i < 60; i++)
+      description += "\x93quoted\x94 \x85 word\x96 ";
+  UseFeed("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<rss version=\"2.0\"><channel>"
+          "<item><title>\x84Gr\xfc\xdf" "e\x93\tand\x9f more</title><description>" + description + "</description></item>"
+          "</channel></rss>\n");
+  std::vector<Block> b = Script("5 Ok Down Right", 40, 10);  // widths checked in Script
+  ASSERT_EQ(b.size(), 5u);
+  const std::string fffd = "\xef\xbf\xbd";
+  EXPECT_EQ(Cut(b[1].screen[1], 0, 39), " " + fffd + "Gr\xc3\xbc\xc3\x9f" "e" + fffd + " and" + fffd + " more");
+  // The model keeps the text as it is.
+  EXPECT_THAT(b[1].lines, ::testing::Contains("S:\xc2\x84Gr\xc3\xbc\xc3\x9f" "e\xc2\x93\\tand\xc2\x9f more"));
+  for (size_t k = 2; k < b.size(); k++)
+      for (const std::string &row : AreaRows(b[k], 40, 10))
+          EXPECT_EQ(row.find("\xc2\x93"), std::string::npos) << row;
+  EXPECT_THAT(AreaRows(b[2], 40, 10)[4], ::testing::StartsWith(fffd + "quoted" + fffd + " " + fffd + " word" + fffd));
+}
+
+TEST_F(TermhostScreen, RealFeedsFromTheCorpus)
+{
+  const char *env = getenv("DEVEREZU_CORPUS");
+  std::string corpus = env && *env ? env : std::string(SOURCE_DIR) + "/../shared/corpus";
+  const std::string long1 = corpus + "/real/netnewswire-rsparser/dcrainmaker.xml";
+  const std::string c1 = corpus + "/real/kde-syndication/schockwellenreiter.xml";
+  struct stat st;
+  if (stat(long1.c_str(), &st) != 0 || stat(c1.c_str(), &st) != 0)
+     GTEST_SKIP() << "no corpus at " << corpus;
+  // The first item's long first paragraph, read to the item's last word.
+  UseFeed(ReadFile(long1));
+  ReadToTheEnd("5 Ok", 40, 10);
+  // Titles and text with C1 characters: checked in Script.
+  WriteFile(dir + "/feed.xml", ReadFile(c1));
+  std::vector<Block> b = Script("5 Ok Down Right", 40, 10);
+  EXPECT_EQ(b.size(), 5u);
 }
 
 }  // namespace

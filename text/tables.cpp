@@ -3,6 +3,8 @@
 // never longer than their keys, so every replacement works in place.
 #include "text/tools.h"
 
+#include <string>
+
 const tHtmlReplace ParagraphTable[] = {
   { "<p>", "\n" },
   };
@@ -64,3 +66,36 @@ const tHtmlReplace EntityTable[] = {
 const unsigned int EntityTableRows = sizeof(EntityTable) / sizeof(EntityTable[0]);
 
 static_assert(sizeof(EntityTable) / sizeof(EntityTable[0]) == 47, "the entity table has 47 rows");
+
+// --- The entity table in the system character set ------------------------------
+
+const tHtmlReplace *EntityTableFor(const char *Set)
+{
+  if (!Set)
+     return EntityTable;
+  static std::string cachedSet;
+  static std::string values[EntityTableRows];
+  static tHtmlReplace rows[EntityTableRows];
+  if (rows[0].key && cachedSet == Set)
+     return rows;
+  for (unsigned int i = 0; i < EntityTableRows; i++) {
+      const char *value = EntityTable[i].value;
+      int n = int(strlen(value));
+      bool ascii = true;
+      for (int j = 0; j < n; j++) {
+          if ((unsigned char)value[j] >= 0x80)
+             ascii = false;
+          }
+      if (ascii)
+         values[i] = value;
+      else {
+         // No room beyond the UTF-8 length: the value must stay no longer than its key.
+         char out[8];
+         int done = charsetconv(out, n, value, n, "UTF-8", Set);
+         values[i] = done > 0 ? std::string(out, size_t(done)) : std::string("?");
+         }
+      rows[i] = tHtmlReplace{ EntityTable[i].key, values[i].c_str() };
+      }
+  cachedSet = Set;
+  return rows;
+}

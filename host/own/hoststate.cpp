@@ -11,6 +11,7 @@ std::string statusLine;
 std::vector<TextItemNote> textItemNotes;
 Screen screen;
 int screenLines = 10;
+int screenColumns = 60;
 void (*messageHook)(const Message &) = nullptr;
 }  // namespace
 
@@ -20,7 +21,18 @@ std::vector<TextItemNote> &TextItemNotes() { return textItemNotes; }
 const Screen &CurrentScreen() { return screen; }
 Screen &EditScreen() { return screen; }
 int ScreenLines() { return screenLines; }
-void SetScreenLines(int Lines) { screenLines = Lines > 0 ? Lines : 1; }
+int ScreenColumns() { return screenColumns; }
+void SetScreenLines(int Lines) { SetScreenSize(screenColumns, Lines); }
+
+void WrapScreenText(size_t Keep);  // textarea.cpp
+
+void SetScreenSize(int Columns, int Lines)
+{
+  size_t keep = TextPosition();
+  screenColumns = Columns > 0 ? Columns : 1;
+  screenLines = Lines > 0 ? Lines : 1;
+  WrapScreenText(keep);
+}
 void SetMessageHook(void (*Hook)(const Message &)) { messageHook = Hook; }
 
 // Skins.Message reaches the hook through here (see skins.cpp).
@@ -67,6 +79,25 @@ eOSState MenuLoop::Key(eKeys Key)
   if (state == osBack || state == osEnd)
      Close();
   return state;
+}
+
+void MenuLoop::Redisplay()
+{
+  if (!menu)
+     return;
+  if (!menu->IsMenu()) {
+     menu->Show();
+     return;
+     }
+  cOsdMenu *m = static_cast<cOsdMenu *>(menu);
+  while (m->subMenu)
+        m = m->subMenu;
+  std::string text = screen.hasText ? screen.text : std::string();
+  bool hadText = screen.hasText;
+  size_t at = TextPosition();
+  m->Display();
+  if (hadText && screen.hasText && screen.text == text)
+     ShowTextAt(at);
 }
 
 void MenuLoop::Close()

@@ -205,6 +205,7 @@ void cOsdMenu::Display(void)
      for (cOsdItem *item = Get(first); item && i - first < maxItems; item = Next(item), i++)
          d->SetItem(item->Text(), i - first, i == current && item->Selectable(), item->Selectable());
      }
+  d->SetScrollbar(count, first);
 }
 
 // Moves the page start First just far enough that row Current (none when

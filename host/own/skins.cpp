@@ -1,6 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Our host layer's skin: the menu display draws into the screen model, and
-// messages are recorded (and logged as the host logs them).
+// Our host layer's skin: the menu display draws into the screen model (its
+// text area is in textarea.cpp), and messages are recorded (and logged as
+// the host logs them).
 #include "vdr/skins.h"
 #include "hoststate.h"
 
@@ -11,33 +12,6 @@ cSkins Skins;
 static std::string NonNull(const char *s)
 {
   return s ? s : "";
-}
-
-// Lines of the text area: the text split at its line feeds.
-static int TextLines(const hoststate::Screen &Screen)
-{
-  if (!Screen.hasText || Screen.text.empty())
-     return 0;
-  int n = 1;
-  for (char c : Screen.text)
-      if (c == '\n')
-         n++;
-  return n;
-}
-
-void cSkinDisplayMenu::Scroll(bool Up, bool Page)
-{
-  hoststate::Screen &s = hoststate::EditScreen();
-  int step = Page ? hoststate::ScreenLines() : 1;
-  int maxOffset = TextLines(s) - 1;
-  if (maxOffset < 0)
-     maxOffset = 0;
-  int offset = s.textOffset + (Up ? -step : step);
-  if (offset > maxOffset)
-     offset = maxOffset;
-  if (offset < 0)
-     offset = 0;
-  s.textOffset = offset;
 }
 
 int cSkinDisplayMenu::MaxItems(void)
@@ -52,10 +26,9 @@ void cSkinDisplayMenu::Clear(void)
   s.rows.clear();
   s.selectable.clear();
   s.current = -1;
-  s.hasText = false;
-  s.text.clear();
-  s.fixedFont = false;
-  s.textOffset = 0;
+  s.listTotal = 0;
+  s.listOffset = 0;
+  hoststate::SetScreenText(NULL, false);
 }
 
 void cSkinDisplayMenu::SetTitle(const char *Title)
@@ -90,13 +63,11 @@ void cSkinDisplayMenu::SetItem(const char *Text, int Index, bool Current, bool S
      s.current = -1;
 }
 
-void cSkinDisplayMenu::SetText(const char *Text, bool FixedFont)
+void cSkinDisplayMenu::SetScrollbar(int Total, int Offset)
 {
   hoststate::Screen &s = hoststate::EditScreen();
-  s.hasText = Text != NULL;
-  s.text = NonNull(Text);
-  s.fixedFont = FixedFont;
-  s.textOffset = 0;
+  s.listTotal = Total;
+  s.listOffset = Offset;
 }
 
 eKeys cSkins::Message(eMessageType Type, const char *s, int Seconds)

@@ -6,6 +6,8 @@
 #include <ctype.h>
 #include <strings.h>
 
+#include "text/utf8.h"
+
 // --- Text tools ---------------------------------------------------------------
 
 char *strn0cpy(char *dest, const char *src, size_t n)
@@ -21,21 +23,6 @@ char *strn0cpy(char *dest, const char *src, size_t n)
   return dest;
 }
 
-// Length of the UTF-8 sequence at s; a malformed or cut sequence counts as
-// one byte, as the host counts it.
-static int Utf8SequenceLength(const char *s)
-{
-  const uchar *u = (const uchar *)s;
-  auto cont = [](uchar c) { return (c & 0xC0) == 0x80; };
-  if ((u[0] & 0xE0) == 0xC0 && cont(u[1]))
-     return 2;
-  if ((u[0] & 0xF0) == 0xE0 && cont(u[1]) && cont(u[2]))
-     return 3;
-  if ((u[0] & 0xF8) == 0xF0 && cont(u[1]) && cont(u[2]) && cont(u[3]))
-     return 4;
-  return 1;
-}
-
 char *Utf8Strn0Cpy(char *Dest, const char *Src, int n)
 {
   if (cCharSetConv::SystemCharacterTable())
@@ -46,7 +33,7 @@ char *Utf8Strn0Cpy(char *Dest, const char *Src, int n)
   int room = n - 1;  // bytes left for characters, the terminator excluded
   if (Src) {
      while (*Src) {
-           int len = Utf8SequenceLength(Src);
+           int len = int(Utf8HostLength(Src));  // malformed or cut: one byte, as the host counts it
            if (len > room)
               break;
            memcpy(d, Src, size_t(len));

@@ -1,6 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Helpers the fuzz targets share: the invariant check, the UTF-8 shape test
-// and a per-process scratch path.
+// Helpers the fuzz targets share: the invariant check and a per-process
+// scratch path.
 #pragma once
 
 #include <stdint.h>
@@ -11,22 +11,6 @@
 #include <string>
 
 namespace fuzz {
-
-// Lead bytes and continuation bytes in their places; the ranges of the
-// code points are the cleaner's business, not checked here.
-inline bool ValidUtf8(const char *s) {
-  const unsigned char *p = (const unsigned char *)s;
-  while (*p) {
-    int n = *p < 0x80 ? 0 : *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2 : *p >= 0xF0 && *p <= 0xF4 ? 3 : -1;
-    if (n < 0)
-      return false;
-    for (int i = 1; i <= n; i++)
-      if ((p[i] & 0xC0) != 0x80)
-        return false;
-    p += n + 1;
-  }
-  return true;
-}
 
 // A broken invariant aborts, so libFuzzer keeps the input.
 inline void Check(bool ok, const char *what) {

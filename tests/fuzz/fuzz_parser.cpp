@@ -13,11 +13,11 @@
 
 #include "feed/parser.h"
 #include "fuzz_common.h"
+#include "text/utf8.h"
 
 namespace {
 
 using fuzz::Check;
-using fuzz::ValidUtf8;
 
 std::string bodyPath, bodyUrl;
 
@@ -49,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Check(strlen(it->GetDate()) < cItem::DateRoom, "date within its room");
     Check(strlen(it->GetLink()) < cItem::LinkRoom, "link within its room");
     Check(strlen(it->GetDescription()) < cItem::DescriptionRoom, "description within its room");
-    Check(!utf8 || (ValidUtf8(it->GetTitle()) && ValidUtf8(it->GetDescription()) && ValidUtf8(it->GetDate()) &&
-              ValidUtf8(it->GetLink())),
+    Check(!utf8 || (Utf8Valid(it->GetTitle()) && Utf8Valid(it->GetDescription()) && Utf8Valid(it->GetDate()) &&
+              Utf8Valid(it->GetLink())),
           "texts are UTF-8 in a UTF-8 system");
   }
   Parser.items.Clear();

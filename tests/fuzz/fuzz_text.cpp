@@ -10,11 +10,11 @@
 #include "feed/item.h"
 #include "text/tools.h"
 #include "fuzz_common.h"
+#include "text/utf8.h"
 
 namespace {
 
 using fuzz::Check;
-using fuzz::ValidUtf8;
 
 }  // namespace
 
@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Check(strlen(item.GetDescription()) < cItem::DescriptionRoom, "description within its room");
       Check(strlen(item.GetDate()) < cItem::DateRoom, "date within its room");
       Check(strlen(item.GetLink()) < cItem::LinkRoom, "link within its room");
-      if (!latin && ValidUtf8(text))
-        Check(ValidUtf8(item.GetTitle()) && ValidUtf8(item.GetDescription()) && ValidUtf8(item.GetDate()) &&
-                  ValidUtf8(item.GetLink()),
+      if (!latin && Utf8Valid(text))
+        Check(Utf8Valid(item.GetTitle()) && Utf8Valid(item.GetDescription()) && Utf8Valid(item.GetDate()) &&
+                  Utf8Valid(item.GetLink()),
               "UTF-8 in, UTF-8 stored");
       break;
     }

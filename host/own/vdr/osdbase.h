@@ -6,6 +6,7 @@
 #include "tools.h"
 
 class cSkinDisplayMenu;
+namespace hoststate { class MenuLoop; }
 
 enum eOSState { osUnknown,
                 osContinue,
@@ -57,6 +58,7 @@ public:
   };
 
 class cOsdMenu : public cOsdObject, public cList<cOsdItem> {
+  friend class hoststate::MenuLoop;  // redraws the innermost sub-menu
 private:
   char *title;
   int cols[5];

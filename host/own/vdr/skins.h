@@ -20,6 +20,8 @@ public:
   virtual void SetTitle(const char *Title);
   virtual void SetButtons(const char *Red, const char *Green = NULL, const char *Yellow = NULL, const char *Blue = NULL);
   virtual void SetItem(const char *Text, int Index, bool Current, bool Selectable);
+  // The list has Total rows in all, Offset is the one shown first.
+  virtual void SetScrollbar(int Total, int Offset);
   virtual void SetText(const char *Text, bool FixedFont);
   };
 

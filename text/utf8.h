@@ -1,0 +1,91 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// The one UTF-8 classifier: how long the sequence at a place is under each
+// of the three readings the code needs. Header-only, so the host layer, the
+// tests and the fuzz targets share it with the plugin.
+#pragma once
+
+#include <stddef.h>
+#include <string.h>
+
+// --- The C library's decoder ------------------------------------------------
+
+/// The length of the sequence at S (N bytes available) as glibc's UTF-8
+/// decoder takes it, or 0 where it stops: it still reads the old five- and
+/// six-byte forms and code points past U+10FFFF, but no overlong form, no
+/// surrogate and no cut-off sequence.
+inline size_t Utf8DecoderLength(const unsigned char *S, size_t N)
+{
+  unsigned char c = S[0];
+  size_t len;
+  unsigned char least;  // the lowest second byte that is not overlong
+  if (c < 0x80)
+     return 1;
+  else if (c >= 0xC2 && c <= 0xDF)
+     len = 2, least = 0x80;
+  else if (c >= 0xE0 && c <= 0xEF)
+     len = 3, least = c == 0xE0 ? 0xA0 : 0x80;
+  else if (c >= 0xF0 && c <= 0xF7)
+     len = 4, least = c == 0xF0 ? 0x90 : 0x80;
+  else if (c >= 0xF8 && c <= 0xFB)
+     len = 5, least = c == 0xF8 ? 0x88 : 0x80;
+  else if (c >= 0xFC && c <= 0xFD)
+     len = 6, least = c == 0xFC ? 0x84 : 0x80;
+  else
+     return 0;
+  if (N < len)
+     return 0;
+  for (size_t i = 1; i < len; i++) {
+      if ((S[i] & 0xC0) != 0x80)
+         return 0;
+      }
+  if (S[1] < least)
+     return 0;
+  if (c == 0xED && S[1] >= 0xA0)
+     return 0;  // surrogate
+  return len;
+}
+
+// --- Unicode's UTF-8 ----------------------------------------------------------
+
+/// The length of the valid UTF-8 sequence at S (N bytes available), or 0 for
+/// an invalid or incomplete one: what the decoder takes, less the forms past
+/// U+10FFFF (five and six bytes, 0xF5 on, 0xF4 0x90 on).
+inline size_t Utf8StrictLength(const unsigned char *S, size_t N)
+{
+  size_t len = Utf8DecoderLength(S, N);
+  if (len > 4 || (len == 4 && (S[0] > 0xF4 || (S[0] == 0xF4 && S[1] >= 0x90))))
+     return 0;
+  return len;
+}
+
+/// Whether the terminated text S is wholly valid UTF-8.
+inline bool Utf8Valid(const char *S)
+{
+  const unsigned char *p = (const unsigned char *)S;
+  for (size_t left = strlen(S); left;) {
+      size_t n = Utf8StrictLength(p, left);
+      if (!n)
+         return false;
+      p += n;
+      left -= n;
+      }
+  return true;
+}
+
+// --- The host's character count -------------------------------------------------
+
+/// The length of the character at the terminated text S as the host counts
+/// it: a lead byte's pattern with its continuation bytes in place; anything
+/// else, malformed or cut off, is one byte.
+inline size_t Utf8HostLength(const char *S)
+{
+  const unsigned char *u = (const unsigned char *)S;
+  auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  if ((u[0] & 0xE0) == 0xC0 && continues(u[1]))
+     return 2;
+  if ((u[0] & 0xF0) == 0xE0 && continues(u[1]) && continues(u[2]))
+     return 3;
+  if ((u[0] & 0xF8) == 0xF0 && continues(u[1]) && continues(u[2]) && continues(u[3]))
+     return 4;
+  return 1;
+}
