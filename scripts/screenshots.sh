@@ -26,32 +26,19 @@ CLOCK="2025-03-17 18:30:00"
 
 bash scripts/install-deps.sh
 
-BASE=/var/tmp   # not under /tmp: VDR gets a private /tmp mounted over it
-[ -w "$BASE" ] || BASE=${TMPDIR:-/tmp}
-WORK=$(mktemp -d "$BASE/deverezu-shots.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-API=$(pkg-config --variable=apiversion vdr)
-VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
+# shellcheck source=tests/vdr/build.sh
+. tests/vdr/build.sh
+vdr_work_dir deverezu-shots
 
 echo "--- plugin and test plugins"
-mkdir -p "$WORK/src" "$WORK/lib" "$WORK/runs"
-cp -r Makefile host plugin feed text feedlist menus po "$WORK/src/"
-rm -rf "$WORK/src/host/own"
-find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
-make -C "$WORK/src" -j"$(nproc)" >"$WORK/make.log" 2>&1 || { cat "$WORK/make.log"; exit 1; }
-make -C "$WORK/src" install DESTDIR="$WORK/dest" >>"$WORK/make.log" 2>&1 || { cat "$WORK/make.log"; exit 1; }
-cp "$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API" "$WORK/lib/"
-# shellcheck disable=SC2086
-g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared -o "$WORK/lib/libvdr-nulldevice.so.$API" \
-    tests/vdr/nulldevice.cpp tests/vdr/pngfile.cpp -lpng
-# shellcheck disable=SC2086
-g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared -o "$WORK/lib/libvdr-osdrecorder.so.$API" \
-    tests/vdr/osdrecorder.cpp
-gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" tests/vdr/syslogshim.c
+mkdir -p "$WORK/runs"
+vdr_build_plugin "$ROOT"
+vdr_build_test_plugins "$WORK/lib"
+cp "$PLUGIN_LIB" "$WORK/lib/"
 
 FAKETIME_LIB=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
 echo "--- VDR (clock from $CLOCK UTC)"
 TZ=UTC FAKETIME="@$CLOCK" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   timeout 300 python3 tests/vdr/screenshots.py --vdr "$(command -v vdr)" --lib "$WORK/lib" \
     --shim "$WORK/syslogshim.so:$FAKETIME_LIB" --work "$WORK/runs" --out "$ROOT/docs" \
-    --locale "$WORK/dest$(pkg-config --variable=locdir vdr)"
+    --locale "$PLUGIN_LOCALE"

@@ -23,37 +23,16 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-if ! command -v vdr >/dev/null || ! pkg-config --exists vdr; then
-  bash "$ROOT/scripts/install-deps.sh"
-fi
-
-BASE=/var/tmp
-[ -w "$BASE" ] || BASE=${TMPDIR:-/tmp}
-WORK=$(mktemp -d "$BASE/deverezu-keytolist.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-API=$(pkg-config --variable=apiversion vdr)
-VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
+# shellcheck source=tests/vdr/build.sh
+. "$ROOT/tests/vdr/build.sh"
+vdr_work_dir deverezu-keytolist
+mkdir -p "$WORK/inputs" "$WORK/runs"
 
 # The plugin as VDR users build it: the root Makefile, make install.
-mkdir -p "$WORK/src" "$WORK/lib" "$WORK/inputs" "$WORK/runs"
-for d in Makefile host plugin feed text feedlist menus po; do
-  [ -e "$SRC/$d" ] && cp -r "$SRC/$d" "$WORK/src/"
-done
-rm -rf "$WORK/src/host/own"
-find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
-if ! { make -C "$WORK/src" -j"$(nproc)" && make -C "$WORK/src" install DESTDIR="$WORK/dest"; } >"$WORK/make.log" 2>&1; then
-  cat "$WORK/make.log"; echo "FAIL building the plugin from $SRC"; exit 1
-fi
-cp "$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API" "$WORK/lib/"
-
-# The end-to-end test's device and OSD recorder, the log shim, the timer.
-# shellcheck disable=SC2086
-g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared -o "$WORK/lib/libvdr-nulldevice.so.$API" \
-    "$ROOT/tests/vdr/nulldevice.cpp" "$ROOT/tests/vdr/pngfile.cpp" -lpng
-# shellcheck disable=SC2086
-g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared -o "$WORK/lib/libvdr-osdrecorder.so.$API" \
-    "$ROOT/tests/vdr/osdrecorder.cpp"
-gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$ROOT/tests/vdr/syslogshim.c"
+vdr_build_plugin "$SRC"
+# The end-to-end test's device and OSD recorder, the log shim; the timer.
+vdr_build_test_plugins "$WORK/lib"
+cp "$PLUGIN_LIB" "$WORK/lib/"
 gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/daptimer.so" "$HERE/daptimer.c" -ldl
 g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -o "$WORK/dumpinputs" "$HERE/dumpinputs.cpp" "$ROOT/bench/inputs.cpp"
 "$WORK/dumpinputs" "$WORK/inputs" >/dev/null

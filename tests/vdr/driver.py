@@ -18,6 +18,7 @@ loopback proxy.
 """
 
 import argparse
+import contextlib
 import json
 import os
 import shutil
@@ -48,6 +49,7 @@ ITEMS = [
      "A bold claim & a plain one."),
     ("Wed, 03 Jan 2024 10:45:00 +0000", "Third headline: Grüße aus Köln", "Last story."),
 ]
+TITLES = [t for _, t, _ in ITEMS]
 
 START_TIMEOUT = 20
 STEP_TIMEOUT = 10
@@ -152,6 +154,7 @@ class Vdr:
         self.device = "nulldevice"  # the device plugin with its arguments
 
     def start(self):
+        self.started = time.monotonic()
         self.port = free_port()
         cmd = [self.args.vdr, "-c", self.conf, "-v", os.path.join(self.dir, "video"),
                "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
@@ -263,31 +266,81 @@ def is_main_menu(st):
     return st["title"] is not None and st["title"].startswith("VDR") and len(st["rows"]) >= 6
 
 
-def open_plugin(vdr, c, main=None):
-    """Opens VDR's main menu (unless main, its state, says it is open), moves
-    the cursor to the Deverezu row and presses Ok; returns the main menu."""
-    if main is None:
-        vdr.key("Menu")
-        main = vdr.until("the main menu", lambda st: is_main_menu(st) and vdr.current_index(st) >= 0)
-    row = next((i for i, r in enumerate(main["rows"]) if r.strip().endswith("Deverezu")), -1)
-    c.check("main menu lists Deverezu", row >= 0, "rows %r" % main["rows"])
-    if row < 0:
-        raise Failure("no Deverezu entry in the main menu")
-    cur = vdr.current_index(main)
+def main_menu(vdr):
+    """Opens VDR's main menu; returns its state once a row is current."""
+    vdr.key("Menu")
+    return vdr.until("the main menu", lambda st: is_main_menu(st) and vdr.current_index(st) >= 0)
+
+
+def plugin_row(main):
+    """The index of the Deverezu row in the main menu's state, or -1."""
+    return next((i for i, r in enumerate(main["rows"]) if r.strip().endswith("Deverezu")), -1)
+
+
+def move_cursor(vdr, row, st=None):
+    """Moves the cursor to row, a key at a time, from where st (without it,
+    the next state with a current row) shows it."""
+    if st is None:
+        st = vdr.until("a current row", lambda st: vdr.current_index(st) >= 0)
+    cur = vdr.current_index(st)
     while cur != row:
         step = 1 if cur < row else -1
         vdr.key("Down" if step > 0 else "Up")
         cur += step
-        vdr.until("cursor on main menu row %d" % cur, lambda st, i=cur: vdr.current_index(st) == i)
+        vdr.until("cursor on row %d" % cur, lambda st, i=cur: vdr.current_index(st) == i)
+
+
+def open_plugin(vdr, c, main=None):
+    """Opens VDR's main menu (unless main, its state, says it is open), moves
+    the cursor to the Deverezu row and presses Ok; returns the main menu."""
+    if main is None:
+        main = main_menu(vdr)
+    row = plugin_row(main)
+    c.check("main menu lists Deverezu", row >= 0, "rows %r" % main["rows"])
+    if row < 0:
+        raise Failure("no Deverezu entry in the main menu")
+    move_cursor(vdr, row, main)
     vdr.key("Ok")
     return main
+
+
+def until_list(vdr, what, title=LIST_TITLE):
+    """Waits for a menu with title whose rows are as many as the fixture
+    feed's items."""
+    return vdr.until(what, lambda st: st["title"] == title and len(st["rows"]) == len(TITLES))
+
+
+def until_text(vdr, what, title):
+    """Waits for a text page with title."""
+    return vdr.until(what, lambda st: st["title"] == title and st["text"] is not None)
+
+
+def fixture_feed():
+    """The body of the fixture feed, feed.xml."""
+    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
+        return f.read()
+
+
+@contextlib.contextmanager
+def running(vdr, *servers):
+    """Starts vdr for the block; on a Failure prints vdr's standard error
+    and log. However the block ends, stops vdr, then the servers."""
+    try:
+        vdr.start()
+        yield vdr
+    except Failure:
+        vdr.dump()
+        raise
+    finally:
+        vdr.stop()
+        for server in servers:
+            server.stop()
 
 
 def run_without_list(args, c):
     print("== VDR without a list file")
     vdr = Vdr(args, "nolist")
-    try:
-        vdr.start()
+    with running(vdr):
         log = vdr.log()
         c.check("start-up message logged as info",
                 (6, "info: " + NOT_FOUND) in log, "log has %r" % [t for _, t in log if "deverezu" in t.lower()])
@@ -305,33 +358,24 @@ def run_without_list(args, c):
         c.equal("empty list: blue button only", st["buttons"], [None, None, None, "Impressum"])
         c.equal("empty list: only the start-up message (nothing to load), no error", st["messages"], [NOT_FOUND])
         c.equal("VDR exit status", vdr.stop(), 0)
-    except Failure:
-        vdr.dump()
-        raise
-    finally:
-        vdr.stop()
 
 
 def run_with_feed(args, c):
     print("== VDR with a list file naming a loopback feed")
-    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
-        body = f.read()
+    body = fixture_feed()
     server = FeedServer({"/feed.xml": ("application/rss+xml", body),
                          "/other.xml": ("application/rss+xml", body)}).start()
     list_file = ("# feeds for the end-to-end test\n"
                  "Loopback feed: %s\n"
                  "Second feed, never fetched: %s\n" % (server.url("/feed.xml"), server.url("/other.xml")))
     vdr = Vdr(args, "feed", list_file)
-    server_up = True
-    try:
-        vdr.start()
+    with running(vdr, server):
         c.check("no start-up message with a readable list",
                 not any(NOT_FOUND in t for _, t in vdr.log()))
 
         open_plugin(vdr, c)
-        titles = [t for _, t, _ in ITEMS]
-        st = vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
-        c.equal("item list rows are the feed's titles in order", st["rows"], titles)
+        st = until_list(vdr, "the item list")
+        c.equal("item list rows are the feed's titles in order", st["rows"], TITLES)
         c.equal("item list: VDR makes the first row current", vdr.current_index(st), 0)
         c.equal("item list: blue button only", st["buttons"], [None, None, None, "Impressum"])
         c.equal("only the first list entry is fetched", server.requests, ["/feed.xml"])
@@ -343,7 +387,7 @@ def run_with_feed(args, c):
         vdr.key("Down")
         vdr.until("cursor on the second item", lambda st: vdr.current_index(st) == 1)
         vdr.key("Ok")
-        st = vdr.until("the item page", lambda st: st["title"] == PAGE_TITLE and st["text"] is not None)
+        st = until_text(vdr, "the item page", PAGE_TITLE)
         date, title, desc = ITEMS[1]
         c.equal("Ok on the second row: date, blank line, title, blank line, description",
                 st["text"], date + "\n\n" + title + "\n\n" + desc)
@@ -358,12 +402,12 @@ def run_with_feed(args, c):
         c.equal("arrow keys leave the page open", st["title"], PAGE_TITLE)
 
         vdr.key("Back")
-        st = vdr.until("the item list again", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
-        c.equal("Back returns to the list", st["rows"], titles)
+        st = until_list(vdr, "the item list again")
+        c.equal("Back returns to the list", st["rows"], TITLES)
         c.equal("the list keeps the row that was opened", vdr.current_index(st), 1)
 
         vdr.key("Blue")
-        st = vdr.until("the notice", lambda st: st["title"] == NOTICE_TITLE and st["text"] is not None)
+        st = until_text(vdr, "the notice", NOTICE_TITLE)
         notice = st["text"]
         c.equal("notice: 1529 bytes", len(notice.encode("utf-8", "surrogateescape")), 1529)
         c.equal("notice: four paragraphs between two blank lines each",
@@ -371,11 +415,10 @@ def run_with_feed(args, c):
 
         vdr.key("Back")
         st = vdr.until("the item list after the notice", lambda st: st["title"] == LIST_TITLE)
-        c.equal("Back from the notice returns to the list", st["rows"], titles)
+        c.equal("Back from the notice returns to the list", st["rows"], TITLES)
 
         # Close the feed's port, leave the plugin's menu, open it anew.
         server.stop()
-        server_up = False
         vdr.key("Back")
         main = vdr.until("the main menu after the list", is_main_menu)
         c.equal("Back from the list returns to VDR's main menu, cursor on the plugin",
@@ -399,27 +442,17 @@ def run_with_feed(args, c):
         want = "XX: %s\n\n\n XXX: %s\n" % (notice, notice)
         c.check("the text shown is the notice the plugin echoes", want in out,
                 "stdout starts %r" % out[:200])
-    except Failure:
-        vdr.dump()
-        raise
-    finally:
-        vdr.stop()
-        if server_up:
-            server.stop()
 
 
 def run_loading_notice(args, c):
     print("== VDR with its default message time: the loading notice")
-    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
-        body = f.read()
+    body = fixture_feed()
     server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
     vdr = Vdr(args, "notice", "Loopback feed: %s\n" % server.url("/feed.xml"))
-    titles = [t for _, t, _ in ITEMS]
-    try:
-        vdr.start()
+    with running(vdr, server):
         open_plugin(vdr, c)
-        st = vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
-        c.equal("Ok on the entry shows the list", st["rows"], titles)
+        st = until_list(vdr, "the item list")
+        c.equal("Ok on the entry shows the list", st["rows"], TITLES)
         c.equal("the notice came and went, no other message", st["messages"], [LOADING])
         c.check("the notice is not logged as an info message",
                 not any("info: " + LOADING in t for _, t in vdr.log()))
@@ -434,16 +467,9 @@ def run_loading_notice(args, c):
         time.sleep(1.0)
         held.append(vdr.state()["message"])
         c.equal("while the feed answers: the status line holds the notice", held, [LOADING, LOADING])
-        st = vdr.until("the item list of the slow feed",
-                       lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
-        c.equal("the slow feed's list, the notice taken down", (st["rows"], st["message"]), (titles, None))
+        st = until_list(vdr, "the item list of the slow feed")
+        c.equal("the slow feed's list, the notice taken down", (st["rows"], st["message"]), (TITLES, None))
         c.equal("VDR exit status", vdr.stop(), 0)
-    except Failure:
-        vdr.dump()
-        raise
-    finally:
-        vdr.stop()
-        server.stop()
 
 
 # The German texts the plugin's catalogue gives.
@@ -466,37 +492,32 @@ def german_locale_dir(args):
 
 def run_german(args, c):
     print("== VDR with the OSD in German, catalogues from --localedir")
-    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
-        body = f.read()
+    body = fixture_feed()
     server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
     # The bad first line gives the start-up message; the feed is still read.
     vdr = Vdr(args, "german", "no colon here\nLoopback feed: %s\n" % server.url("/feed.xml"),
               setup="OSDLanguage = de_DE\n", options=["--localedir=" + german_locale_dir(args)])
-    titles = [t for _, t, _ in ITEMS]
-    server_up = True
-    try:
-        vdr.start()
+    with running(vdr, server):
         c.check("start-up message in German", (6, "info: " + DE_NOT_FOUND) in vdr.log(),
                 "log has %r" % [t for _, t in vdr.log() if "info:" in t])
         main = open_plugin(vdr, c)
         c.check("VDR's own menu is German too", "Einstellungen" in [r.strip()[2:] for r in main["rows"]],
                 "rows %r" % main["rows"])
-        st = vdr.until("the German item list", lambda st: st["title"] == DE_LIST_TITLE and len(st["rows"]) == len(titles))
-        c.equal("German list: the feed's titles as they are", st["rows"], titles)
+        st = until_list(vdr, "the German item list", DE_LIST_TITLE)
+        c.equal("German list: the feed's titles as they are", st["rows"], TITLES)
         c.equal("German list: blue label", st["buttons"], [None, None, None, "Impressum"])
         c.equal("German loading notice", st["messages"][-1:], [DE_LOADING])
 
         vdr.key("Ok")
-        st = vdr.until("the German item page", lambda st: st["title"] == DE_PAGE_TITLE and st["text"] is not None)
+        st = until_text(vdr, "the German item page", DE_PAGE_TITLE)
         c.equal("German page: the first item's text", st["text"], "\n\n".join(ITEMS[0]))
         c.equal("German page: blue label", st["buttons"], [None, None, None, "Impressum"])
         vdr.key("Blue")
-        st = vdr.until("the German notice", lambda st: st["title"] == NOTICE_TITLE and st["text"] is not None)
+        st = until_text(vdr, "the German notice", NOTICE_TITLE)
         c.check("German notice text", st["text"].startswith("Verantwortlich für den Inhalt"), st["text"][:80])
         c.equal("German notice: four paragraphs", len(st["text"].split("\n\n\n")), 4)
 
         server.stop()
-        server_up = False
         vdr.key("Back")
         vdr.key("Back")
         vdr.until("the list again", lambda st: st["title"] == DE_LIST_TITLE)
@@ -507,13 +528,6 @@ def run_german(args, c):
         st = vdr.until("the German list of the unreachable feed", lambda st: st["title"] == DE_LIST_TITLE)
         c.equal("German notice, then the German error", st["messages"][before:], [DE_LOADING, DE_CANT_DOWNLOAD])
         c.equal("VDR exit status", vdr.stop(), 0)
-    except Failure:
-        vdr.dump()
-        raise
-    finally:
-        vdr.stop()
-        if server_up:
-            server.stop()
 
 
 # Skins that draw the two ways VDR has (true-colour pixmaps when the OSD
@@ -571,10 +585,9 @@ def run_capture(args, c):
         print("== screen capture: skin %s (%s), screen %dx%d" % (skin, how, size[0], size[1]))
         vdr = Vdr(args, "capture-" + skin, "Feed: %s\n" % feed, setup="OSDSkin = %s\nOSDTheme = default\n" % skin)
         vdr.device = "nulldevice --size=%dx%d" % size
-        try:
-            vdr.start()
+        with running(vdr):
             open_plugin(vdr, c)
-            vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(ITEMS))
+            until_list(vdr, "the item list")
             pic = save_screen(vdr, c, "list.png")
             c.equal(skin + ": the picture has the screen's size", (pic.width, pic.height), size)
             # The title bar is the OSD's top: the first row that is not black.
@@ -609,11 +622,6 @@ def run_capture(args, c):
                         code == 554 and "No such file" in lines[0] and not os.path.exists(bad),
                         "%d %r" % (code, lines))
             c.equal(skin + ": VDR exit status", vdr.stop(), 0)
-        except Failure:
-            vdr.dump()
-            raise
-        finally:
-            vdr.stop()
 
 
 def first_entry_url(path):
@@ -632,29 +640,20 @@ def run_with_list_link(args, c):
     url = first_entry_url(args.list)
     if not url or not url.startswith("http://"):
         raise Failure("the list's first entry is no http URL: %r" % url)
-    with open(os.path.join(HERE, "feed.xml"), "rb") as f:
-        body = f.read()
+    body = fixture_feed()
     # As a proxy the server is asked for the whole URL, so no name is looked up.
     server = FeedServer({url: ("application/rss+xml", body)}).start()
     proxy = server.url("")
     vdr = Vdr(args, "listlink", env={"http_proxy": proxy, "HTTP_PROXY": proxy, "no_proxy": "", "NO_PROXY": ""})
     os.symlink(args.list, vdr.list_path)
-    try:
-        vdr.start()
+    with running(vdr, server):
         c.check("the linked list is read without an error",
                 (6, "loading " + vdr.list_path) in vdr.log() and not any(NOT_FOUND in t for _, t in vdr.log()))
         open_plugin(vdr, c)
-        titles = [t for _, t, _ in ITEMS]
-        st = vdr.until("the item list", lambda st: st["title"] == LIST_TITLE and len(st["rows"]) == len(titles))
+        st = until_list(vdr, "the item list")
         c.equal("the list's first entry is the feed fetched", server.requests, [url])
-        c.equal("its items are listed", st["rows"], titles)
+        c.equal("its items are listed", st["rows"], TITLES)
         c.equal("VDR exit status", vdr.stop(), 0)
-    except Failure:
-        vdr.dump()
-        raise
-    finally:
-        vdr.stop()
-        server.stop()
 
 
 def private_tmp_prefix():

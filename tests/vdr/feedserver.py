@@ -37,6 +37,7 @@ class FeedServer:
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.port = self.httpd.server_address[1]
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
+        self.stopped = False
 
     def start(self):
         self.thread.start()
@@ -46,6 +47,10 @@ class FeedServer:
         return "http://127.0.0.1:%d%s" % (self.port, path)
 
     def stop(self):
+        """Closes the port; once stopped, a no-op."""
+        if self.stopped:
+            return
+        self.stopped = True
         self.httpd.shutdown()
         self.httpd.server_close()
         self.thread.join(5)

@@ -25,54 +25,28 @@ done
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 
-if ! command -v vdr >/dev/null || ! pkg-config --exists vdr; then
-  bash "$ROOT/scripts/install-deps.sh"
-fi
-
-# Not under /tmp: the driver may mount a private /tmp over it for VDR.
-BASE=/var/tmp
-[ -w "$BASE" ] || BASE=${TMPDIR:-/tmp}
-WORK=$(mktemp -d "$BASE/deverezu-vdr.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
-JOBS=$(nproc 2>/dev/null || echo 2)
-API=$(pkg-config --variable=apiversion vdr)
-VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
+# shellcheck source=tests/vdr/build.sh
+. "$HERE/build.sh"
+vdr_work_dir deverezu-vdr
 
 if [ -n "$LIB" ]; then
   INSTALLED=$LIB
   LOCALE=$(pkg-config --variable=locdir vdr)
 else
   echo "--- plugin: make, make install (VDR $API)"
-  mkdir -p "$WORK/src"
-  cp -r "$ROOT/Makefile" "$ROOT/host" "$ROOT/plugin" "$ROOT/feed" "$ROOT/text" \
-        "$ROOT/feedlist" "$ROOT/menus" "$ROOT/po" "$WORK/src/"
-  rm -rf "$WORK/src/host/own"   # the real build must not need our own layer
-  find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
-  if ! make -C "$WORK/src" -j"$JOBS" >"$WORK/make.log" 2>&1; then
-    cat "$WORK/make.log"; echo "FAIL make"; exit 1
-  fi
+  vdr_build_plugin "$ROOT"
   if grep -E 'warning:|error:' "$WORK/make.log"; then
     echo "FAIL the plugin build is not free of warnings"; exit 1
   fi
-  make -C "$WORK/src" install DESTDIR="$WORK/dest" >"$WORK/install.log" 2>&1 || {
-    cat "$WORK/install.log"; echo "FAIL make install"; exit 1; }
-  INSTALLED="$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API"
-  [ -f "$INSTALLED" ] || { echo "FAIL make install did not install $INSTALLED"; exit 1; }
-  LOCALE="$WORK/dest$(pkg-config --variable=locdir vdr)"
+  INSTALLED=$PLUGIN_LIB
+  LOCALE=$PLUGIN_LOCALE
 fi
 CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/vdr-kovablog.mo"
 [ -f "$CATALOGUE" ] || { echo "FAIL the catalogue $CATALOGUE is not installed"; exit 1; }
 
 echo "--- test plugins and syslog shim"
-mkdir -p "$WORK/lib"
+vdr_build_test_plugins "$WORK/lib"
 cp "$INSTALLED" "$WORK/lib/"
-# shellcheck disable=SC2086
-g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
-    -o "$WORK/lib/libvdr-nulldevice.so.$API" "$HERE/nulldevice.cpp" "$HERE/pngfile.cpp" -lpng
-# shellcheck disable=SC2086
-g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
-    -o "$WORK/lib/libvdr-osdrecorder.so.$API" "$HERE/osdrecorder.cpp"
-gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$HERE/syslogshim.c"
 
 echo "--- VDR"
 mkdir -p "$WORK/runs"

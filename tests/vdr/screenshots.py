@@ -66,10 +66,6 @@ class Camera:
                 os.path.join(self.vdr.dir, "video")]
         self.pictures = []
 
-    def start(self):
-        self.started = time.monotonic()
-        self.vdr.start()
-
     def shoot(self, name, flushed=False):
         """Saves the screen once the OSD has been flushed after what
         vdr.until saw drawn; flushed: it has been already (a message, which
@@ -83,33 +79,30 @@ class Camera:
         code, lines = self.vdr.command("PLUG nulldevice SAVE " + path)
         if code != 900:
             raise Failure("SAVE %s: %d %s" % (path, code, lines))
-        if time.monotonic() - self.started > CLOCK_SECONDS:
+        if time.monotonic() - self.vdr.started > CLOCK_SECONDS:
             raise Failure("the run took over %ds: VDR's clock may show a later minute" % CLOCK_SECONDS)
         self.pictures.append(path)
         print("saved " + name)
 
     def main_menu(self):
         """Opens VDR's main menu and moves the cursor to the plugin's row."""
-        self.vdr.key("Menu")
-        main = self.vdr.until("the main menu", lambda st: driver.is_main_menu(st) and self.vdr.current_index(st) >= 0)
-        row = next((i for i, r in enumerate(main["rows"]) if r.strip().endswith("Deverezu")), -1)
+        main = driver.main_menu(self.vdr)
+        row = driver.plugin_row(main)
         if row < 0:
             raise Failure("no Deverezu entry in the main menu: %r" % main["rows"])
-        self.move_to(row)
+        driver.move_cursor(self.vdr, row, main)
 
-    def move_to(self, row):
-        cur = self.vdr.current_index(self.vdr.until("a current row", lambda st: self.vdr.current_index(st) >= 0))
-        while cur != row:
-            cur += 1 if cur < row else -1
-            self.vdr.key("Down" if cur <= row else "Up")
-            self.vdr.until("cursor on row %d" % cur, lambda st, i=cur: self.vdr.current_index(st) == i)
-
-    def item_list(self):
-        return self.vdr.until("the item list", lambda st: len(st["rows"]) == SAMPLE_ITEMS and st["text"] is None)
-
-    def item_page(self, title):
-        return self.vdr.until("the page of " + title,
-                              lambda st: st["text"] is not None and "\n\n%s\n\n" % title in st["text"])
+    def list_and_page(self, list_picture, row, page_picture):
+        """Presses Ok on the plugin's row and shoots the item list, then the
+        page of the item in row."""
+        self.vdr.key("Ok")
+        rows = self.vdr.until("the item list", lambda st: len(st["rows"]) == SAMPLE_ITEMS and st["text"] is None)["rows"]
+        self.shoot(list_picture)
+        driver.move_cursor(self.vdr, row)
+        self.vdr.key("Ok")
+        self.vdr.until("the page of " + rows[row],
+                       lambda st: st["text"] is not None and "\n\n%s\n\n" % rows[row] in st["text"])
+        self.shoot(page_picture)
 
     def stop(self):
         code = self.vdr.stop()
@@ -119,19 +112,12 @@ class Camera:
 
 def english(args):
     cam = Camera(args, "en")
-    try:
-        cam.start()
+    with driver.running(cam.vdr):
         cam.main_menu()
         cam.shoot("main-menu.png")
-        cam.vdr.key("Ok")
-        rows = cam.item_list()["rows"]
-        cam.shoot("item-list.png")
-        cam.move_to(ITEM_PAGE_ROW)
-        cam.vdr.key("Ok")
-        cam.item_page(rows[ITEM_PAGE_ROW])
-        cam.shoot("item-page.png")
+        cam.list_and_page("item-list.png", ITEM_PAGE_ROW, "item-page.png")
         cam.vdr.key("Blue")
-        cam.vdr.until("the notice", lambda st: st["title"] == driver.NOTICE_TITLE and st["text"] is not None)
+        driver.until_text(cam.vdr, "the notice", driver.NOTICE_TITLE)
         cam.shoot("notice.png")
         for _ in range(3):  # notice, item page, item list
             cam.vdr.key("Back")
@@ -142,33 +128,16 @@ def english(args):
                         lambda: cam.vdr.state()["message"] == driver.CANT_DOWNLOAD)
         cam.shoot("download-error.png", flushed=True)
         cam.stop()
-        return cam.pictures
-    except Failure:
-        cam.vdr.dump()
-        raise
-    finally:
-        cam.vdr.stop()
+    return cam.pictures
 
 
 def german(args):
     cam = Camera(args, "de", "de_DE")
-    try:
-        cam.start()
+    with driver.running(cam.vdr):
         cam.main_menu()
-        cam.vdr.key("Ok")
-        rows = cam.item_list()["rows"]
-        cam.shoot("item-list-de.png")
-        cam.move_to(ITEM_PAGE_ROW_DE)
-        cam.vdr.key("Ok")
-        cam.item_page(rows[ITEM_PAGE_ROW_DE])
-        cam.shoot("item-page-de.png")
+        cam.list_and_page("item-list-de.png", ITEM_PAGE_ROW_DE, "item-page-de.png")
         cam.stop()
-        return cam.pictures
-    except Failure:
-        cam.vdr.dump()
-        raise
-    finally:
-        cam.vdr.stop()
+    return cam.pictures
 
 
 def main():
