@@ -125,32 +125,51 @@ struct MemFigure {
   long retained = 0;  // heap bytes still held after the call (ours: the items)
 };
 
-MemFigure MeasureMemory(const char *Side, const std::string &Url, const std::string &Warm,
-                        int LogLevel) {
-  MemFigure m;
+// Runs the program Path with Args (Args[0] its name) in a child process and
+// collects its standard output in Out; true when the child exited with status
+// 0. Where no child could be started, Out says why.
+bool RunChild(const char *Path, std::vector<std::string> Args, std::string &Out) {
+  Out.clear();
   int fd[2];
-  if (pipe(fd) != 0)
-    return m;
+  if (pipe(fd) != 0) {
+    Out = "no pipe";
+    return false;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fd[1], 1);
     close(fd[0]);
     close(fd[1]);
-    std::string level = std::to_string(LogLevel);
-    execl("/proc/self/exe", "deverezu_bench", "--log-level", level.c_str(), "--mem-child", Side,
-          Url.c_str(), Warm.c_str(), static_cast<char *>(nullptr));
+    std::vector<char *> argv;
+    for (std::string &a : Args)
+      argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(Path, argv.data());
     _exit(127);
   }
   close(fd[1]);
-  std::string out;
+  if (pid < 0) {
+    close(fd[0]);
+    Out = "no child process";
+    return false;
+  }
   char buf[256];
   ssize_t n;
   while ((n = read(fd[0], buf, sizeof buf)) > 0)
-    out.append(buf, static_cast<size_t>(n));
+    Out.append(buf, static_cast<size_t>(n));
   close(fd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+MemFigure MeasureMemory(const char *Side, const std::string &Url, const std::string &Warm,
+                        int LogLevel) {
+  MemFigure m;
+  std::string out;
+  if (RunChild("/proc/self/exe",
+               {"deverezu_bench", "--log-level", std::to_string(LogLevel), "--mem-child", Side, Url, Warm},
+               out) &&
       sscanf(out.c_str(), "%ld %ld", &m.peak, &m.retained) == 2)
     m.ok = true;
   return m;
@@ -244,37 +263,12 @@ struct ReferenceFigure {
 
 ReferenceFigure MeasureReference(const std::string &Name, const Options &O) {
   ReferenceFigure f;
-  int fd[2];
-  if (pipe(fd) != 0) {
-    f.error = "no pipe";
-    return f;
-  }
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fd[1], 1);
-    close(fd[0]);
-    close(fd[1]);
-    std::vector<std::string> args = {"deverezu_bench_reference", "--log-level", std::to_string(O.logLevel),
-                                     "--budget", std::to_string(O.budget), "--reference-figure", Name};
-    if (O.smoke)
-      args.push_back("--smoke");
-    std::vector<char *> argv;
-    for (std::string &a : args)
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    execv(REFERENCE_BENCH, argv.data());
-    _exit(127);
-  }
-  close(fd[1]);
+  std::vector<std::string> args = {"deverezu_bench_reference", "--log-level", std::to_string(O.logLevel),
+                                   "--budget", std::to_string(O.budget), "--reference-figure", Name};
+  if (O.smoke)
+    args.push_back("--smoke");
   std::string out;
-  char buf[256];
-  ssize_t n;
-  while ((n = read(fd[0], buf, sizeof buf)) > 0)
-    out.append(buf, static_cast<size_t>(n));
-  close(fd[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (pid <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+  if (!RunChild(REFERENCE_BENCH, args, out) ||
       sscanf(out.c_str(), "%lf %lf %d", &f.times.base, &f.times.ours, &f.times.rounds) != 3)
     f.error = out.empty() ? "the reference bench failed" : out;
   return f;
