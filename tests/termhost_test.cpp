@@ -271,9 +271,13 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "--screen", "x24" }, "invalid screen size 'x24'" },
     { { "--screen", "9x24" }, "invalid screen size '9x24'" },
     { { "--screen", "80x3" }, "invalid screen size '80x3'" },
-    { { "--screen", "80x24x" }, "invalid screen size '80x24x'" },
-    { { "--screen", "80x24", "--keys", "Size:80x2" }, "unknown key 'Size:80x2'" },
-    { { "--keys", "Size:" }, "unknown key 'Size:'" },
+    { { "--screen", "80x24x" }, "invalid screen size '80x24x' (WxH, 10x4 to 1000x1000)" },
+    { { "--screen", "1001x24" }, "invalid screen size '1001x24'" },
+    // A resize is told as a bad size, in the words --screen has.
+    { { "--screen", "80x24", "--keys", "Size:80x2" }, "invalid screen size '80x2' (WxH, 10x4 to 1000x1000) in key 'Size:80x2'" },
+    { { "--keys", "Ok Size:5x3" }, "invalid screen size '5x3' (WxH, 10x4 to 1000x1000) in key 'Size:5x3'" },
+    { { "--keys", "Size:" }, "invalid screen size '' (WxH, 10x4 to 1000x1000) in key 'Size:'" },
+    { { "--keys", "size:40x10" }, "unknown key 'size:40x10'" },
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config };
@@ -340,7 +344,8 @@ TEST_F(Termhost, HelpTellsOptionsListFileAndKeys)
   Result r = Run({ "-h" });
   EXPECT_EQ(r.status, 0);
   for (const char *part : { "Usage: termhost", "--keys", "--screen WxH", "DIR/plugins/deverezu.conf",
-                            "\"Name: URL\"", "PgUp/PgDn", "Home/End", "Size:WxH", "q = quit" })
+                            "\"Name: URL\"", "PgUp/PgDn", "Home/End", "Size:WxH", "q = quit",
+                            "-P \"NAME [ARGS]\"", "(10x4 to 1000x1000", "exit status 2" })
       EXPECT_THAT(r.out, HasSubstr(part));
 }
 
