@@ -13,6 +13,8 @@ namespace {
 // at the bottom, the menu area between.
 const int titleLine = 0;
 const int firstAreaLine = 1;
+// Left of the title, a message, the hint: one blank column on either side.
+const int margin = 1;
 
 Style MessageStyle(eMessageType Type)
 {
@@ -25,6 +27,22 @@ Style MessageStyle(eMessageType Type)
 }
 
 }  // namespace
+
+std::string KeyHint(int Columns)
+{
+  static const char *const parts[] = {
+    "q=quit", "Enter=Ok", "Bksp=Back", "r/g/y/b", "m=Menu", "Arrows PgUp PgDn Home End",
+  };
+  int width = Columns - 2 * margin;
+  std::string hint = parts[0];
+  for (size_t i = 1; i < sizeof(parts) / sizeof(parts[0]); i++) {
+      std::string longer = hint + "  " + parts[i];
+      if (int(longer.size()) > width)
+         break;
+      hint = longer;
+      }
+  return hint;
+}
 
 int AreaLines(int Lines)
 {
@@ -43,7 +61,7 @@ Frame::Frame(const hoststate::Screen &Screen, const MessageLine &Message, int Co
   int area = AreaLines(lines);
   int width = TextColumns(columns);
   Fill(titleLine, 0, columns, styleTitle);
-  Put(titleLine, 1, Screen.open ? Screen.title : "(no menu open: m = Menu, q = quit)", columns - 2, styleTitle);
+  Put(titleLine, margin, Screen.open ? Screen.title : "(no menu open: m = Menu, q = quit)", columns - 2 * margin, styleTitle);
   if (Screen.open) {
      int line = firstAreaLine;
      for (size_t i = 0; i < Screen.rows.size() && line < firstAreaLine + area; i++, line++) {

@@ -38,6 +38,11 @@ struct MessageLine {
 int AreaLines(int Lines);
 int TextColumns(int Columns);
 
+// The key reminder for the message line of a screen Columns wide: as many
+// of its parts as fit whole, the most needed first (q=quit comes first and
+// always; it is cut when even it does not fit).
+std::string KeyHint(int Columns);
+
 class Frame {
  public:
   // The screen model drawn at Columns x Lines (each at least 1); Hint goes

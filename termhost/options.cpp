@@ -16,28 +16,47 @@ namespace termhost {
 
 namespace {
 
+// The screen sizes --screen and Size: take.
+std::string SizeRange()
+{
+  return std::to_string(MinColumns) + "x" + std::to_string(MinLines) + " to " +
+         std::to_string(MaxSize) + "x" + std::to_string(MaxSize);
+}
+
+std::string SizeError(const std::string &Size)
+{
+  return "invalid screen size '" + Size + "' (WxH, " + SizeRange() + ")";
+}
+
 void Usage(FILE *f)
 {
+  std::string sizes = SizeRange();
   fprintf(f,
     "Usage: termhost [OPTIONS]\n"
     "Hosts plugins as VDR does and shows their menus on the terminal.\n"
     "\n"
-    "  -c DIR            configuration directory (plugins use DIR/plugins; default .)\n"
+    "  -c DIR            configuration directory, default . (plugins use DIR/plugins;\n"
+    "                    the OSD language is DIR/setup.conf's OSDLanguage, as in VDR)\n"
     "  -L DIR            plugin library directory (default: the termhost binary's)\n"
-    "  -P NAME [ARGS]    load plugin NAME from DIR/libvdr-NAME.so." HOST_APIVERSION ",\n"
+    "  -P \"NAME [ARGS]\"  load plugin NAME from DIR/libvdr-NAME.so." HOST_APIVERSION ",\n"
     "                    passing ARGS to it (repeatable; default deverezu)\n"
-    "  -l LEVEL          log level 0-3: 0 none, 1 errors, 2 +info, 3 +debug (default 3)\n"
+    "  -l LEVEL          log level: 0 none, 1 errors, 2 +info, 3 +debug (default 3)\n"
     "  --log FILE        write log lines (standard error) to FILE\n"
-    "                    (default: standard error in script mode, nowhere on the screen)\n"
-    "  --charset NAME    system character set (default: the locale's; UTF-8 = none)\n"
-    "  --localedir DIR   message catalogues (default: the build's own); the OSD\n"
-    "                    language is OSDLanguage in DIR/setup.conf, as in VDR\n"
+    "                    (default: standard error in script mode, none on the screen)\n"
+    "  --charset NAME    system character set (default: the locale's; UTF-8 = none);\n"
+    "                    one iconv cannot convert UTF-8 to is refused (exit status 2)\n"
+    "  --localedir DIR   message catalogues, DIR/LL_CC/LC_MESSAGES/vdr-kovablog.mo\n"
+    "                    (default: the build's own)\n"
     "  --keys \"K1 K2 ..\" script mode: press these keys, print one block per key\n"
     "  --screen WxH      script mode; each block ends with the screen as drawn at\n"
-    "                    W columns and H lines, one P: line per screen line\n"
+    "                    W columns and H lines (%s), one P: line per\n"
+    "                    screen line\n"
     "  --open NAME       start with plugin NAME's entry picked in the main menu\n"
     "                    (its menu open; Back returns to the main menu)\n"
     "  -h, --help        this text\n"
+    "\n"
+    "Bad options, missing directories, unknown key names and plugins that cannot\n"
+    "be loaded give a message on standard error and exit status 2.\n"
     "\n"
     "The Deverezu plugin reads its feeds from DIR/plugins/deverezu.conf, one\n"
     "\"Name: URL\" a line (for instance \"News: https://news.example/rss.xml\");\n"
@@ -52,7 +71,8 @@ void Usage(FILE *f)
     "Home/End to the top/bottom; Enter = Ok; Backspace/Esc = Back; F1-F4 or\n"
     "r/g/y/b = Red/Green/Yellow/Blue; 0-9; m = Menu; q = quit.\n"
     "Script keys (--keys): Up Down Menu Ok Back Left Right Red Green Yellow Blue\n"
-    "0-9; NAME:repeat for a held key; Size:WxH resizes the screen.\n");
+    "0-9; NAME:repeat for a held key; Size:WxH resizes the screen\n"
+    "(%s, as --screen).\n", sizes.c_str(), sizes.c_str());
 }
 
 bool IsDirectory(const std::string &Path)
@@ -134,8 +154,7 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
           case optKeys: keys = optarg; O->haveKeys = true; break;
           case optScreen:
                if (!ParseSize(optarg, &O->screenColumns, &O->screenLines)) {
-                  *Error = std::string("invalid screen size '") + optarg + "' (WxH, at least " +
-                           std::to_string(MinColumns) + "x" + std::to_string(MinLines) + ")";
+                  *Error = SizeError(optarg);
                   return Parsed::failed;
                   }
                break;
@@ -172,7 +191,10 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
   while (words >> k) {
         ScriptKey key;
         if (!ParseScriptKey(k, key)) {
-           *Error = "unknown key '" + k + "' (known: " + KeyNames + ")";
+           if (IsResize(k))
+              *Error = SizeError(k.substr(strlen(ResizePrefix))) + " in key '" + k + "'";
+           else
+              *Error = "unknown key '" + k + "' (known: " + KeyNames + ")";
            return Parsed::failed;
            }
         O->keys.push_back(key);

@@ -31,9 +31,6 @@ struct Timed {
   Clock::time_point until;
 } timed;
 
-// On the message line while no message is up; cut to the width.
-const char *const hint = "Arrows PgUp PgDn Home End  Enter=Ok  Bksp=Back  r/g/y/b  m=Menu  q=quit";
-
 enum { pairTitle = 1, pairCurrent, pairRed, pairGreen, pairYellow, pairBlue, pairInfo, pairWarning, pairError, pairStatus, pairHint };
 
 attr_t Attributes(Style S, short *Pair)
@@ -84,7 +81,8 @@ MessageLine Current()
 
 void Draw()
 {
-  Frame frame(hoststate::CurrentScreen(), Current(), COLS, LINES, hint);
+  // The key hint shows on the message line while no message is up.
+  Frame frame(hoststate::CurrentScreen(), Current(), COLS, LINES, KeyHint(COLS));
   erase();
   for (int y = 0; y < frame.Lines(); y++) {
       for (int x = 0; x < frame.Columns(); x++) {

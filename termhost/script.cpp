@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 #include "frame.h"
 #include "hoststate.h"
@@ -107,6 +108,13 @@ std::string Block(const std::string &Head, size_t *NextMessage, int Columns, int
 
 const char *const KeyNames = "Up Down Menu Ok Back Left Right Red Green Yellow Blue 0-9, NAME:repeat, Size:WxH";
 
+const char *const ResizePrefix = "Size:";
+
+bool IsResize(const std::string &Name)
+{
+  return Name.compare(0, strlen(ResizePrefix), ResizePrefix) == 0;
+}
+
 bool ParseSize(const std::string &Text, int *Columns, int *Lines)
 {
   const char *p = Text.c_str();
@@ -128,9 +136,8 @@ bool ParseScriptKey(const std::string &Name, ScriptKey &Key)
 {
   Key = ScriptKey();
   Key.name = Name;
-  const std::string size = "Size:";
-  if (Name.compare(0, size.size(), size) == 0)
-     return ParseSize(Name.substr(size.size()), &Key.columns, &Key.lines);
+  if (IsResize(Name))
+     return ParseSize(Name.substr(strlen(ResizePrefix)), &Key.columns, &Key.lines);
   std::string base = Name;
   int flags = 0;
   const std::string suffix = ":repeat";

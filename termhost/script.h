@@ -17,8 +17,11 @@ struct ScriptKey {
   eKeys key = kNone;
   int columns = 0, lines = 0;  // a resize when columns > 0
 };
-// False for an unknown name (or a size outside MinColumns.. x MinLines..).
+// False for an unknown name (or a size ParseSize refuses).
 bool ParseScriptKey(const std::string &Name, ScriptKey &Key);
+// Whether Name is meant as a resize: it starts with ResizePrefix ("Size:").
+extern const char *const ResizePrefix;
+bool IsResize(const std::string &Name);
 // "WxH" with W >= MinColumns, H >= MinLines, both at most MaxSize.
 bool ParseSize(const std::string &Text, int *Columns, int *Lines);
 enum { MinColumns = 10, MinLines = 4, MaxSize = 1000 };

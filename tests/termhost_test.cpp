@@ -4,10 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <limits.h>
 #include <locale.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <wchar.h>
 #include <algorithm>
@@ -265,9 +271,13 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "--screen", "x24" }, "invalid screen size 'x24'" },
     { { "--screen", "9x24" }, "invalid screen size '9x24'" },
     { { "--screen", "80x3" }, "invalid screen size '80x3'" },
-    { { "--screen", "80x24x" }, "invalid screen size '80x24x'" },
-    { { "--screen", "80x24", "--keys", "Size:80x2" }, "unknown key 'Size:80x2'" },
-    { { "--keys", "Size:" }, "unknown key 'Size:'" },
+    { { "--screen", "80x24x" }, "invalid screen size '80x24x' (WxH, 10x4 to 1000x1000)" },
+    { { "--screen", "1001x24" }, "invalid screen size '1001x24'" },
+    // A resize is told as a bad size, in the words --screen has.
+    { { "--screen", "80x24", "--keys", "Size:80x2" }, "invalid screen size '80x2' (WxH, 10x4 to 1000x1000) in key 'Size:80x2'" },
+    { { "--keys", "Ok Size:5x3" }, "invalid screen size '5x3' (WxH, 10x4 to 1000x1000) in key 'Size:5x3'" },
+    { { "--keys", "Size:" }, "invalid screen size '' (WxH, 10x4 to 1000x1000) in key 'Size:'" },
+    { { "--keys", "size:40x10" }, "unknown key 'size:40x10'" },
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config };
@@ -334,7 +344,8 @@ TEST_F(Termhost, HelpTellsOptionsListFileAndKeys)
   Result r = Run({ "-h" });
   EXPECT_EQ(r.status, 0);
   for (const char *part : { "Usage: termhost", "--keys", "--screen WxH", "DIR/plugins/deverezu.conf",
-                            "\"Name: URL\"", "PgUp/PgDn", "Home/End", "Size:WxH", "q = quit" })
+                            "\"Name: URL\"", "PgUp/PgDn", "Home/End", "Size:WxH", "q = quit",
+                            "-P \"NAME [ARGS]\"", "(10x4 to 1000x1000", "exit status 2" })
       EXPECT_THAT(r.out, HasSubstr(part));
 }
 
@@ -738,6 +749,103 @@ TEST_F(TermhostScreen, RealFeedsFromTheCorpus)
   WriteFile(dir + "/feed.xml", ReadFile(c1));
   std::vector<Block> b = Script("5 Ok Down Right", 40, 10);
   EXPECT_EQ(b.size(), 5u);
+}
+
+// --- Interactive mode on a terminal ---------------------------------------------
+
+struct TerminalRun {
+  std::string out;  // all termhost wrote to the terminal
+  int status = -1;  // exit status, or 128 + signal
+};
+
+// Runs termhost with Args on a pseudo terminal of Columns x Lines (TERM=xterm),
+// reads what it draws until Shown turns up (at most 10 seconds), then types
+// q and reads on to its end.
+TerminalRun OnTerminal(const std::vector<std::string> &Args, int Columns, int Lines, const std::string &Shown)
+{
+  TerminalRun run;
+  int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+     ADD_FAILURE() << "no pseudo terminal";
+     return run;
+     }
+  struct winsize size = {};
+  size.ws_col = (unsigned short)Columns;
+  size.ws_row = (unsigned short)Lines;
+  std::string slave = ptsname(master);
+  std::vector<std::string> argv = Args;
+  argv.insert(argv.begin(), testutil::TermhostPath());
+  std::vector<char *> cargv;
+  for (std::string &a : argv)
+      cargv.push_back(&a[0]);
+  cargv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+     setsid();
+     int fd = open(slave.c_str(), O_RDWR);
+     if (fd < 0)
+        _exit(127);
+     ioctl(fd, TIOCSCTTY, 0);
+     ioctl(fd, TIOCSWINSZ, &size);
+     dup2(fd, 0);
+     dup2(fd, 1);
+     dup2(fd, 2);
+     setenv("TERM", "xterm", 1);
+     unsetenv("LINES");  // they would override the terminal's size
+     unsetenv("COLUMNS");
+     execv(cargv[0], cargv.data());
+     _exit(127);
+     }
+  bool typed = false;
+  time_t deadline = time(nullptr) + 10;
+  for (;;) {
+      if (!typed && (run.out.find(Shown) != std::string::npos || time(nullptr) >= deadline)) {
+         typed = write(master, "q", 1) == 1;
+         deadline = time(nullptr) + 10;
+         }
+      if (typed && time(nullptr) >= deadline)
+         break;
+      struct pollfd p = { master, POLLIN, 0 };
+      if (poll(&p, 1, 200) <= 0)
+         continue;
+      char buf[4096];
+      ssize_t n = read(master, buf, sizeof(buf));
+      if (n <= 0)
+         break;  // EIO: the terminal's last user is gone
+      run.out.append(buf, size_t(n));
+      }
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+     sleep(1);
+     if (waitpid(pid, &status, WNOHANG) == 0) {
+        ADD_FAILURE() << "termhost still runs after q";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        }
+     }
+  close(master);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+TEST_F(Termhost, TheKeyHintShowsTheMostNeededKeysFirstInWholeParts)
+{
+  UseFeed("<rss version=\"2.0\"><channel><item><title>Eins</title></item></channel></rss>\n");  // no message at start
+  struct Case { int columns; std::string shown; std::vector<std::string> left; };
+  const Case cases[] = {
+    { 80, "q=quit  Enter=Ok  Bksp=Back  r/g/y/b  m=Menu  Arrows PgUp PgDn Home End", {} },
+    { 40, "q=quit  Enter=Ok  Bksp=Back  r/g/y/b", { "m=Menu", "Arrows" } },
+    { 25, "q=quit  Enter=Ok", { "Bksp", "r/g" } },  // a part that does not fit whole is left out
+  };
+  for (const Case &c : cases) {
+      SCOPED_TRACE(c.columns);
+      TerminalRun r = OnTerminal({ "-c", config, "-l", "0" }, c.columns, 12, c.shown);
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_THAT(r.out, HasSubstr("5 Deverezu"));
+      EXPECT_THAT(r.out, HasSubstr(c.shown));
+      for (const std::string &part : c.left)
+          EXPECT_THAT(r.out, Not(HasSubstr(part)));
+      }
 }
 
 }  // namespace
