@@ -8,7 +8,7 @@
 #   make i18n            extract the texts into po/, merge them into each
 #                        po/LL_CC.po and compile the catalogues
 #   make clean           remove what the build made
-#   make dist            source archive deverezu-$(VERSION).tgz
+#   make dist            source archive vdr-deverezu-$(VERSION).tgz
 #
 # Inside a VDR source tree (PLUGINS/src/deverezu) the flags come from that
 # tree's vdr.pc: $(VDRDIR)/vdr.pc when VDRDIR is given (VDR's "make plugins"
@@ -135,10 +135,15 @@ install-i18n: $(I18Nmsgs)
 
 install: install-lib install-i18n
 
-# What a build from source and a Debian package build need.
+# What a build from source and a Debian package build need. The debian
+# files are named one by one: a package build in this tree leaves its own
+# files there (debian/vdr-plugin-deverezu/, debian/files, ...).
+DEBIANFILES = changelog control copyright docs install rules source/format \
+              vdr-plugin-deverezu.preinst vdr-plugin-deverezu.postinst \
+              vdr-plugin-deverezu.postrm
 DISTFILES = Makefile README.md COPYING HISTORY host/*.h $(SRCS) $(I18Npo) \
             $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
-            samples debian
+            samples $(addprefix debian/, $(DEBIANFILES))
 
 dist: clean
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)

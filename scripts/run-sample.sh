@@ -1,7 +1,8 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Browses the bundled sample feed in the terminal host: installs what is
-# missing, builds into build/, writes a private configuration whose feed list
+# missing of the build set (scripts/install-deps.sh build), builds into
+# build/ (without the tests), writes a private configuration whose feed list
 # points at samples/dozovid-bote.xml (a file:// URL, no network needed) and
 # starts build/termhost with the plugin.
 #
@@ -17,8 +18,8 @@ ROOT=$(pwd)
 BUILD=${DEVEREZU_BUILD_DIR:-build}
 
 # Build output goes to standard error: standard output is for the screen.
-bash scripts/install-deps.sh >&2
-cmake -S . -B "$BUILD" >/dev/null
+bash scripts/install-deps.sh build >&2
+cmake -S . -B "$BUILD" -DDEVEREZU_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target termhost deverezu >&2
 
 CONF=$(mktemp -d /tmp/deverezu-sample.XXXXXX)

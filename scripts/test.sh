@@ -15,7 +15,8 @@ bash scripts/install-deps.sh
 
 run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  # Tests on: build/ may hold scripts/run-sample.sh's configuration without.
+  cmake -S "$ROOT" -B "$dir" -DDEVEREZU_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$JOBS"
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
 }

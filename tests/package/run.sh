@@ -179,6 +179,13 @@ VERSION=$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
 DEB=$(echo "$WORK/dist/${PKG}_${VERSION}_"*.deb)
 [ -f "$DEB" ] || fail "no package built"
 check "the build's test loads the library into VDR" grep -q "^deverezu ($VERSION) - " "$WORK/build.log"
+# A package build leaves debhelper's files in debian/: make dist in the built
+# tree packs the same files as from the clean one.
+dist_files() { tar -tzf "$1"/vdr-deverezu-*.tgz | sed 's|^[^/]*/||' | sort; }
+make -C "$SRC" dist TMPDIR="$WORK/tmp" >"$WORK/dist-again.log" 2>&1 || { cat "$WORK/dist-again.log"; fail "make dist after the build"; }
+check "make dist after dpkg-buildpackage packs the same files" \
+  test "$(dist_files "$SRC")" = "$(dist_files "$WORK/tree")"
+rm -f "$SRC"/vdr-deverezu-*.tgz
 # The build's test, in a tree where nothing was built: it fails, unless nocheck skips it.
 build_test() { (cd "$WORK/clean-src" && env "$@" debian/rules override_dh_auto_test >/dev/null 2>&1); }
 check "DEB_BUILD_OPTIONS=nocheck skips the build's test" build_test DEB_BUILD_OPTIONS=nocheck
