@@ -7,6 +7,7 @@
 #include <locale.h>
 #include <wchar.h>
 #include "vdr/tools.h"
+#include "text/utf8.h"
 
 namespace hoststate {
 
@@ -18,24 +19,12 @@ const wchar_t replacement = 0xFFFD;
 // sequence (overlong forms, surrogates and values past U+10FFFF included).
 size_t DecodeUtf8(const std::string &s, size_t At, wchar_t *Char)
 {
-  unsigned char c = s[At];
-  if (c < 0x80) {
-     *Char = c;
-     return 1;
-     }
-  size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (!n || At + n > s.size())
+  size_t n = Utf8StrictLength((const unsigned char *)s.data() + At, s.size() - At);
+  if (!n)
      return 0;
-  unsigned long v = c & (0x7F >> n);
-  for (size_t i = 1; i < n; i++) {
-      unsigned char t = s[At + i];
-      if ((t & 0xC0) != 0x80)
-         return 0;
-      v = v << 6 | (t & 0x3F);
-      }
-  static const unsigned long least[5] = { 0, 0, 0x80, 0x800, 0x10000 };
-  if (v < least[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF))
-     return 0;
+  unsigned long v = n == 1 ? (unsigned char)s[At] : (unsigned char)s[At] & (0x7F >> n);
+  for (size_t i = 1; i < n; i++)
+      v = v << 6 | ((unsigned char)s[At + i] & 0x3F);
   *Char = wchar_t(v);
   return n;
 }
