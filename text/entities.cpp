@@ -4,8 +4,6 @@
 
 #include <string.h>
 
-#include <string>
-
 namespace fast {
 
 namespace {
@@ -183,26 +181,13 @@ const tPreparedTable &PreparedParagraphTable(void)
 
 const tPreparedTable &PreparedEntityTable(const char *Set)
 {
-  if (!Set) {
-     static tPreparedTable prepared;
-     if (prepared.rows.empty())
-        Prepare(prepared, EntityTable, EntityTableRows);
-     return prepared;
-     }
-  // Its own copy of the rows: EntityTableFor's are rebuilt for whatever set
-  // it is asked for next.
-  static std::string preparedSet;
-  static std::vector<std::string> values(EntityTableRows);
-  static std::vector<tHtmlReplace> rows(EntityTableRows);
+  // EntityTableFor keeps one table per set, so its address names the set.
+  static const tHtmlReplace *preparedFrom = NULL;
   static tPreparedTable prepared;
-  if (prepared.rows.empty() || preparedSet != Set) {
-     const tHtmlReplace *table = EntityTableFor(Set);
-     for (unsigned int i = 0; i < EntityTableRows; i++) {
-         values[i] = table[i].value;
-         rows[i] = tHtmlReplace{ table[i].key, values[i].c_str() };
-         }
-     Prepare(prepared, rows.data(), EntityTableRows);
-     preparedSet = Set;
+  const tHtmlReplace *table = EntityTableFor(Set);
+  if (table != preparedFrom) {
+     Prepare(prepared, table, EntityTableRows);
+     preparedFrom = table;
      }
   return prepared;
 }

@@ -3,7 +3,9 @@
 // never longer than their keys, so every replacement works in place.
 #include "text/tools.h"
 
+#include <map>
 #include <string>
+#include <tuple>
 
 const tHtmlReplace ParagraphTable[] = {
   { "<p>", "\n" },
@@ -69,15 +71,16 @@ static_assert(sizeof(EntityTable) / sizeof(EntityTable[0]) == 47, "the entity ta
 
 // --- The entity table in the system character set ------------------------------
 
-const tHtmlReplace *EntityTableFor(const char *Set)
+namespace {
+
+// One set's rows; the values are the rows' own.
+struct tEntityTable {
+  std::string values[EntityTableRows];
+  tHtmlReplace rows[EntityTableRows];
+};
+
+void Build(tEntityTable &T, const char *Set)
 {
-  if (!Set)
-     return EntityTable;
-  static std::string cachedSet;
-  static std::string values[EntityTableRows];
-  static tHtmlReplace rows[EntityTableRows];
-  if (rows[0].key && cachedSet == Set)
-     return rows;
   for (unsigned int i = 0; i < EntityTableRows; i++) {
       const char *value = EntityTable[i].value;
       int n = int(strlen(value));
@@ -87,15 +90,29 @@ const tHtmlReplace *EntityTableFor(const char *Set)
              ascii = false;
           }
       if (ascii)
-         values[i] = value;
+         T.values[i] = value;
       else {
          // No room beyond the UTF-8 length: the value must stay no longer than its key.
          char out[8];
          int done = charsetconv(out, n, value, n, "UTF-8", Set);
-         values[i] = done > 0 ? std::string(out, size_t(done)) : std::string("?");
+         T.values[i] = done > 0 ? std::string(out, size_t(done)) : std::string("?");
          }
-      rows[i] = tHtmlReplace{ EntityTable[i].key, values[i].c_str() };
+      T.rows[i] = tHtmlReplace{ EntityTable[i].key, T.values[i].c_str() };
       }
-  cachedSet = Set;
-  return rows;
+}
+
+}  // namespace
+
+const tHtmlReplace *EntityTableFor(const char *Set)
+{
+  if (!Set)
+     return EntityTable;
+  // Map nodes never move, so a table handed out stays valid.
+  static std::map<std::string, tEntityTable> tables;
+  auto it = tables.find(Set);
+  if (it == tables.end()) {
+     it = tables.emplace(std::piecewise_construct, std::forward_as_tuple(Set), std::forward_as_tuple()).first;
+     Build(it->second, Set);
+     }
+  return it->second.rows;
 }

@@ -23,8 +23,8 @@ extern const unsigned int EntityTableRows;
 
 /// The entity table with its letters in the character set Set, so stored
 /// texts are wholly in that set; a letter the set lacks becomes "?". Null
-/// (a UTF-8 system) gives EntityTable itself. Built once per set; valid
-/// until the next call with another set.
+/// (a UTF-8 system) gives EntityTable itself. Built once per set and kept:
+/// the table stays valid.
 const tHtmlReplace *EntityTableFor(const char *Set);
 
 /// Converts Length bytes of In from the set From to the set To into Out
