@@ -20,28 +20,15 @@ from feedserver import FeedServer  # noqa: E402
 TARGET_OVER = 0.100  # key to list may exceed DownloadAndParse by this much
 
 
-def on_row(vdr, main, row):
-    """Moves the main menu's cursor to row; returns the state then."""
-    cur = vdr.current_index(main)
-    while cur != row:
-        vdr.key("Down" if cur < row else "Up")
-        cur += 1 if cur < row else -1
-        main = vdr.until("cursor on row %d" % cur, lambda st, i=cur: vdr.current_index(st) == i)
-    return main
-
-
 def measure(args, name, body):
     times = os.path.join(args.work, name + ".dap")
-    os.environ["DAP_TIMES_FILE"] = times
     server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
-    vdr = driver.Vdr(args, name, "Bench: %s\n" % server.url("/feed.xml"))
+    vdr = driver.Vdr(args, name, "Bench: %s\n" % server.url("/feed.xml"), env={"DAP_TIMES_FILE": times})
     key_to_list = []
-    try:
-        vdr.start()
-        vdr.key("Menu")
-        main = vdr.until("the main menu", lambda st: driver.is_main_menu(st) and vdr.current_index(st) >= 0)
+    with driver.running(vdr, server):
+        main = driver.main_menu(vdr)
         row = next(i for i, r in enumerate(main["rows"]) if r.strip() == "5 Deverezu")
-        main = on_row(vdr, main, row)
+        driver.move_cursor(vdr, row, main)
         for _ in range(args.openings):
             vdr.until("nothing on screen but the main menu", lambda st: driver.is_main_menu(st))
             pressed = time.monotonic()
@@ -54,12 +41,6 @@ def measure(args, name, body):
             vdr.until("the main menu again", lambda st: driver.is_main_menu(st) and vdr.current_index(st) == row)
         if vdr.stop() != 0:
             raise driver.Failure("VDR did not exit cleanly")
-    except driver.Failure:
-        vdr.dump()
-        raise
-    finally:
-        vdr.stop()
-        server.stop()
     with open(times) as f:
         dap = [float(b) - float(a) for a, b in (line.split() for line in f)]
     if len(dap) != args.openings:

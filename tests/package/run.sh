@@ -170,7 +170,7 @@ fi
 make -C "$WORK/tree" dist TMPDIR="$WORK/tmp" >"$WORK/dist.log" 2>&1 || { cat "$WORK/dist.log"; fail "make dist"; }
 tar -xzf "$WORK/tree"/vdr-deverezu-*.tgz -C "$WORK/dist"
 SRC=$(echo "$WORK"/dist/deverezu-*)
-for f in COPYING HISTORY samples/deverezu.conf debian/rules $( [ -d "$ROOT/po" ] && echo po); do
+for f in COPYING HISTORY samples/deverezu.conf debian/rules po; do
   check "make dist carries $f" test -e "$SRC/$f"
 done
 cp -a "$SRC" "$WORK/clean-src"
@@ -219,7 +219,6 @@ check "VDR's configuration directory is the one linked" test "$(vdr_config_dir)/
 check "README shipped" test -f "$DOC/README.md.gz" -o -f "$DOC/README.md"
 check "HISTORY shipped as the upstream changelog" cmp -s <(zcat "$DOC/changelog.gz") "$ROOT/HISTORY"
 for po in "$ROOT"/po/*.po; do
-  [ -f "$po" ] || continue
   lang=$(basename "$po" .po)
   check "catalogue $lang installed" test -f "/usr/share/locale/$lang/LC_MESSAGES/vdr-kovablog.mo"
 done

@@ -549,15 +549,23 @@ def flushes(vdr):
     return int(count), kind
 
 
-def save_screen(vdr, c, name):
-    """Has the device write the screen to a PNG in vdr's directory once the
-    OSD has been flushed after what vdr.until saw drawn; reads the file."""
-    seen = flushes(vdr)[0]
-    wait_for("the next flush of the OSD", STEP_TIMEOUT, lambda: flushes(vdr)[0] > seen)
+def save(vdr, name, flushed=False):
+    """Has the device write the screen to the PNG name in vdr's directory
+    once the OSD has been flushed after what vdr.until saw drawn (flushed:
+    it has been already); returns the file's path."""
+    if not flushed:
+        seen = flushes(vdr)[0]
+        wait_for("the next flush of the OSD", STEP_TIMEOUT, lambda: flushes(vdr)[0] > seen)
     path = os.path.join(vdr.dir, name)
     code, lines = vdr.command("PLUG nulldevice SAVE " + path)
     if code != 900:
         raise Failure("SAVE %s: %d %s" % (path, code, lines))
+    return path
+
+
+def save_screen(vdr, c, name):
+    """save, then reads the file."""
+    path = save(vdr, name)
     try:
         return pngread.read(path)
     except pngread.PngError as e:

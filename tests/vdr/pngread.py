@@ -21,9 +21,6 @@ class Picture:
         self.colour_type = colour_type
         self.rows = rows  # height lists of width (r, g, b) tuples
 
-    def pixel(self, x, y):
-        return self.rows[y][x]
-
 
 def _paeth(a, b, c):
     p = a + b - c

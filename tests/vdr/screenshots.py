@@ -71,14 +71,7 @@ class Camera:
         vdr.until saw drawn; flushed: it has been already (a message, which
         VDR flushes before it tells the status monitors and then holds its
         main loop)."""
-        if not flushed:
-            seen = driver.flushes(self.vdr)[0]
-            driver.wait_for("the next flush of the OSD", driver.STEP_TIMEOUT,
-                            lambda: driver.flushes(self.vdr)[0] > seen)
-        path = os.path.join(self.vdr.dir, name)
-        code, lines = self.vdr.command("PLUG nulldevice SAVE " + path)
-        if code != 900:
-            raise Failure("SAVE %s: %d %s" % (path, code, lines))
+        path = driver.save(self.vdr, name, flushed)
         if time.monotonic() - self.vdr.started > CLOCK_SECONDS:
             raise Failure("the run took over %ds: VDR's clock may show a later minute" % CLOCK_SECONDS)
         self.pictures.append(path)
