@@ -54,6 +54,22 @@ int TextColumns(int Columns)
   return Columns > 4 ? Columns - 3 : 1;
 }
 
+void SetModelSize(int Columns, int Lines)
+{
+  hoststate::SetScreenSize(TextColumns(Columns), AreaLines(Lines));
+}
+
+MessageLine WithStatusLine(const MessageLine &Timed)
+{
+  if (Timed.shown || hoststate::StatusLine().empty())
+     return Timed;
+  MessageLine line;
+  line.shown = true;
+  line.type = mtStatus;
+  line.text = hoststate::StatusLine();
+  return line;
+}
+
 Frame::Frame(const hoststate::Screen &Screen, const MessageLine &Message, int Columns, int Lines, const std::string &Hint)
 : columns(Columns > 0 ? Columns : 1), lines(Lines > 0 ? Lines : 1),
   cells(size_t(lines), std::vector<Cell>(size_t(columns)))

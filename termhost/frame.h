@@ -37,6 +37,12 @@ struct MessageLine {
 // of its text (the screen less the margins and the scroll bar).
 int AreaLines(int Lines);
 int TextColumns(int Columns);
+// Sizes the screen model's menu and text area for a screen of Columns x Lines.
+void SetModelSize(int Columns, int Lines);
+
+// The message line: Timed when it is shown, else the status message while
+// one is up.
+MessageLine WithStatusLine(const MessageLine &Timed);
 
 // The key reminder for the message line of a screen Columns wide: as many
 // of its parts as fit whole, the most needed first (q=quit comes first and

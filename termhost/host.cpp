@@ -278,7 +278,7 @@ void Host::KeyToTheEnd(eKeys Key)
 
 void Host::Resize(int Columns, int Lines)
 {
-  hoststate::SetScreenSize(TextColumns(Columns), AreaLines(Lines));
+  SetModelSize(Columns, Lines);
   loop.Redisplay();
 }
 

@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
   I18nInitialize(o.localeDir.empty() ? NULL : o.localeDir.c_str());
   I18nSetLocale(hoststate::SetupValue(o.configDir, "OSDLanguage").c_str());
   if (o.screenColumns > 0)
-     hoststate::SetScreenSize(termhost::TextColumns(o.screenColumns), termhost::AreaLines(o.screenLines));
+     termhost::SetModelSize(o.screenColumns, o.screenLines);
 
   termhost::Host host;
   for (const std::string &option : o.plugins) {

@@ -71,12 +71,7 @@ MessageLine Current()
      line.type = timed.type;
      line.text = timed.text;
      }
-  else if (!hoststate::StatusLine().empty()) {
-     line.shown = true;
-     line.type = mtStatus;
-     line.text = hoststate::StatusLine();
-     }
-  return line;
+  return WithStatusLine(line);
 }
 
 void Draw()
@@ -180,7 +175,7 @@ bool OpenScreen(int LogFd)
      init_pair(pairStatus, COLOR_BLACK, COLOR_CYAN);
      init_pair(pairHint, -1, -1);
      }
-  hoststate::SetScreenSize(TextColumns(COLS), AreaLines(LINES));
+  SetModelSize(COLS, LINES);
   hoststate::SetMessageHook(OnMessage);
   Draw();
   return true;
@@ -193,11 +188,15 @@ bool RunScreen(Host &H, const std::string &Open)
      if (!H.Open(Open))
         return false;
      }
+  // Drawn after a key, and on a tick only when a timed message has run out.
+  bool redraw = true;
   for (;;) {
-      Draw();
+      if (redraw)
+         Draw();
       int ch = getch();
+      redraw = ch != ERR || (timed.active && Clock::now() >= timed.until);
       if (ch == ERR)
-         continue;  // a tick: lets an expired message go
+         continue;
       if (ch == 'q')
          break;
       eKeys key;

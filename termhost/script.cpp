@@ -57,12 +57,7 @@ MessageLine Shown(const std::vector<hoststate::Message> &M, size_t From)
          line.text = M[i].text;
          }
       }
-  if (!line.shown && !hoststate::StatusLine().empty()) {
-     line.shown = true;
-     line.type = mtStatus;
-     line.text = hoststate::StatusLine();
-     }
-  return line;
+  return WithStatusLine(line);
 }
 
 // One block: the screen model after a key, the messages shown since the
