@@ -587,13 +587,15 @@ def colour_bands(pic, colour):
 
 
 def run_capture(args, c):
-    feed = "file://" + os.path.join(HERE, "feed.xml")
     for skin, true_colour, size, title_colour in CAPTURE_SKINS:
         how = "pixmaps" if true_colour else "bitmaps"
         print("== screen capture: skin %s (%s), screen %dx%d" % (skin, how, size[0], size[1]))
-        vdr = Vdr(args, "capture-" + skin, "Feed: %s\n" % feed, setup="OSDSkin = %s\nOSDTheme = default\n" % skin)
+        # From loopback: VDR's private /tmp hides a checkout under /tmp.
+        server = FeedServer({"/feed.xml": ("application/rss+xml", fixture_feed())}).start()
+        vdr = Vdr(args, "capture-" + skin, "Feed: %s\n" % server.url("/feed.xml"),
+                  setup="OSDSkin = %s\nOSDTheme = default\n" % skin)
         vdr.device = "nulldevice --size=%dx%d" % size
-        with running(vdr):
+        with running(vdr, server):
             open_plugin(vdr, c)
             until_list(vdr, "the item list")
             pic = save_screen(vdr, c, "list.png")
