@@ -41,9 +41,9 @@ ARCHIVE = $(PLUGIN)-$(VERSION)
 PACKAGE = vdr-$(ARCHIVE)
 SOFILE  = libvdr-$(PLUGIN).so
 
-# Sources include the host as "host/X.h", which includes <vdr/X.h>: the
-# repository root goes on the include path, VDR's headers are found through
-# the standard path or VDR's own flags (never our host/own layer here).
+# Sources include their own headers as "dir/X.h" from the repository root
+# and VDR's as <vdr/X.h>, found through the standard path or VDR's own
+# flags (never our host/own layer here).
 INCLUDES += -I.
 
 # In a VDR source tree its headers come in through an -I of VDR's flags,
@@ -141,7 +141,7 @@ install: install-lib install-i18n
 DEBIANFILES = changelog control copyright docs install rules source/format \
               vdr-plugin-deverezu.preinst vdr-plugin-deverezu.postinst \
               vdr-plugin-deverezu.postrm
-DISTFILES = Makefile README.md COPYING HISTORY host/*.h $(SRCS) $(I18Npo) \
+DISTFILES = Makefile README.md COPYING HISTORY $(SRCS) $(I18Npo) \
             $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
             samples $(addprefix debian/, $(DEBIANFILES))
 

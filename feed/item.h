@@ -2,7 +2,7 @@
 // One parsed feed item and the owning list of items.
 #pragma once
 
-#include "host/tools.h"
+#include <vdr/tools.h>
 
 class cItem : public cListObject {
 private:

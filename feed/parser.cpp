@@ -9,7 +9,7 @@
 #include <strings.h>
 #include <vector>
 #include "feed/copyfile.h"
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "text/tools.h"
 
 namespace {

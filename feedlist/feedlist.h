@@ -2,8 +2,8 @@
 // The feed list: the entries of "deverezu.conf", one named feed URL a line.
 #pragma once
 
-#include "host/config.h"
-#include "host/tools.h"
+#include <vdr/config.h>
+#include <vdr/tools.h>
 
 class cDeverezuItem : public cListObject {
 private:

@@ -3,7 +3,7 @@
 // item page.
 #pragma once
 
-#include "host/menu.h"
+#include <vdr/menu.h>
 
 extern const char *Impressum;
 

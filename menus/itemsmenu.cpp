@@ -3,7 +3,7 @@
 #include "menus/itemsmenu.h"
 #include "feed/parser.h"
 #include "feedlist/feedlist.h"
-#include "host/skins.h"
+#include <vdr/skins.h>
 #include "menus/impressum.h"
 #include "menus/menuitem.h"
 #include "plugin/i18n.h"

@@ -2,7 +2,7 @@
 // The item list: the titles of the first listed feed.
 #pragma once
 
-#include "host/osdbase.h"
+#include <vdr/osdbase.h>
 
 class cDeverezuItemsMenu : public cOsdMenu {
 public:

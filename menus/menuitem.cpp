@@ -1,8 +1,8 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The page of one feed item.
 #include "menus/menuitem.h"
-#include "host/skins.h"
-#include "host/status.h"
+#include <vdr/skins.h>
+#include <vdr/status.h>
 #include "menus/impressum.h"
 #include "plugin/i18n.h"
 

@@ -2,8 +2,8 @@
 // The page of one feed item: date, title and description as scrollable text.
 #pragma once
 
-#include "host/osdbase.h"
-#include "host/tools.h"
+#include <vdr/osdbase.h>
+#include <vdr/tools.h>
 
 class cDeverezuMenuItem : public cOsdMenu {
 private:

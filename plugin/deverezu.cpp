@@ -2,7 +2,7 @@
 // The plugin object VDR loads: reads the feed list at start and opens the
 // item list from the main menu.
 #include "plugin/deverezu.h"
-#include "host/skins.h"
+#include <vdr/skins.h>
 #include "feedlist/feedlist.h"
 #include "menus/itemsmenu.h"
 #include "plugin/i18n.h"

@@ -2,7 +2,7 @@
 // The plugin object VDR talks to through cPlugin.
 #pragma once
 
-#include "host/plugin.h"
+#include <vdr/plugin.h>
 
 class cPluginDeverezuReader : public cPlugin {
 public:

@@ -6,7 +6,7 @@
 // trDeverezu and trNOOP.
 #pragma once
 
-#include "host/i18n.h"
+#include <vdr/i18n.h>
 
 #define DEVEREZU_I18N_NAME   "kovablog"
 #define DEVEREZU_I18N_DOMAIN "vdr-" DEVEREZU_I18N_NAME

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "feed/item.h"
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "support/testutil.h"
 #include "text/blocks.h"
 #include "text/clean.h"

@@ -13,9 +13,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/config.h"
-#include "host/i18n.h"
-#include "host/tools.h"
+#include <vdr/config.h>
+#include <vdr/i18n.h>
+#include <vdr/tools.h>
 #include "host/own/hoststate.h"
 #include "support/testutil.h"
 

@@ -10,7 +10,7 @@
 
 #include "feed/item.h"
 #include "host/own/hoststate.h"
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "support/testutil.h"
 #include "text/tools.h"
 

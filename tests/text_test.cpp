@@ -8,7 +8,7 @@
 
 #include "host/own/hoststate.h"
 #include "support/testutil.h"
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "text/reference.h"
 #include "text/tools.h"
 

@@ -5,7 +5,7 @@
 
 #include <string.h>
 
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "text/compact.h"
 #include "text/convert.h"
 #include "text/reference.h"

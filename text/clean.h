@@ -5,7 +5,7 @@
 #include <stddef.h>
 #include <sys/types.h>
 
-#include "host/tools.h"
+#include <vdr/tools.h>
 
 #include "text/path.h"
 #include "text/reference.h"

@@ -7,7 +7,7 @@
 #include <ctype.h>
 #include <string.h>
 
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "text/blocks.h"
 #include "text/utf8.h"
 #include "text/words.h"

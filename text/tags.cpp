@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "host/tools.h"
+#include <vdr/tools.h>
 #include "text/blocks.h"
 #include "text/entities.h"
 #include "text/words.h"

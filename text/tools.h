@@ -8,7 +8,7 @@
 // reference path.
 #pragma once
 
-#include "host/tools.h"
+#include <vdr/tools.h>
 
 /// One row of a replacement table: a key and the value that replaces it.
 struct tHtmlReplace {

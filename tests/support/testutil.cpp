@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "feed/copyfile.h"
-#include "host/tools.h"
+#include <vdr/tools.h>
 
 extern char **environ;
 
