@@ -105,6 +105,22 @@ void cItem::SetDescription(const char *Raw)
   Set(description, Raw, DescriptionRoom, true, "Deverezu: cItem::SetDescription nach striphtml:= '%s'");
 }
 
+void cItem::SetField(eField Field, const char *Raw, bool Cut)
+{
+  (void)Cut;  // not marked yet
+  switch (Field) {
+    case fDate:        SetDate(Raw); break;
+    case fTitle:       SetTitle(Raw); break;
+    case fLink:        SetLink(Raw); break;
+    case fDescription: SetDescription(Raw); break;
+    }
+}
+
+bool cItem::TitleFromDescription(void)
+{
+  return *GetTitle() != 0;  // no title from the description yet
+}
+
 const char *cItem::GetDate(void) const
 {
   return OrEmpty(date);

@@ -24,6 +24,7 @@ private:
   void Set(char *&Field, const char *Raw, size_t Room, bool Strip, const char *LogFormat);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
+  enum eField { fDate, fTitle, fLink, fDescription };
   cItem(void);
   virtual ~cItem();
   void Clear(void);
@@ -31,6 +32,14 @@ public:
   void SetTitle(const char *Raw);
   void SetLink(const char *Raw);
   void SetDescription(const char *Raw);
+  /// The parser's entry: stores Raw in Field as that field's setter does.
+  /// Cut says the raw text was cut short at the parser's collection limit;
+  /// the stored text then ends with the cut mark.
+  void SetField(eField Field, const char *Raw, bool Cut);
+  /// At the item's end: an item with an empty title but a description takes
+  /// the start of the description as its title. Returns whether the item
+  /// has a title (and so is listed).
+  bool TitleFromDescription(void);
   const char *GetDate(void) const;
   const char *GetTitle(void) const;
   const char *GetLink(void) const;
