@@ -41,4 +41,4 @@ echo "--- VDR (clock from $CLOCK UTC)"
 TZ=UTC FAKETIME="@$CLOCK" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   timeout 300 python3 tests/vdr/screenshots.py --vdr "$(command -v vdr)" --lib "$WORK/lib" \
     --shim "$WORK/syslogshim.so:$FAKETIME_LIB" --work "$WORK/runs" --out "$ROOT/docs" \
-    --locale "$PLUGIN_LOCALE"
+    --locale "$PLUGIN_LOCALE" --domain "$(make --no-print-directory -s print-domain)"

@@ -486,7 +486,7 @@ def german_locale_dir(args):
     messages = os.path.join(args.work, "locale", "de_DE", "LC_MESSAGES")
     os.makedirs(messages)
     shutil.copy("/usr/share/locale/de_DE/LC_MESSAGES/vdr.mo", messages)
-    shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", "vdr-kovablog.mo"), messages)
+    shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", args.domain + ".mo"), messages)
     return os.path.join(args.work, "locale")
 
 
@@ -683,6 +683,7 @@ def main():
     p.add_argument("--shim", required=True, help="the syslog shim to preload")
     p.add_argument("--work", required=True, help="an empty directory for the runs")
     p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
+    p.add_argument("--domain", required=True, help="the plugin's translation domain (make -s print-domain)")
     p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
     args = p.parse_args()
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.

@@ -41,7 +41,8 @@ else
   INSTALLED=$PLUGIN_LIB
   LOCALE=$PLUGIN_LOCALE
 fi
-CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/vdr-kovablog.mo"
+DOMAIN=$(make --no-print-directory -s -C "$ROOT" print-domain)
+CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/$DOMAIN.mo"
 [ -f "$CATALOGUE" ] || { echo "FAIL the catalogue $CATALOGUE is not installed"; exit 1; }
 
 echo "--- test plugins and syslog shim"
@@ -52,4 +53,4 @@ echo "--- VDR"
 mkdir -p "$WORK/runs"
 timeout 150 python3 "$HERE/driver.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
   --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
-  --locale "$LOCALE" "${DRIVER_ARGS[@]}"
+  --locale "$LOCALE" --domain "$DOMAIN" "${DRIVER_ARGS[@]}"
