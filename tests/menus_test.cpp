@@ -24,6 +24,9 @@
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// This file is a test program of its own (see CMakeLists.txt): the two
+// functions below replace libcurl's and Expat's for the whole program.
+
 // Fault injection for the one failure a feed cannot cause: while set, no XML
 // parser can be created. Otherwise every call goes on to Expat's own.
 static bool failParserCreate = false;
