@@ -3,6 +3,7 @@
 // Each case checks the return code, the error log line, the copy file, the
 // items, that nothing stays allocated, and the on-screen message in the
 // terminal host.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -245,7 +246,7 @@ std::vector<Fault> Faults() {
                  [](testhttp::Server &s, const robust::ScratchDir &) {
                    EXPECT_EQ(s.Hits("/evil.dtd"), 0);
                    EXPECT_EQ(s.Hits("/entity"), 0);
-                   EXPECT_STREQ(Parser.items.First()->GetTitle(), "ABC");
+                   EXPECT_THAT(testutil::Titles(), ::testing::ElementsAre("ABC"));
                  }});
   }
   f.push_back({"Nesting100000Deep",
@@ -332,8 +333,7 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
     EXPECT_EQ(log[0].text, fault.errorLog);
   }
   EXPECT_EQ(Parser.items.Count(), fault.items);
-  for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it))
-    ASSERT_NE(it->GetTitle()[0], 0);
+  EXPECT_THAT(testutil::Titles(), ::testing::Each(::testing::Not(::testing::IsEmpty())));
   if (fault.extraCheck)
     fault.extraCheck(server, scratch_);
   std::string copy;
@@ -359,15 +359,16 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
 
   robust::ProcessResult r = host.Wait(60);
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-  std::vector<std::vector<std::string>> blocks = robust::Blocks(r.out);
+  std::vector<testutil::Block> blocks = testutil::Blocks(r.out);
   ASSERT_EQ(blocks.size(), 2u) << r.out;
   // The start block shows the plugin's menu, opened from the main menu.
-  const std::vector<std::string> &menu = blocks[0];
-  EXPECT_EQ(menu[0], "== start");
-  EXPECT_EQ(menu[1], "T:Select Deverezu item");
+  const testutil::Block &menu = blocks[0];
+  EXPECT_EQ(menu.head, "start");
+  ASSERT_FALSE(menu.lines.empty()) << r.out;
+  EXPECT_EQ(menu.lines[0], "T:Select Deverezu item");
   int rows = 0, errors = 0;
   std::string shown;
-  for (const std::string &line : menu) {
+  for (const std::string &line : menu.lines) {
     if (line.rfind("S:", 0) == 0 || line.rfind("I:", 0) == 0)
       rows++;
     if (line.rfind("M:error:", 0) == 0) {

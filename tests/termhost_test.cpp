@@ -21,11 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "support/blocks.h"
 #include "support/testutil.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using testutil::Block;
+using testutil::Blocks;
 using testutil::ReadFile;
+using testutil::Unescape;
 using testutil::WriteFile;
 
 namespace {
@@ -353,43 +357,6 @@ TEST_F(Termhost, HelpTellsOptionsListFileAndKeys)
 
 // A block of script output: its head, its other lines and its P: lines
 // (unescaped).
-struct Block {
-  std::string head;
-  std::vector<std::string> lines, screen;
-};
-
-std::string Unescape(const std::string &s)
-{
-  std::string r;
-  for (size_t i = 0; i < s.size(); i++) {
-      if (s[i] == '\\' && i + 1 < s.size()) {
-         char c = s[++i];
-         r += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-         }
-      else
-         r += s[i];
-      }
-  return r;
-}
-
-std::vector<Block> Blocks(const std::string &Out)
-{
-  std::vector<Block> blocks;
-  std::istringstream in(Out);
-  std::string line;
-  while (std::getline(in, line)) {
-        if (line.compare(0, 3, "== ") == 0)
-           blocks.push_back(Block{ line.substr(3), {}, {} });
-        else if (blocks.empty())
-           ADD_FAILURE() << "a line before the first block: " << line;
-        else if (line.compare(0, 2, "P:") == 0)
-           blocks.back().screen.push_back(Unescape(line.substr(2)));
-        else
-           blocks.back().lines.push_back(line);
-        }
-  return blocks;
-}
-
 // A line of UTF-8 text as a terminal shows it: its characters, each with
 // its columns; false when one is not printable at all.
 bool Glyphs(const std::string &Utf8, std::vector<std::pair<std::wstring, int>> *Glyphs)

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "feed/copyfile.h"
+#include "feed/parser.h"
 #include <vdr/tools.h>
 
 extern char **environ;
@@ -162,6 +163,14 @@ CopyFileAt::CopyFileAt(const std::string &Path)
 CopyFileAt::~CopyFileAt()
 {
   SetCopyFileName("/tmp/deverezu.vdr");
+}
+
+std::vector<std::string> Titles()
+{
+  std::vector<std::string> titles;
+  for (const cItem *i = Parser.items.First(); i; i = Parser.items.Next(i))
+      titles.push_back(i->GetTitle());
+  return titles;
 }
 
 LogCapture::LogCapture(int Level)

@@ -80,6 +80,9 @@ class CopyFileAt {
   CopyFileAt &operator=(const CopyFileAt &) = delete;
 };
 
+// The titles of the parser's items (Parser.items), in order.
+std::vector<std::string> Titles();
+
 // While it lives, the host's log goes into Lines instead of standard error,
 // and SysLogLevel is Level.
 class LogCapture {
