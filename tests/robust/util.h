@@ -1,6 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Helpers shared by the robustness tests: scratch directories, file and
-// process tools, a UTF-8 check, and deterministic feed generators.
+// process tools, and deterministic feed generators.
 #pragma once
 
 #include <dirent.h>
