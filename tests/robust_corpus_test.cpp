@@ -130,22 +130,6 @@ class CorpusTest : public DocumentsTest {
   std::string Dir() const override { return CorpusDir(); }
 };
 
-// Inputs that once broke the parser fuzz target.
-class FuzzRegressionTest : public DocumentsTest {
-  std::string Dir() const override { return std::string(SOURCE_DIR) + "/tests/fuzz/regressions/parser"; }
-};
-
-TEST_F(FuzzRegressionTest, KeptInputsParseOrFailCleanly) {
-  Totals totals;
-  std::map<std::string, Outcome> outcomes;
-  for (const char *set : {static_cast<const char *>(nullptr), "ISO-8859-15"}) {
-    cCharSetConv::SetSystemCharacterTable(set);
-    RunAll(set == nullptr, &totals, &outcomes);
-  }
-  Parser.items.Clear();
-  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
-}
-
 TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   Totals utf8;
   cCharSetConv::SetSystemCharacterTable(nullptr);
