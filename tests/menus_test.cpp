@@ -365,14 +365,7 @@ TEST_F(Menus, NoticeHasFourParagraphsIn1529Bytes)
 {
   std::string text = Impressum;
   EXPECT_EQ(text.size(), 1529u);
-  std::vector<std::string> paragraphs;
-  for (size_t from = 0;;) {
-      size_t to = text.find("\n\n\n", from);
-      paragraphs.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
-      if (to == std::string::npos)
-         break;
-      from = to + 3;
-      }
+  std::vector<std::string> paragraphs = testutil::Paragraphs(text);
   ASSERT_EQ(paragraphs.size(), 4u);
   for (const std::string &p : paragraphs) {
       EXPECT_EQ(p.find('\n'), std::string::npos) << p;

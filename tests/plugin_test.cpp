@@ -244,13 +244,7 @@ TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
   // The German notice keeps the English one's four paragraphs.
   const std::string notice = hoststate::CurrentScreen().text;
   EXPECT_EQ(notice.rfind("Verantwortlich für den Inhalt", 0), 0u) << notice;
-  std::vector<std::string> paragraphs;
-  for (size_t from = 0, to; from <= notice.size(); from = to + 3) {
-      to = notice.find("\n\n\n", from);
-      if (to == std::string::npos)
-         to = notice.size();
-      paragraphs.push_back(notice.substr(from, to - from));
-      }
+  std::vector<std::string> paragraphs = testutil::Paragraphs(notice);
   ASSERT_EQ(paragraphs.size(), 4u);
   for (const std::string &p : paragraphs)
       EXPECT_TRUE(!p.empty() && p.find('\n') == std::string::npos) << p;

@@ -165,6 +165,18 @@ CopyFileAt::~CopyFileAt()
   SetCopyFileName("/tmp/deverezu.vdr");
 }
 
+std::vector<std::string> Paragraphs(const std::string &Text)
+{
+  std::vector<std::string> paragraphs;
+  for (size_t from = 0;;) {
+      size_t to = Text.find("\n\n\n", from);
+      paragraphs.push_back(Text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+      if (to == std::string::npos)
+         return paragraphs;
+      from = to + 3;
+      }
+}
+
 std::vector<std::string> Titles()
 {
   std::vector<std::string> titles;

@@ -80,6 +80,10 @@ class CopyFileAt {
   CopyFileAt &operator=(const CopyFileAt &) = delete;
 };
 
+// Text cut at its paragraph breaks, the two blank lines "\n\n\n" between
+// the legal notice's paragraphs; a text without one is one paragraph.
+std::vector<std::string> Paragraphs(const std::string &Text);
+
 // The titles of the parser's items (Parser.items), in order.
 std::vector<std::string> Titles();
 
