@@ -56,10 +56,10 @@ vdr_build_test_plugins() {
   local lib=$1
   mkdir -p "$lib"
   # shellcheck disable=SC2086
-  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
+  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Woverloaded-virtual -Werror -shared \
       -o "$lib/libvdr-nulldevice.so.$API" "$VDR_TESTS/nulldevice.cpp" "$VDR_TESTS/pngfile.cpp" -lpng
   # shellcheck disable=SC2086
-  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
-      -o "$lib/libvdr-osdrecorder.so.$API" "$VDR_TESTS/osdrecorder.cpp"
+  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Woverloaded-virtual -Werror -shared \
+      -o "$lib/libvdr-osdrecorder.so.$API" "$VDR_TESTS/osdrecorder.cpp" "$VDR_TESTS/threadsleep.cpp"
   gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$VDR_TESTS/syslogshim.c"
 }

@@ -151,6 +151,7 @@ class Vdr:
         self.env = env or {}
         self.proc = None
         self.svdrp = None
+        self.drawn = None  # the last state until() waited for
         self.device = "nulldevice"  # the device plugin with its arguments
 
     def start(self):
@@ -201,8 +202,9 @@ class Vdr:
         return hits[0] if len(hits) == 1 else -2
 
     def until(self, what, pred, timeout=STEP_TIMEOUT):
-        """Waits for a complete state (drawn to the end of a main-loop pass)
-        that shows no message and satisfies pred."""
+        """Waits for a complete state (VDR's main thread has gone to sleep
+        since it drew it) that shows no message and satisfies pred; keeps it
+        as self.drawn."""
         last = {}
 
         def probe():
@@ -210,7 +212,8 @@ class Vdr:
             last["st"] = st
             return st if st["settled"] and st["message"] is None and pred(st) else None
         try:
-            return wait_for(what, timeout, probe)
+            self.drawn = wait_for(what, timeout, probe)
+            return self.drawn
         except Failure:
             print("last OSD state: " + json.dumps(last.get("st"), ensure_ascii=False, indent=1))
             raise
@@ -541,12 +544,13 @@ CAPTURE_SKINS = [
 
 
 def flushes(vdr):
-    """The device's count of OSD flushes and how the last one drew."""
+    """The device's count of OSD flushes, how the last one drew and when
+    (time.monotonic's clock)."""
     code, lines = vdr.command("PLUG nulldevice FLUSHES")
     if code != 900:
         raise Failure("FLUSHES: %d %s" % (code, lines))
-    count, kind = lines[0].split()
-    return int(count), kind
+    count, kind, at = lines[0].split()
+    return int(count), kind, float(at)
 
 
 def save(vdr, name, flushed=False):
@@ -554,8 +558,8 @@ def save(vdr, name, flushed=False):
     once the OSD has been flushed after what vdr.until saw drawn (flushed:
     it has been already); returns the file's path."""
     if not flushed:
-        seen = flushes(vdr)[0]
-        wait_for("the next flush of the OSD", STEP_TIMEOUT, lambda: flushes(vdr)[0] > seen)
+        drawn = vdr.drawn["settled_at"]
+        wait_for("a flush of the OSD after the drawing", STEP_TIMEOUT, lambda: flushes(vdr)[2] > drawn)
     path = os.path.join(vdr.dir, name)
     code, lines = vdr.command("PLUG nulldevice SAVE " + path)
     if code != 900:
