@@ -39,6 +39,6 @@ cp "$PLUGIN_LIB" "$WORK/lib/"
 FAKETIME_LIB=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
 echo "--- VDR (clock from $CLOCK UTC)"
 TZ=UTC FAKETIME="@$CLOCK" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-  timeout 300 python3 tests/vdr/screenshots.py --vdr "$(command -v vdr)" --lib "$WORK/lib" \
+  timeout 300 python3 tests/vdr/screenshots.py --vdr "$VDR_BIN" --lib "$WORK/lib" \
     --shim "$WORK/syslogshim.so:$FAKETIME_LIB" --work "$WORK/runs" --out "$ROOT/docs" \
-    --locale "$PLUGIN_LOCALE"
+    --locale "$PLUGIN_LOCALE" --vdr-locale "$VDR_LOCDIR"

@@ -2,7 +2,7 @@
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 """End-to-end test of the plugin in the real VDR host.
 
-Starts Debian's VDR headless in a private directory with three plugins from
+Starts VDR (--vdr) headless in a private directory with three plugins from
 --lib: deverezu (the one under test), nulldevice (the device VDR insists on,
 with a screen for the OSD that it saves as PNG) and osdrecorder (a status
 monitor that reports the OSD over SVDRP). Keys go in with SVDRP HITK; every
@@ -167,9 +167,10 @@ class Vdr:
         if self.args.private_tmp:
             # The plugin writes its copy of the feed to the fixed name
             # /tmp/deverezu.vdr: give this VDR a /tmp of its own, so the test
-            # neither clobbers nor races with anyone else's copy.
+            # neither clobbers nor races with anyone else's copy. What the
+            # run reads from under /tmp is bound into it at the same names.
             cmd = self.args.private_tmp + [
-                "sh", "-c", 'mount --bind "$0" /tmp && exec "$@"', self.tmp] + cmd
+                "sh", "-c", PRIVATE_TMP, "sh", self.tmp] + tmp_entries(self.paths()) + ["--"] + cmd
         with open(self.stdout, "wb") as out, open(self.stderr, "wb") as err:
             self.proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out,
                                          stderr=err, env=env, cwd=self.dir)
@@ -184,6 +185,14 @@ class Vdr:
                 return False
         wait_for("VDR's SVDRP port", START_TIMEOUT, connected)
         wait_for("the OSD recorder", STEP_TIMEOUT, lambda: self.command("PLUG osdrecorder STATE")[0] == 900)
+
+    def paths(self):
+        """The files and directories this run reads."""
+        a = self.args
+        found = [shutil.which(a.vdr) or a.vdr, a.lib, a.work] + a.shim.split(":")
+        found += [getattr(a, name, None) for name in ("locale", "vdr_locale", "list")]
+        found += [o.split("=", 1)[1] for o in self.options if o.startswith("--localedir=")]
+        return [p for p in found if p and os.path.exists(p)]
 
     def command(self, text):
         return self.svdrp.command(text)
@@ -263,6 +272,34 @@ class Vdr:
                 text = self.read(path).decode("utf-8", "replace").splitlines()
                 print("--- %s of %s (last 40 lines)" % (label, self.dir))
                 print("\n".join(text[-40:]))
+
+
+# Runs as "sh -c PRIVATE_TMP sh TMP ENTRY... -- COMMAND...": binds each
+# ENTRY, a name at the top of /tmp, to the same name in the directory TMP,
+# then TMP with them over /tmp, and runs COMMAND.
+PRIVATE_TMP = """
+tmp=$1; shift
+while [ "$1" != -- ]; do
+  name=${1#/tmp/}
+  if [ -d "$1" ]; then mkdir -p "$tmp/$name"; else : >"$tmp/$name"; fi
+  mount --bind "$1" "$tmp/$name" || exit
+  shift
+done
+shift
+mount --rbind "$tmp" /tmp && exec "$@"
+"""
+
+
+def tmp_entries(paths):
+    """The names at the top of /tmp through which paths (or what their links
+    point to) are reached."""
+    found = set()
+    for p in paths:
+        for q in (os.path.abspath(p), os.path.realpath(p)):
+            parts = q.split(os.sep)
+            if len(parts) > 2 and parts[1] == "tmp":
+                found.add("/tmp/" + parts[2])
+    return sorted(found)
 
 
 def is_main_menu(st):
@@ -485,10 +522,14 @@ DE_CANT_DOWNLOAD = "Fehler beim Laden der Deverezu-Beiträge!"
 
 def german_locale_dir(args):
     """A locale directory of the test install: VDR's own German catalogue
-    (VDR offers a language only where it has one) and the plugin's."""
+    from --vdr-locale (VDR offers a language only where it has one) and the
+    plugin's."""
     messages = os.path.join(args.work, "locale", "de_DE", "LC_MESSAGES")
     os.makedirs(messages)
-    shutil.copy("/usr/share/locale/de_DE/LC_MESSAGES/vdr.mo", messages)
+    vdr_mo = os.path.join(args.vdr_locale, "de_DE", "LC_MESSAGES", "vdr.mo")
+    if not os.path.exists(vdr_mo):
+        raise Failure("VDR's German catalogue %s is missing" % vdr_mo)
+    shutil.copy(vdr_mo, messages)
     shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", "vdr-kovablog.mo"), messages)
     return os.path.join(args.work, "locale")
 
@@ -687,6 +728,7 @@ def main():
     p.add_argument("--shim", required=True, help="the syslog shim to preload")
     p.add_argument("--work", required=True, help="an empty directory for the runs")
     p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
+    p.add_argument("--vdr-locale", required=True, help="VDR's locale directory, with its own catalogues (vdr.mo)")
     p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
     args = p.parse_args()
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
