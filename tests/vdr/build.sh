@@ -7,13 +7,26 @@
 #
 # The VDR is the binary $VDR, else the vdr on the PATH; the rest comes from
 # the vdr.pc that pkg-config finds (set PKG_CONFIG_PATH for a VDR of one's
-# own). Installs the project's packages where vdr or its vdr.pc is missing.
-# Sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR and VDR_CXXFLAGS (VDR's flags,
-# its include directories named as system ones).
+# own). Installs the project's packages where vdr, its vdr.pc or the locale
+# VDR runs under is missing. Sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR,
+# VDR_CXXFLAGS (VDR's flags, its include directories named as system ones)
+# and VDR_RUN_LOCALE.
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+VDR_RUN_LOCALE=en_US.UTF-8  # a generated UTF-8 locale: gettext follows VDR's language
 
-if [ -z "${VDR:-}" ] && { ! command -v vdr >/dev/null || ! pkg-config --exists vdr; }; then
+# vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been
+# generated; locale -a writes en_US.utf8.
+vdr_has_locale() {
+  locale -a 2>/dev/null | sed 's/-//g' | grep -qixF "${1//-/}"
+}
+
+if { [ -z "${VDR:-}" ] && { ! command -v vdr >/dev/null || ! pkg-config --exists vdr; }; } ||
+   ! vdr_has_locale "$VDR_RUN_LOCALE"; then
   bash "$VDR_TESTS/../../scripts/install-deps.sh"
+fi
+if ! vdr_has_locale "$VDR_RUN_LOCALE"; then
+  echo "FAIL the locale $VDR_RUN_LOCALE is not there (locale -a); scripts/install-deps.sh makes it"
+  exit 1
 fi
 
 # vdr_find: sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR and VDR_CXXFLAGS from

@@ -2,8 +2,8 @@
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 """End-to-end test of the plugin in the real VDR host.
 
-Starts VDR (--vdr) headless in a private directory with three plugins from
---lib: deverezu (the one under test), nulldevice (the device VDR insists on,
+Starts VDR (--vdr) headless in a private directory, under a generated UTF-8
+locale (RUN_LOCALE), with three plugins from --lib: deverezu (the one under test), nulldevice (the device VDR insists on,
 with a screen for the OSD that it saves as PNG) and osdrecorder (a status
 monitor that reports the OSD over SVDRP). Keys go in with SVDRP HITK; every
 wait polls the recorded OSD with a bound. VDR's log comes from the preloaded
@@ -50,6 +50,11 @@ ITEMS = [
     ("Wed, 03 Jan 2024 10:45:00 +0000", "Third headline: Grüße aus Köln", "Last story."),
 ]
 TITLES = [t for _, t, _ in ITEMS]
+
+# The locale VDR runs under: a generated one, as scripts/install-deps.sh
+# makes it (tests/vdr/build.sh checks for it). Under C.UTF-8 glibc 2.41's
+# gettext no longer follows the language VDR asks for.
+RUN_LOCALE = "en_US.UTF-8"
 
 START_TIMEOUT = 20
 STEP_TIMEOUT = 10
@@ -161,7 +166,7 @@ class Vdr:
                "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
                "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3"] + self.options + [
                "-P", "deverezu", "-P", self.device, "-P", "osdrecorder"]
-        env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8",
+        env = dict(os.environ, LC_ALL=RUN_LOCALE, LANG=RUN_LOCALE,
                    LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog, **self.env)
         env.pop("LANGUAGE", None)
         if self.args.private_tmp:
@@ -711,6 +716,15 @@ def run_with_list_link(args, c):
         c.equal("VDR exit status", vdr.stop(), 0)
 
 
+def has_locale(name):
+    """Whether the locale name has been generated (locale -a writes
+    en_US.UTF-8 as en_US.utf8)."""
+    def norm(n):
+        return n.lower().replace("-", "")
+    listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, universal_newlines=True).stdout
+    return norm(name) in (norm(n) for n in listed.split())
+
+
 def private_tmp_prefix():
     """A command prefix that gives VDR a private mount namespace, or None."""
     for prefix in (["unshare", "--mount", "--propagation", "private"],
@@ -740,6 +754,9 @@ def main():
         print("note: no private mount namespace here; VDR uses the shared /tmp")
 
     c = Checks()
+    if not c.check("the locale %s is there" % RUN_LOCALE, has_locale(RUN_LOCALE),
+                   "locale -a lists no %s; scripts/install-deps.sh makes it" % RUN_LOCALE):
+        return 1
     started = time.monotonic()
     try:
         run_without_list(args, c)
