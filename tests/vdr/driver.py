@@ -716,6 +716,10 @@ def run_with_list_link(args, c):
         c.equal("VDR exit status", vdr.stop(), 0)
 
 
+RUNS = [("nolist", run_without_list), ("feed", run_with_feed), ("notice", run_loading_notice),
+        ("capture", run_capture), ("german", run_german), ("listlink", run_with_list_link)]
+
+
 def has_locale(name):
     """Whether the locale name has been generated (locale -a writes
     en_US.UTF-8 as en_US.utf8)."""
@@ -744,7 +748,13 @@ def main():
     p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
     p.add_argument("--vdr-locale", required=True, help="VDR's locale directory, with its own catalogues (vdr.mo)")
     p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
+    p.add_argument("--runs", default=",".join(n for n, _ in RUNS),
+                   help="the runs to make, in their order, separated by commas (default: all; listlink needs --list)")
     args = p.parse_args()
+    args.runs = args.runs.split(",")
+    unknown = [r for r in args.runs if r not in dict(RUNS)]
+    if unknown:
+        p.error("unknown runs: " + ", ".join(unknown))
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     args.lib = os.path.abspath(args.lib)
@@ -759,13 +769,9 @@ def main():
         return 1
     started = time.monotonic()
     try:
-        run_without_list(args, c)
-        run_with_feed(args, c)
-        run_loading_notice(args, c)
-        run_capture(args, c)
-        run_german(args, c)
-        if args.list:
-            run_with_list_link(args, c)
+        for name, run in RUNS:
+            if name in args.runs and (name != "listlink" or args.list):
+                run(args, c)
     except Failure as e:
         c.check("run completed", False, str(e))
     print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))
