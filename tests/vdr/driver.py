@@ -3,18 +3,18 @@
 """End-to-end test of the plugin in the real VDR host.
 
 Starts VDR (--vdr) headless in a private directory, under a generated UTF-8
-locale (RUN_LOCALE), with three plugins from --lib: deverezu (the one under test), nulldevice (the device VDR insists on,
-with a screen for the OSD that it saves as PNG) and osdrecorder (a status
-monitor that reports the OSD over SVDRP). Keys go in with SVDRP HITK; every
-wait polls the recorded OSD with a bound. VDR's log comes from the preloaded
-syslog shim, its standard output and error from files. VDR keeps its default
-message time. Five runs: without a list file; with one that names a feed on
-a loopback server, which is stopped for the last check so its port is
-closed; the loading notice while a feed answers late; the screen capture,
-once per way a skin draws; the OSD in German, with the catalogues from
---localedir. With --list, a sixth run reads that list through a link, as
-Debian's VDR reads an installed one; its first entry is fetched through a
-loopback proxy.
+locale (RUN_LOCALE), with three plugins from --lib: deverezu (the one under
+test), nulldevice (the device VDR insists on, with a screen for the OSD that
+it saves as PNG) and osdrecorder (a status monitor that reports the OSD over
+SVDRP). Keys go in with SVDRP HITK; every wait polls the recorded OSD with a
+bound. VDR's log comes from the preloaded syslog shim, its standard output
+and error from files. VDR keeps its default message time. Five runs: without
+a list file; with one that names a feed on a loopback server, which is
+stopped for the last check so its port is closed; the loading notice while a
+feed answers late; the screen capture, once per way a skin draws; the OSD in
+German, with the catalogues from --localedir. With --list, a sixth run reads
+that list through a link, as Debian's VDR reads an installed one; its first
+entry is fetched through a loopback proxy. --runs picks some of them.
 """
 
 import argparse
