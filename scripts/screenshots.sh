@@ -1,9 +1,11 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# Makes the pictures in docs/ from the real VDR: builds the plugin (root
-# Makefile, in a copy of the sources) and the test plugins of tests/vdr, runs
-# VDR headless on the bundled sample feed (samples/dozovid-bote.xml, read as
-# a file:// URL) and saves what its OSD shows at 1280x720:
+# Makes the pictures in docs/ from the real VDR ($VDR or the vdr on the
+# PATH, with the directories of the vdr.pc pkg-config finds; see
+# tests/vdr/build.sh): builds the plugin (root Makefile, in a copy of the
+# sources) and the test plugins of tests/vdr, runs VDR headless on the
+# bundled sample feed (samples/dozovid-bote.xml, read as a file:// URL) and
+# saves what its OSD shows at 1280x720:
 #   docs/main-menu.png       VDR's main menu with the entry
 #   docs/item-list.png       the item list
 #   docs/item-page.png       an item page
