@@ -39,8 +39,11 @@ vdr_find() {
   pkg-config --exists vdr || { echo "FAIL pkg-config finds no vdr.pc: set PKG_CONFIG_PATH=<VDR's prefix>/lib/pkgconfig"; exit 1; }
   API=$(pkg-config --variable=apiversion vdr)
   # "vdr (2.6.0/2.6.0) - The Video Disk Recorder": version/API version.
-  local binapi
-  binapi=$("$VDR_BIN" -V 2>/dev/null | sed -n '1s/^vdr ([^/]*\/\([^)]*\)).*/\1/p')
+  # VDR loads every plugin of its directory for -V: give it an empty one.
+  local binapi none
+  none=$(mktemp -d)
+  binapi=$("$VDR_BIN" -L "$none" -V 2>/dev/null | sed -n '1s/^vdr ([^/]*\/\([^)]*\)).*/\1/p')
+  rmdir "$none"
   if [ "$binapi" != "$API" ]; then
     echo "FAIL $VDR_BIN has API version '$binapi', the vdr.pc pkg-config finds ($(pkg-config --path vdr)) says '$API':"
     echo "     set VDR=/path/to/vdr and PKG_CONFIG_PATH=<its prefix>/lib/pkgconfig to the same VDR"
