@@ -50,7 +50,7 @@ echo "--- test plugins and syslog shim"
 vdr_build_test_plugins "$WORK/lib"
 cp "$INSTALLED" "$WORK/lib/"
 
-echo "--- VDR"
+echo "--- VDR: $VDR_BIN"
 mkdir -p "$WORK/runs"
 timeout 150 python3 "$HERE/driver.py" --vdr "$VDR_BIN" --lib "$WORK/lib" \
   --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
