@@ -47,13 +47,12 @@ SOFILE  = libvdr-$(PLUGIN).so
 # flags (never our host/own layer here).
 INCLUDES += -I.
 
-# In a VDR source tree its headers come in through an -I of VDR's flags,
-# and -Wextra would then report on VDR's own code: naming the directory as
-# a system one as well keeps the warnings to ours.
-VDRINCDIR = $(if $(VDRDIR),$(VDRDIR)/include,../../../include)
-ifneq ($(wildcard $(VDRINCDIR)/vdr/plugin.h),)
-INCLUDES += -isystem $(VDRINCDIR)
-endif
+# A VDR outside the system's include path (a source tree, a prefix of its
+# own) names its headers' directory with an -I in its flags, and -Wextra
+# would then report on VDR's own code: each such directory is named as a
+# system one as well (which then takes precedence), so the warnings are ours.
+VDRINCDIRS = $(patsubst -I%,%,$(filter -I%,$(CXXFLAGS)))
+INCLUDES += $(addprefix -isystem ,$(VDRINCDIRS))
 DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"' -DDEVEREZU_I18N_NAME='"$(I18NNAME)"'
 # REFERENCE=1 sends all text cleaning to the reference path (text/reference.h).
 ifdef REFERENCE

@@ -1,14 +1,17 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# Installs the Debian 12 packages of a set, when they are missing. Runs
-# apt-get as root (or through sudo).
+# Installs the Debian 12 packages of a set, when they are missing, and
+# generates the locale the real-VDR runs use. Runs apt-get, and for the
+# locale changes /etc/locale.gen and runs locale-gen, as root (or through
+# sudo): an install step, not a test.
 #
 #   install-deps.sh [build|all]
 #
 # build: what building the plugin and the terminal host with CMake needs
 #        (scripts/run-sample.sh; configure with -DDEVEREZU_TESTS=OFF).
 # all:   the default; build, plus what the tests, the real-VDR host, the
-#        benchmark, the pictures and the Debian package need.
+#        benchmark, the pictures and the Debian package need, and the locale
+#        en_US.UTF-8.
 set -euo pipefail
 
 BUILD=(
@@ -18,7 +21,7 @@ BUILD=(
 # The unit tests; the fuzz targets and the sanitizers' runtime (clang); the
 # real VDR and its headers; the callgrind counts; the Debian package, its
 # check and the saving of an installed one; the pictures (PNG, a faked
-# clock, the fonts); the tests' drivers and loopback servers.
+# clock, the fonts); the tests' drivers and loopback servers; the locales.
 REST=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
@@ -27,13 +30,22 @@ REST=(
   debhelper dpkg-dev lintian dpkg-repack
   libpng-dev libfaketime fonts-dejavu-core
   python3
+  locales
 )
+# The locales to generate: the one tests/vdr runs VDR under (driver.py's
+# RUN_LOCALE). VDR's gettext follows the OSD language only in a generated
+# UTF-8 or Latin-9 locale; since glibc 2.41 (Debian 13) C.UTF-8 no longer
+# lets it.
+LOCALES=(en_US.UTF-8)
 
 case ${1:-all} in
-  build) PACKAGES=("${BUILD[@]}") ;;
+  build) PACKAGES=("${BUILD[@]}"); LOCALES=() ;;
   all)   PACKAGES=("${BUILD[@]}" "${REST[@]}") ;;
   *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
 esac
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -41,10 +53,27 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+# locale -a lists en_US.UTF-8 as en_US.utf8.
+generated() { locale -a 2>/dev/null | sed 's/-//g' | grep -qixF "${1//-/}"; }
+new=()
+for l in ${LOCALES[@]+"${LOCALES[@]}"}; do
+  generated "$l" || new+=("$l")
+done
+[ ${#new[@]} -eq 0 ] && exit 0
+echo "Generating the locales: ${new[*]}"
+for l in "${new[@]}"; do
+  # Debian lists "en_US.UTF-8 UTF-8", commented out until it is chosen.
+  line="$l ${l#*.}"
+  if [ -f /etc/locale.gen ] && grep -qE "^# *$line\$" /etc/locale.gen; then
+    $SUDO sed -i -E "s/^# *($line)\$/\1/" /etc/locale.gen
+  elif ! { [ -f /etc/locale.gen ] && grep -qxF "$line" /etc/locale.gen; }; then
+    echo "$line" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+done
+$SUDO locale-gen

@@ -32,6 +32,7 @@ run_suite build-reference -DDEVEREZU_REFERENCE=ON
 
 echo "=== real VDR host"
 bash tests/vdr/run.sh
+bash tests/vdr/prefix.sh
 echo "=== real VDR host, plugin built with REFERENCE=1"
 REFERENCE=1 bash tests/vdr/run.sh
 
