@@ -5,13 +5,19 @@
 # locale changes /etc/locale.gen and runs locale-gen, as root (or through
 # sudo): an install step, not a test.
 #
-#   install-deps.sh [build|all]
+#   install-deps.sh [build|arm64|all]
 #
 # build: what building the plugin and the terminal host with CMake needs
 #        (scripts/run-sample.sh; configure with -DDEVEREZU_TESTS=OFF).
-# all:   the default; build, plus what the tests, the real-VDR host, the
-#        benchmark, the pictures and the Debian package need, and the locale
-#        en_US.UTF-8.
+# arm64: the cross build for arm64 and its run under emulation
+#        (tests/arm64/run.sh): Debian's aarch64 cross compiler, qemu-user,
+#        and the arm64 libraries through multiarch. This set changes dpkg's
+#        configuration: it adds arm64 as a foreign architecture
+#        (dpkg --add-architecture arm64), so apt fetches arm64 lists from
+#        the same Debian sources as the host's from then on.
+# all:   the default; build and arm64, plus what the tests, the real-VDR
+#        host, the benchmark, the pictures and the Debian package need, and
+#        the locale en_US.UTF-8.
 set -euo pipefail
 
 BUILD=(
@@ -38,14 +44,35 @@ REST=(
 # lets it.
 LOCALES=(en_US.UTF-8)
 
+# The cross compiler and the emulator (host packages), and the arm64
+# libraries the CMake build links, its tests included. libc6:arm64 brings
+# the loader the emulated programs start with (/lib/ld-linux-aarch64.so.1).
+ARM64=(
+  g++-aarch64-linux-gnu qemu-user
+  libc6:arm64 libc6-dev:arm64 libstdc++6:arm64
+  libcurl4-openssl-dev:arm64 libexpat1-dev:arm64 libncurses-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64
+)
+
 case ${1:-all} in
   build) PACKAGES=("${BUILD[@]}"); LOCALES=() ;;
-  all)   PACKAGES=("${BUILD[@]}" "${REST[@]}") ;;
-  *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
+  arm64) PACKAGES=("${BUILD[@]}" "${ARM64[@]}"); LOCALES=() ;;
+  all)   PACKAGES=("${BUILD[@]}" "${ARM64[@]}" "${REST[@]}") ;;
+  *) echo "usage: $0 [build|arm64|all]" >&2; exit 2 ;;
 esac
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The arm64 packages need arm64 known to dpkg; apt-get update below then
+# fetches its lists, since those packages are all missing at that point.
+case " ${PACKAGES[*]} " in
+  *:arm64*)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      echo "Adding arm64 to dpkg's architectures"
+      $SUDO dpkg --add-architecture arm64
+    fi ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -742,6 +742,7 @@ TerminalRun OnTerminal(const std::vector<std::string> &Args, int Columns, int Li
   std::string slave = ptsname(master);
   std::vector<std::string> argv = Args;
   argv.insert(argv.begin(), testutil::TermhostPath());
+  argv = testutil::Command(argv);
   std::vector<char *> cargv;
   for (std::string &a : argv)
       cargv.push_back(&a[0]);

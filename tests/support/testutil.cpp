@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <ostream>
 
 #include "feed/copyfile.h"
@@ -80,7 +81,7 @@ Process::Process(const std::vector<std::string> &Argv, const std::string &OutPat
 : outPath_(OutPath), errPath_(ErrPath)
 {
   // Everything the child needs is built before the fork.
-  std::vector<std::string> args = Argv;
+  std::vector<std::string> args = Command(Argv);
   std::vector<char *> argv;
   for (std::string &a : args)
       argv.push_back(&a[0]);
@@ -153,6 +154,21 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
 std::string TermhostPath()
 {
   return std::string(BUILD_DIR) + "/termhost";
+}
+
+std::vector<std::string> Command(const std::vector<std::string> &Argv)
+{
+#ifdef TEST_EMULATOR
+  // The emulator's program and options, as CMAKE_CROSSCOMPILING_EMULATOR.
+  static const char *const emulator[] = { TEST_EMULATOR };
+  const std::string buildDir = std::string(BUILD_DIR) + "/";
+  if (!Argv.empty() && Argv[0].compare(0, buildDir.size(), buildDir) == 0) {
+     std::vector<std::string> command(std::begin(emulator), std::end(emulator));
+     command.insert(command.end(), Argv.begin(), Argv.end());
+     return command;
+     }
+#endif
+  return Argv;
 }
 
 CopyFileAt::CopyFileAt(const std::string &Path)

@@ -45,8 +45,9 @@ struct ProcessResult {
 
 // A child process: standard input from /dev/null, standard output and error
 // into the files OutPath and ErrPath. Argv[0] is the program's path; Env
-// entries ("NAME=value") override the environment. The child is ours and is
-// ended by its PID only.
+// entries ("NAME=value") override the environment; a program of this build
+// is started through Command(). The child is ours and is ended by its PID
+// only.
 class Process {
  public:
   Process(const std::vector<std::string> &Argv, const std::string &OutPath, const std::string &ErrPath,
@@ -69,6 +70,12 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
 
 // The terminal host built beside the tests.
 std::string TermhostPath();
+
+// The command line that starts Argv: a program of this build (one under
+// BUILD_DIR) behind the emulator's command when this is a cross build
+// (TEST_EMULATOR), anything else as it is. Process starts every child this
+// way; a test that execs a program of its own must too.
+std::vector<std::string> Command(const std::vector<std::string> &Argv);
 
 // While it lives, the parser's copy file is Path; afterwards it is the
 // default again.
