@@ -6,10 +6,11 @@
 
 #include <expat.h>
 #include <string.h>
-#include <strings.h>
 #include <vector>
 #include <vdr/tools.h>
+#include "feed/encodings.h"
 #include "feed/parser.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -31,8 +32,16 @@ const size_t KeptNodeCapacity = 4096;
 std::vector<eNodeKind> nodestack;
 char data_string[MaxDataLength + 1];
 unsigned int data_length = 0;  // kept so appending a piece needs no strlen
-cItem *item = NULL;            // the item being built
+// A piece didn't fit: data_string ends where it was cut and takes nothing
+// more until the next element end, so a field never has holes.
+bool data_cut = false;
+cItem *item = NULL;            // the item being built, or the last one that ended
 bool item_listed = false;      // item is owned by Parser.items
+bool item_open = false;        // item has started and not yet ended
+// The open items an item start inside them has set aside, innermost last.
+// They are current again one by one as the inner items end; being open,
+// none of them is listed yet.
+std::vector<cItem *> setAside;
 // Counted at each element start and end; nothing in the plugin reads it
 // (the parent's kind on nodestack decides everything).
 int depth = 0;
@@ -41,6 +50,7 @@ void ClearData(void)
 {
   data_string[0] = 0;
   data_length = 0;
+  data_cut = false;
 }
 
 // An item that never made it into the list belongs to us until it is replaced
@@ -51,6 +61,30 @@ void DropItem(void)
      delete item;
   item = NULL;
   item_listed = false;
+  item_open = false;
+}
+
+// The length of Text (Length bytes of UTF-8, cut short at its end) less a
+// trailing incomplete character and, before it, a trailing incomplete
+// character reference: an "&" followed only by what a reference's name or
+// number is made of, with no ";" yet.
+unsigned int WithoutIncompleteEnd(const char *Text, unsigned int Length)
+{
+  const unsigned char *t = (const unsigned char *)Text;
+  unsigned int lead = Length;
+  while (lead > 0 && Length - lead < 4 && (t[lead - 1] & 0xC0) == 0x80)
+        lead--;
+  if (lead > 0 && t[lead - 1] >= 0x80 && !Utf8StrictLength(t + lead - 1, Length - lead + 1))
+     Length = lead - 1;
+  const unsigned int LongestReference = 32;  // "&CounterClockwiseContourIntegral"
+  for (unsigned int i = Length; i > 0 && Length - i < LongestReference; i--) {
+      unsigned char c = t[i - 1];
+      if (c == '&')
+         return i - 1;
+      if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && c != '#')
+         break;
+      }
+  return Length;
 }
 
 // strncmp for the first n bytes, inline: called for every element end, with
@@ -71,15 +105,15 @@ inline bool BeginsWith(const char *Name, const char *Keyword, size_t n)
 struct tField {
   const char *keyword;
   size_t n;
-  void (cItem::*set)(const char *);
+  cItem::eField field;
   const char *channelLog;
 };
 const tField Fields[] = {
-  { "title",           5,  &cItem::SetTitle,       "Deverezu: cParser::EndHandler(): Deverezu title '%s'" },
-  { "link",            4,  &cItem::SetLink,        "Deverezu: cParser::EndHandler(): Deverezu link '%s'" },
-  { "pubDate",         7,  &cItem::SetDate,        "Deverezu: cParser::EndHandler(): Deverezu date '%s'" },
-  { "description",     11, &cItem::SetDescription, "Deverezu: cParser::EndHandler(): Deverezu description '%s'" },
-  { "content:encoded", 15, &cItem::SetDescription, "Deverezu: cParser::EndHandler(): Deverezu content '%s'" },
+  { "title",           5,  cItem::fTitle,        "Deverezu: cParser::EndHandler(): Deverezu title '%s'" },
+  { "link",            4,  cItem::fLink,         "Deverezu: cParser::EndHandler(): Deverezu link '%s'" },
+  { "pubDate",         7,  cItem::fDate,         "Deverezu: cParser::EndHandler(): Deverezu date '%s'" },
+  { "description",     11, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu description '%s'" },
+  { "content:encoded", 15, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu content '%s'" },
   };
 
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
@@ -89,9 +123,14 @@ void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char *
   bool isItem = BeginsWith(Name, "item", 4);
   nodestack.push_back(isItem ? nkItem : BeginsWith(Name, "channel", 7) ? nkChannel : nkOther);
   if (isItem) {
-     DropItem();
+     if (item && item_open)
+        setAside.push_back(item);
+     else
+        DropItem();
      item = new cItem;
      item->Clear();
+     item_listed = false;
+     item_open = true;
      }
   depth++;
 }
@@ -111,16 +150,25 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
   bool inItem = parent == nkItem;
   bool inChannel = parent == nkChannel;
   if (BeginsWith(Name, "item", 4)) {
-     if (item && !item_listed && *item->GetTitle()) {
-        Parser.items.Add(item);
-        item_listed = true;
+     if (item && item_open) {
+        item_open = false;
+        if (item->TitleFromDescription()) {
+           Parser.items.Add(item);
+           item_listed = true;
+           }
+        if (!setAside.empty()) {
+           DropItem();
+           item = setAside.back();
+           setAside.pop_back();
+           item_open = true;
+           }
         }
      }
   else {
      for (const tField &f : Fields) {
          if (BeginsWith(Name, f.keyword, f.n)) {
             if (inItem && item)
-               (item->*f.set)(data_string);
+               item->SetField(f.field, data_string, data_cut);
             else if (inChannel)
                dsyslog(f.channelLog, data_string);
             break;
@@ -133,33 +181,20 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
 void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
 {
   (void)UserData;
-  // A piece that doesn't fit is dropped whole; later ones that fit still go in.
-  if (Length <= 0 || (unsigned int)Length > MaxDataLength - data_length)
+  if (Length <= 0 || data_cut)
      return;
-  memcpy(data_string + data_length, Data, Length);
-  data_length += Length;
+  unsigned int n = (unsigned int)Length;
+  if (n > MaxDataLength - data_length) {
+     // what fits of the piece, and nothing after it
+     memcpy(data_string + data_length, Data, MaxDataLength - data_length);
+     data_length = WithoutIncompleteEnd(data_string, MaxDataLength);
+     data_cut = true;
+     }
+  else {
+     memcpy(data_string + data_length, Data, n);
+     data_length += n;
+     }
   data_string[data_length] = 0;
-}
-
-// ISO-8859-15 differs from ISO-8859-1 in eight places.
-const struct { unsigned char byte; int code; } Latin9Differences[] = {
-  { 0xA4, 0x20AC }, { 0xA6, 0x0160 }, { 0xA8, 0x0161 }, { 0xB4, 0x017D },
-  { 0xB8, 0x017E }, { 0xBC, 0x0152 }, { 0xBD, 0x0153 }, { 0xBE, 0x0178 },
-  };
-
-int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Name, XML_Encoding *Info)
-{
-  (void)EncodingHandlerData;
-  if (strcasecmp(Name, "iso-8859-15") != 0)
-     return XML_STATUS_ERROR;
-  for (int i = 0; i < 256; i++)
-      Info->map[i] = i;
-  for (const auto &d : Latin9Differences)
-      Info->map[d.byte] = d.code;
-  Info->data = NULL;
-  Info->convert = NULL;
-  Info->release = NULL;
-  return XML_STATUS_OK;
 }
 
 } // namespace
@@ -167,6 +202,13 @@ int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Na
 void ResetXmlMachine(void)
 {
   DropItem();
+  for (cItem *i : setAside)
+      delete i;
+  setAside.clear();
+  if (setAside.capacity() > KeptNodeCapacity) {
+     setAside.shrink_to_fit();
+     setAside.reserve(KeptNodeCapacity);
+     }
   depth = 0;
   nodestack.clear();
   if (nodestack.capacity() > KeptNodeCapacity) {
@@ -176,14 +218,41 @@ void ResetXmlMachine(void)
   ClearData();
 }
 
+// Where the XML declaration starts when only white space and byte order
+// marks stand ahead of it, else Body itself. *Lines counts the line feeds
+// skipped.
+const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
+{
+  const char *p = Body, *end = Body + Length;
+  long lines = 0;
+  for (;;) {
+      if (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) {
+         lines += *p == '\n';
+         p++;
+         }
+      else if (end - p >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+         p += 3;
+      else
+         break;
+      }
+  if (p == Body || end - p < 6 || memcmp(p, "<?xml", 5) != 0 ||
+      !(p[5] == ' ' || p[5] == '\t' || p[5] == '\r' || p[5] == '\n'))
+     return Body;
+  *Lines = lines;
+  return p;
+}
+
 bool cParser::Parse(XML_Parser Xml)
 {
   XML_SetElementHandler(Xml, StartHandler, EndHandler);
   XML_SetCharacterDataHandler(Xml, DataHandler);
   XML_SetUnknownEncodingHandler(Xml, UnknownEncodingHandler, NULL);
-  if (XML_Parse(Xml, buffer, (int)length, 1) != XML_STATUS_ERROR)
+  long skippedLines = 0;
+  const char *start = DeclarationStart(buffer, length, &skippedLines);
+  if (XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR)
      return true;
+  // the line as counted in the body received (and its copy)
   esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
-          (long)XML_GetCurrentLineNumber(Xml), XML_ErrorString(XML_GetErrorCode(Xml)));
+          (long)XML_GetCurrentLineNumber(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
   return false;
 }
