@@ -377,7 +377,9 @@ TEST_F(Menus, NoticeHasFourParagraphsIn1529Bytes)
       }
   EXPECT_THAT(paragraphs[0], ::testing::HasSubstr("press law"));
   EXPECT_THAT(paragraphs[1], ::testing::HasSubstr("without warranty"));
-  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Telemedia Act"));
+  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Articles 4 to 6 of Regulation (EU) 2022/2065"));
+  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Article 8"));
+  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("TMG")));
   EXPECT_THAT(paragraphs[3], ::testing::HasSubstr("outside vendors"));
 }
 
