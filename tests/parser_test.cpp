@@ -25,7 +25,14 @@ namespace {
 
 struct Fields {
   std::string date, title, link, description;
+  bool operator==(const Fields &o) const {
+    return date == o.date && title == o.title && link == o.link && description == o.description;
+  }
 };
+void PrintTo(const Fields &f, std::ostream *os) {
+  *os << "{date '" << f.date << "', title '" << f.title << "', link '" << f.link << "', description '"
+      << f.description << "'}";
+}
 
 class ParserDocTest : public ::testing::Test {
  protected:
@@ -93,15 +100,8 @@ TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields) {
       "  <description>Body two</description>\n"
       "</item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 2);
-  Fields a = At(0), b = At(1);
-  EXPECT_EQ(a.title, "First one");
-  EXPECT_EQ(a.link, "http://example.org/1");
-  EXPECT_EQ(a.date, "Mon, 01 Jan 2024 10:00:00 GMT");
-  EXPECT_EQ(a.description, "\nBody one");
-  EXPECT_EQ(b.title, "Second");
-  EXPECT_EQ(b.link, "http://example.org/2");
-  EXPECT_EQ(b.date, "Tue, 02 Jan 2024 11:00:00 GMT");
-  EXPECT_EQ(b.description, "Body two");
+  EXPECT_EQ(At(0), (Fields{"Mon, 01 Jan 2024 10:00:00 GMT", "First one", "http://example.org/1", "\nBody one"}));
+  EXPECT_EQ(At(1), (Fields{"Tue, 02 Jan 2024 11:00:00 GMT", "Second", "http://example.org/2", "Body two"}));
   EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
 }
 
@@ -167,14 +167,8 @@ TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact) {
       "<item/>"
       "<link>http://outer</link><pubDate>today</pubDate></item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 2);
-  Fields inner = At(0), outer = At(1);
-  EXPECT_EQ(inner.title, "Inner");
-  EXPECT_EQ(inner.link, "http://inner");
-  EXPECT_EQ(inner.description, "");
-  EXPECT_EQ(outer.title, "Outer");
-  EXPECT_EQ(outer.description, "Outer text");
-  EXPECT_EQ(outer.link, "http://outer");
-  EXPECT_EQ(outer.date, "today");
+  EXPECT_EQ(At(0), (Fields{"", "Inner", "http://inner", ""}));
+  EXPECT_EQ(At(1), (Fields{"today", "Outer", "http://outer", "Outer text"}));
 }
 
 // At its end an item is listed exactly when the item itself says it has a
