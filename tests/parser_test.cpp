@@ -534,6 +534,12 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
     // declaration.
     ParseErrorCase{"TextAheadOfTheDeclaration", "\nx" + DeclaredFeed,
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nnot well-formed (invalid token)\n", {}},
+    // Items set aside and still open when the parse fails are disposed of
+    // (the sanitizer build reports a leak otherwise); the inner item that
+    // ended stays listed.
+    ParseErrorCase{"MismatchedTagInsideNestedItems",
+        "<rss><channel>\n<item><title>A</title><item><title>B</title></item>\n<item><item><oops></item>",
+        "Deverezu: cParser::DownloadAndParse(): Parse error at line 3:\nmismatched tag\n", {"B"}},
     ParseErrorCase{"NoElementAtAll", "   \n",
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nno element found\n", {}}),
     [](const ::testing::TestParamInfo<ParseErrorCase> &i) { return std::string(i.param.name); });
