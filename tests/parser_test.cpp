@@ -122,8 +122,9 @@ TEST_P(ParserListingTest, ListsTheseTitles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
+    // (An item with a description but no title: ParserItemEndTest.)
     ListingCase{"NoTitleElement", Rss(
-        "<item><link>http://a</link><description>d</description></item>"
+        "<item><link>http://a</link><pubDate>today</pubDate></item>"
         "<item><title>B</title></item>"), {"B"}},
     ListingCase{"EmptyTitle", Rss("<item><title></title></item><item><title>B</title></item>"), {"B"}},
     ListingCase{"BlankTitle", Rss("<item><title> \n\t </title></item>"), {}},
