@@ -100,7 +100,7 @@ TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields) {
       "  <description>Body two</description>\n"
       "</item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 2);
-  EXPECT_EQ(At(0), (Fields{"Mon, 01 Jan 2024 10:00:00 GMT", "First one", "http://example.org/1", "\nBody one"}));
+  EXPECT_EQ(At(0), (Fields{"Mon, 01 Jan 2024 10:00:00 GMT", "First one", "http://example.org/1", "Body one"}));
   EXPECT_EQ(At(1), (Fields{"Tue, 02 Jan 2024 11:00:00 GMT", "Second", "http://example.org/2", "Body two"}));
   EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
 }
