@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "feed/encodings.h"
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
@@ -164,7 +165,7 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   EXPECT_EQ(utf8.parsed, 633);
   EXPECT_EQ(utf8.failedParse, 283);
   EXPECT_EQ(utf8.failedTransfer, 1);
-  EXPECT_EQ(utf8.items, 551);
+  EXPECT_EQ(utf8.items, 728);
 
   // The system character set changes the texts, never what is listed.
   Totals latin;
@@ -183,7 +184,7 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
 // --- What the real feeds show ------------------------------------------------------------
 
 // The raw texts of a document's item titles and descriptions as Expat reads
-// them, the document's own encoding permitting (else none).
+// them, in the document's own encoding as the parser reads it (else none).
 struct RawTexts {
   std::vector<std::string> texts;
   std::vector<std::string> descriptions;
@@ -223,6 +224,7 @@ RawTexts ReadRaw(const std::string &Path) {
   XML_SetUserData(p, &r);
   XML_SetElementHandler(p, RawStart, RawEnd);
   XML_SetCharacterDataHandler(p, RawData);
+  XML_SetUnknownEncodingHandler(p, UnknownEncodingHandler, nullptr);
   bool ok = start != std::string::npos &&
             XML_Parse(p, body.data() + start, int(body.size() - start), 1) == XML_STATUS_OK;
   XML_ParserFree(p);
