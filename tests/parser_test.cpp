@@ -304,6 +304,26 @@ TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles) {
   EXPECT_EQ(d.find_first_of("Yc"), std::string::npos) << "a piece after the cut was kept";
 }
 
+// The item is told when the parser cut a field: a text whose markup makes up
+// most of the collected bytes fits the field's room once cleaned, so only
+// the parser's cut can mark its end.
+TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut) {
+  std::string tags;
+  for (int i = 0; i < 5400; i++)
+    tags += "<b>";
+  const std::string mark = "\xE2\x80\xA6";
+  for (size_t tail : {50u, 500u}) {
+    SCOPED_TRACE(tail);
+    ASSERT_EQ(Parse(Rss("<item><title>T</title><description><![CDATA[" + tags + "Hello world " +
+                        std::string(tail, 'x') + "]]></description></item>")), 0);
+    ASSERT_EQ(Parser.items.Count(), 1);
+    std::string d = At(0).description;
+    bool cut = tags.size() + 12 + tail > 16383;
+    EXPECT_EQ(d.rfind("Hello world xxx", 0), 0u) << d;
+    EXPECT_EQ(d.size() >= mark.size() && d.compare(d.size() - mark.size(), mark.size(), mark) == 0, cut) << d;
+  }
+}
+
 TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
   // No white space between the tags: the log shows the raw collected text.
   const std::string doc =
