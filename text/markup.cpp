@@ -30,10 +30,30 @@ inline bool IsPlain(char C)
   return PlainBytes.plain[(unsigned char)C];
 }
 
+// Whether a two-byte sequence for U+00C0..U+07FF stands at P (two bytes
+// there): letters all, never white space, zero-width or control.
+inline bool IsPlainLetter(const char *P)
+{
+  unsigned char lead = (unsigned char)P[0];
+  return lead >= 0xC3 && lead <= 0xDF && ((unsigned char)P[1] & 0xC0) == 0x80;
+}
+
 inline bool IsLetter(char C)
 {
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
 }
+
+// Bytes that end a tag name: white space, '/' and '>'.
+struct tNameEnds {
+  bool end[256];
+  constexpr tNameEnds(void)
+  : end()
+  {
+    for (int c = 0; c < 256; c++)
+        end[c] = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
+  }
+};
+constexpr tNameEnds NameEnds;
 
 inline bool IsHtmlSpace(char C)
 {
@@ -123,10 +143,26 @@ bool cMarkupCleaner::Separate(size_t N)
   return true;
 }
 
+// Moves N bytes from From to W, W never past From: short runs byte by
+// byte, which is safe forwards and cheaper than a call.
+inline void MoveDown(char *W, const char *From, size_t N)
+{
+  if (N < 32) {
+     for (size_t i = 0; i < N; i++)
+         W[i] = From[i];
+     }
+  else if (W != From)
+     memmove(W, From, N);
+}
+
 void cMarkupCleaner::Text(const char *T, size_t N)
 {
-  if (Separate(N)) {
-     memmove(w, T, N);
+  if (started && !space && !block && !breaks && size_t(limit - w) >= N) {  // nothing between
+     MoveDown(w, T, N);
+     w += N;
+     }
+  else if (Separate(N)) {
+     MoveDown(w, T, N);
      w += N;
      }
 }
@@ -148,6 +184,8 @@ void cMarkupCleaner::PlainRun(void)
          p++;  // fewer than sixteen bytes left
       else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
          p += 2;  // a space at a block's end
+      else if (p + 1 < end && IsPlainLetter(p))
+         p += 2;
       else
          break;
       }
@@ -161,7 +199,7 @@ void cMarkupCleaner::PlainRun(void)
      more = true;
      r = end;
      }
-  memmove(w, from, n);
+  MoveDown(w, from, n);
   w += n;
 }
 
@@ -228,7 +266,7 @@ void cMarkupCleaner::Tag(void)
      return;
      }
   const char *name = p;
-  while (p < end && !IsHtmlSpace(*p) && *p != '/' && *p != '>')
+  while (p < end && !NameEnds.end[(unsigned char)*p])
         p++;
   const char *after = SkipTag(p);
   if (!after) {
