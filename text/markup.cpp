@@ -3,6 +3,7 @@
 // layout of the white space and line breaks between pieces of text.
 #include "text/markup.h"
 
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 
@@ -84,6 +85,7 @@ private:
   /// Writes the line breaks or the space the next piece of text (N bytes)
   /// needs before it, if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  void Move(const char *From, size_t N);
   void Text(const char *T, size_t N);
   void PlainRun(void);
   void CodePoint(unsigned C, const char *Utf8, size_t N);
@@ -143,28 +145,27 @@ bool cMarkupCleaner::Separate(size_t N)
   return true;
 }
 
-// Moves N bytes from From to W, W never past From: short runs byte by
-// byte, which is safe forwards and cheaper than a call.
-inline void MoveDown(char *W, const char *From, size_t N)
+// Writes the N bytes at From (read already, never ahead of w). A short
+// piece goes as one sixteen-byte copy where that reads within the text,
+// writes within the room and, in place, only over bytes read already;
+// else byte by byte, which is safe forwards, or with memmove.
+void cMarkupCleaner::Move(const char *From, size_t N)
 {
-  if (N < 32) {
+  if (N <= 16 && end - From >= 16 && limit - w >= 16 && uintptr_t(From) - uintptr_t(w) >= 16)
+     memcpy(w, From, 16);
+  else if (N < 32) {
      for (size_t i = 0; i < N; i++)
-         W[i] = From[i];
+         w[i] = From[i];
      }
-  else if (W != From)
-     memmove(W, From, N);
+  else if (w != From)
+     memmove(w, From, N);
+  w += N;
 }
 
 void cMarkupCleaner::Text(const char *T, size_t N)
 {
-  if (started && !space && !block && !breaks && size_t(limit - w) >= N) {  // nothing between
-     MoveDown(w, T, N);
-     w += N;
-     }
-  else if (Separate(N)) {
-     MoveDown(w, T, N);
-     w += N;
-     }
+  if ((started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N))  // nothing between, or what is
+     Move(T, N);
 }
 
 // The run of plain bytes at r, with the single spaces between them.
@@ -199,8 +200,7 @@ void cMarkupCleaner::PlainRun(void)
      more = true;
      r = end;
      }
-  MoveDown(w, from, n);
-  w += n;
+  Move(from, n);
 }
 
 void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
@@ -266,15 +266,16 @@ void cMarkupCleaner::Tag(void)
      return;
      }
   const char *name = p;
+  uint64_t key = 0;
   while (p < end && !NameEnds.end[(unsigned char)*p])
-        p++;
+        key = TagKeyStep(key, *p++);
   const char *after = SkipTag(p);
   if (!after) {
      r = end;  // a tag still open at the end drops the rest
      return;
      }
   r = after;
-  switch (TagAction(name, size_t(p - name))) {
+  switch (TagAction(name, size_t(p - name), key)) {
     case taVanish: break;
     case taBlock:  block = true; break;
     case taBreak:  breaks++; break;

@@ -12,7 +12,7 @@ constexpr uint64_t Key(const char *Name)
 {
   uint64_t k = 0;
   for (int i = 0; Name[i]; i++)
-      k = k << 8 | (unsigned char)Name[i];
+      k = TagKeyStep(k, Name[i]);
   return k;
 }
 
@@ -82,15 +82,13 @@ bool IsLongName(const char *Name, const char *Long)
 
 }  // namespace
 
-eTagAction TagAction(const char *Name, size_t N)
+eTagAction TagAction(const char *Name, size_t N, uint64_t Key)
 {
   if (N == 10)
      return IsLongName(Name, "blockquote") || IsLongName(Name, "figcaption") ? taBlock : taVanish;
   if (N == 0 || N > 8)
      return taVanish;
-  uint64_t key = 0;
-  for (size_t i = 0; i < N; i++)
-      key = key << 8 | (unsigned char)Lower(Name[i]);
+  uint64_t key = Key;
   for (unsigned s = Slot(key); TagSlots.row[s]; s = (s + 1) % Slots) {
       const tTagRow &row = TagRows[TagSlots.row[s] - 1];
       if (row.key == key)
