@@ -85,7 +85,11 @@ private:
   /// Writes the line breaks or the space the next piece of text (N bytes)
   /// needs before it, if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  /// Separates what comes next (N bytes) and tells whether it fits.
+  bool Room(size_t N);
+  /// Writes the N bytes at From, within the text and read already.
   void Move(const char *From, size_t N);
+  /// The N bytes at T (within the text) as a piece of text.
   void Text(const char *T, size_t N);
   void PlainRun(void);
   void CodePoint(unsigned C, const char *Utf8, size_t N);
@@ -162,9 +166,14 @@ void cMarkupCleaner::Move(const char *From, size_t N)
   w += N;
 }
 
+bool cMarkupCleaner::Room(size_t N)
+{
+  return (started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
+}
+
 void cMarkupCleaner::Text(const char *T, size_t N)
 {
-  if ((started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N))  // nothing between, or what is
+  if (Room(N))
      Move(T, N);
 }
 
@@ -215,7 +224,11 @@ void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
      Text(Utf8, N);
   else {
      char buffer[4];
-     Text(buffer, Utf8Encode(C, buffer));
+     size_t n = Utf8Encode(C, buffer);
+     if (Room(n)) {
+        for (size_t i = 0; i < n; i++)
+            *w++ = buffer[i];
+        }
      }
 }
 
