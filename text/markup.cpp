@@ -183,7 +183,7 @@ void cMarkupCleaner::PlainRun(void)
   const char *p = r + 1;
   for (;;) {
       while (end - p >= 16) {
-            unsigned stops = blocks::TextStops16((const unsigned char *)p, true);
+            unsigned stops = blocks::TextStops16((const unsigned char *)p, true, true);
             if (stops) {
                p += __builtin_ctz(stops);
                break;
@@ -194,6 +194,8 @@ void cMarkupCleaner::PlainRun(void)
          p++;  // fewer than sixteen bytes left
       else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
          p += 2;  // a space at a block's end
+      else if (p + 2 < end && *p == ' ' && IsPlainLetter(p + 1))
+         p += 3;
       else if (p + 1 < end && IsPlainLetter(p))
          p += 2;
       else
@@ -321,37 +323,36 @@ void cMarkupCleaner::Reference(void)
 
 size_t cMarkupCleaner::Run(bool &More)
 {
+  // Tests in the order of how often the bytes come, rather than a jump
+  // table: a plain run, a tag, a space, a line break, a reference.
   while (r < end) {
         char c = *r;
-        if (IsPlain(c)) {
+        if (IsPlain(c))
            PlainRun();
-           continue;
+        else if (c == '<')
+           Tag();
+        else if (c == ' ' || c == '\t' || c == '\f') {
+           space = true;
+           r++;
            }
-        switch (c) {
-          case ' ':
-          case '\t':
-          case '\f': space = true; r++; break;
-          case '\n': NewLine(); r++; break;
-          case '\r': NewLine(); r++;
-                     if (r < end && *r == '\n')
-                        r++;
-                     break;
-          case '<':  Tag(); break;
-          case '&':  Reference(); break;
-          default:
-               if ((unsigned char)c < 0x80)
-                  r++;  // a control character
-               else {
-                  size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
-                  if (!n) {
-                     r = end;  // invalid UTF-8 ends the text
-                     break;
-                     }
-                  const char *from = r;
-                  r += n;
-                  CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
-                  }
-          }
+        else if (c == '\n' || c == '\r') {
+           NewLine();
+           r++;
+           if (c == '\r' && r < end && *r == '\n')
+              r++;
+           }
+        else if (c == '&')
+           Reference();
+        else if ((unsigned char)c < 0x80)
+           r++;  // a control character
+        else {
+           size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
+           if (!n)
+              break;  // invalid UTF-8 ends the text
+           const char *from = r;
+           r += n;
+           CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
+           }
         }
   *w = 0;
   More = more;
