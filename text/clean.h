@@ -72,7 +72,7 @@ inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, bool Lette
         if (IsPlainByte(p[i], Markup))
            i++;
         else if (p[i] == ' ' && i + 1 < len && (IsPlainByte(p[i + 1], Markup) || (Letters && p[i + 1] >= 0xC3 && p[i + 1] <= 0xDF)))
-           i += 2;
+           i++;  // what follows is looked at on its own
         else if (Letters && p[i] >= 0xC3 && p[i] <= 0xDF && i + 1 < len && (p[i + 1] & 0xC0) == 0x80)
            i += 2;
         else
