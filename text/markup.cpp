@@ -3,6 +3,7 @@
 // layout of the white space and line breaks between pieces of text.
 #include "text/markup.h"
 
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 
@@ -30,10 +31,30 @@ inline bool IsPlain(char C)
   return PlainBytes.plain[(unsigned char)C];
 }
 
+// Whether a two-byte sequence for U+00C0..U+07FF stands at P (two bytes
+// there): letters all, never white space, zero-width or control.
+inline bool IsPlainLetter(const char *P)
+{
+  unsigned char lead = (unsigned char)P[0];
+  return lead >= 0xC3 && lead <= 0xDF && ((unsigned char)P[1] & 0xC0) == 0x80;
+}
+
 inline bool IsLetter(char C)
 {
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
 }
+
+// Bytes that end a tag name: white space, '/' and '>'.
+struct tNameEnds {
+  bool end[256];
+  constexpr tNameEnds(void)
+  : end()
+  {
+    for (int c = 0; c < 256; c++)
+        end[c] = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
+  }
+};
+constexpr tNameEnds NameEnds;
 
 inline bool IsHtmlSpace(char C)
 {
@@ -64,6 +85,11 @@ private:
   /// Writes the line breaks or the space the next piece of text (N bytes)
   /// needs before it, if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  /// Separates what comes next (N bytes) and tells whether it fits.
+  bool Room(size_t N);
+  /// Writes the N bytes at From, within the text and read already.
+  void Move(const char *From, size_t N);
+  /// The N bytes at T (within the text) as a piece of text.
   void Text(const char *T, size_t N);
   void PlainRun(void);
   void CodePoint(unsigned C, const char *Utf8, size_t N);
@@ -123,12 +149,32 @@ bool cMarkupCleaner::Separate(size_t N)
   return true;
 }
 
+// Writes the N bytes at From (read already, never ahead of w). A short
+// piece goes as one sixteen-byte copy where that reads within the text,
+// writes within the room and, in place, only over bytes read already;
+// else byte by byte, which is safe forwards, or with memmove.
+void cMarkupCleaner::Move(const char *From, size_t N)
+{
+  if (N <= 16 && end - From >= 16 && limit - w >= 16 && uintptr_t(From) - uintptr_t(w) >= 16)
+     memcpy(w, From, 16);
+  else if (N < 32) {
+     for (size_t i = 0; i < N; i++)
+         w[i] = From[i];
+     }
+  else if (w != From)
+     memmove(w, From, N);
+  w += N;
+}
+
+bool cMarkupCleaner::Room(size_t N)
+{
+  return (started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
+}
+
 void cMarkupCleaner::Text(const char *T, size_t N)
 {
-  if (Separate(N)) {
-     memmove(w, T, N);
-     w += N;
-     }
+  if (Room(N))
+     Move(T, N);
 }
 
 // The run of plain bytes at r, with the single spaces between them.
@@ -137,7 +183,7 @@ void cMarkupCleaner::PlainRun(void)
   const char *p = r + 1;
   for (;;) {
       while (end - p >= 16) {
-            unsigned stops = blocks::TextStops16((const unsigned char *)p, true);
+            unsigned stops = blocks::TextStops16((const unsigned char *)p, true, true);
             if (stops) {
                p += __builtin_ctz(stops);
                break;
@@ -148,6 +194,10 @@ void cMarkupCleaner::PlainRun(void)
          p++;  // fewer than sixteen bytes left
       else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
          p += 2;  // a space at a block's end
+      else if (p + 2 < end && *p == ' ' && IsPlainLetter(p + 1))
+         p += 3;
+      else if (p + 1 < end && IsPlainLetter(p))
+         p += 2;
       else
          break;
       }
@@ -161,8 +211,7 @@ void cMarkupCleaner::PlainRun(void)
      more = true;
      r = end;
      }
-  memmove(w, from, n);
-  w += n;
+  Move(from, n);
 }
 
 void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
@@ -177,7 +226,11 @@ void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
      Text(Utf8, N);
   else {
      char buffer[4];
-     Text(buffer, Utf8Encode(C, buffer));
+     size_t n = Utf8Encode(C, buffer);
+     if (Room(n)) {
+        for (size_t i = 0; i < n; i++)
+            *w++ = buffer[i];
+        }
      }
 }
 
@@ -228,15 +281,16 @@ void cMarkupCleaner::Tag(void)
      return;
      }
   const char *name = p;
-  while (p < end && !IsHtmlSpace(*p) && *p != '/' && *p != '>')
-        p++;
+  uint64_t key = 0;
+  while (p < end && !NameEnds.end[(unsigned char)*p])
+        key = TagKeyStep(key, *p++);
   const char *after = SkipTag(p);
   if (!after) {
      r = end;  // a tag still open at the end drops the rest
      return;
      }
   r = after;
-  switch (TagAction(name, size_t(p - name))) {
+  switch (TagAction(name, size_t(p - name), key)) {
     case taVanish: break;
     case taBlock:  block = true; break;
     case taBreak:  breaks++; break;
@@ -269,37 +323,36 @@ void cMarkupCleaner::Reference(void)
 
 size_t cMarkupCleaner::Run(bool &More)
 {
+  // Tests in the order of how often the bytes come, rather than a jump
+  // table: a plain run, a tag, a space, a line break, a reference.
   while (r < end) {
         char c = *r;
-        if (IsPlain(c)) {
+        if (IsPlain(c))
            PlainRun();
-           continue;
+        else if (c == '<')
+           Tag();
+        else if (c == ' ' || c == '\t' || c == '\f') {
+           space = true;
+           r++;
            }
-        switch (c) {
-          case ' ':
-          case '\t':
-          case '\f': space = true; r++; break;
-          case '\n': NewLine(); r++; break;
-          case '\r': NewLine(); r++;
-                     if (r < end && *r == '\n')
-                        r++;
-                     break;
-          case '<':  Tag(); break;
-          case '&':  Reference(); break;
-          default:
-               if ((unsigned char)c < 0x80)
-                  r++;  // a control character
-               else {
-                  size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
-                  if (!n) {
-                     r = end;  // invalid UTF-8 ends the text
-                     break;
-                     }
-                  const char *from = r;
-                  r += n;
-                  CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
-                  }
-          }
+        else if (c == '\n' || c == '\r') {
+           NewLine();
+           r++;
+           if (c == '\r' && r < end && *r == '\n')
+              r++;
+           }
+        else if (c == '&')
+           Reference();
+        else if ((unsigned char)c < 0x80)
+           r++;  // a control character
+        else {
+           size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
+           if (!n)
+              break;  // invalid UTF-8 ends the text
+           const char *from = r;
+           r += n;
+           CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
+           }
         }
   *w = 0;
   More = more;
