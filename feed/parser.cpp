@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <vector>
 #include "feed/copyfile.h"
+#include "feed/expatline.h"
 #include <vdr/tools.h>
 #include "text/tools.h"
 
@@ -268,7 +269,7 @@ bool cParser::Parse(XML_Parser Xml)
   if (XML_Parse(Xml, buffer, (int)length, 1) != XML_STATUS_ERROR)
      return true;
   esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
-          (long)XML_GetCurrentLineNumber(Xml), XML_ErrorString(XML_GetErrorCode(Xml)));
+          (long)expatline(Xml), XML_ErrorString(XML_GetErrorCode(Xml)));
   return false;
 }
 
