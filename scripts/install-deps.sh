@@ -18,7 +18,8 @@ BUILD=(
 # The unit tests; the fuzz targets and the sanitizers' runtime (clang); the
 # real VDR and its headers; the callgrind counts; the Debian package, its
 # check and the saving of an installed one; the pictures (PNG, a faked
-# clock, the fonts); the tests' drivers and loopback servers.
+# clock, the fonts); the tests' drivers and loopback servers; the Debian 13
+# system root (tests/trixie).
 REST=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
@@ -27,6 +28,7 @@ REST=(
   debhelper dpkg-dev lintian dpkg-repack
   libpng-dev libfaketime fonts-dejavu-core
   python3
+  mmdebstrap eatmydata
 )
 
 case ${1:-all} in
