@@ -156,6 +156,7 @@ M=$1
 if ! mount -t overlay overlay -o "lowerdir=$2,upperdir=$3,workdir=$4" "$M" 2>/dev/null; then
   echo "note: no overlay mount here; the run works on a copy of the root"
   cp -a "$2/." "$M/" && cp -a "$3/." "$M/"
+  mount --bind "$M" "$M"  # a mount point, as unshare --propagation in it needs
 fi
 mount -t proc proc "$M/proc"
 mount -t sysfs -o ro sysfs "$M/sys"
