@@ -32,6 +32,9 @@ PACKAGES=(
   vdr vdr-dev libpng-dev python3 locales mount
   debhelper dpkg-dev lintian dpkg-repack
 )
+# The locale tests/vdr runs VDR under, generated in the root (none where
+# tests/vdr/build.sh names none).
+RUN_LOCALE=$(sed -n 's/^VDR_RUN_LOCALE=\([^[:space:]]*\).*/\1/p' "$ROOT/tests/vdr/build.sh")
 FRESH=0
 case ${1:-} in
   --fresh) FRESH=1 ;;
@@ -89,7 +92,8 @@ SYSROOT=$CACHE/root
 DEBS=$CACHE/debs
 mkdir -p "$CACHE"
 # What the root is made from; a root made from anything else is stale.
-RECIPE=$(printf '%s\n' "mmdebstrap $(mmdebstrap --version)" "${SOURCES[@]}" "${PACKAGES[@]}")
+RECIPE=$(printf '%s\n' "mmdebstrap $(mmdebstrap --version)" "${SOURCES[@]}" "${PACKAGES[@]}" \
+  "locale ${RUN_LOCALE:-none}")
 
 fresh_root() {
   [ "$FRESH" = 0 ] && [ -f "$CACHE/recipe" ] && [ "$(cat "$CACHE/recipe")" = "$RECIPE" ] &&
@@ -100,8 +104,11 @@ fresh_root() {
 # The .debs of the last making are handed in (apt fetches only what changed)
 # and kept afterwards, those of this making only.
 make_root() {
-  local made=$SECONDS packages
+  local made=$SECONDS packages locale_hook=()
   packages=$(IFS=,; echo "${PACKAGES[*]}")
+  if [ -n "$RUN_LOCALE" ]; then
+    locale_hook=(--customize-hook="echo '$RUN_LOCALE ${RUN_LOCALE#*.}' >>\"\$1/etc/locale.gen\" && chroot \"\$1\" locale-gen")
+  fi
   rm -rf "$SYSROOT.new" "$DEBS.new"
   mkdir -p "$DEBS" "$DEBS.new"
   echo "--- mmdebstrap $SUITE from $MIRROR (${#PACKAGES[@]} packages and their dependencies)"
@@ -111,6 +118,7 @@ make_root() {
       --include="$packages" --skip=download/empty \
       --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && cp -l \"$DEBS\"/*.deb \"\$1/var/cache/apt/archives/\" 2>/dev/null || true" \
       --customize-hook="mv \"\$1\"/var/cache/apt/archives/*.deb \"$DEBS.new/\"" \
+      ${locale_hook[@]+"${locale_hook[@]}"} \
       "$SUITE" "$SYSROOT.new" "${SOURCES[@]}" >"$CACHE/mmdebstrap.log" 2>&1; then
     tail -30 "$CACHE/mmdebstrap.log"; echo "FAIL mmdebstrap (log: $CACHE/mmdebstrap.log)"; exit 1
   fi
