@@ -5,7 +5,7 @@
 # make, then the package test. Both run; the status is non-zero when either
 # failed.
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 echo "--- Debian $(cat /etc/debian_version): VDR $(pkg-config --modversion vdr)" \
      "(API $(pkg-config --variable=apiversion vdr), $(cat /usr/share/vdr-dev/abi-version))," \
      "Expat $(pkg-config --modversion expat), $(g++ --version | head -1)," \

@@ -19,8 +19,9 @@ set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 STARTED=$SECONDS
+stage_time() { echo "trixie stage: $((SECONDS - STARTED)) s"; }
 echo "=== Debian 13 (trixie): tests/trixie/run.sh"
-trap 'echo "trixie stage: $((SECONDS - STARTED)) s"' EXIT
+trap stage_time EXIT
 
 SUITE=trixie
 MAX_AGE_DAYS=7
@@ -79,6 +80,7 @@ apt_sources() {
 suite_uri() {
   apt_sources | awk -v want="$1" '$2 == want { print $1; exit }'
 }
+# shellcheck source=/dev/null
 CODENAME=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 [ -n "$CODENAME" ] || cannot_run "this machine's Debian release has no code name in /etc/os-release"
 MIRROR=$(suite_uri "$CODENAME")
@@ -109,10 +111,12 @@ make_root() {
   if [ -n "$RUN_LOCALE" ]; then
     locale_hook=(--customize-hook="echo '$RUN_LOCALE ${RUN_LOCALE#*.}' >>\"\$1/etc/locale.gen\" && chroot \"\$1\" locale-gen")
   fi
-  rm -rf "$SYSROOT.new" "$DEBS.new"
+  # --one-file-system: never into what an interrupted making left mounted.
+  rm -rf --one-file-system "$SYSROOT.new" "$DEBS.new"
   mkdir -p "$DEBS" "$DEBS.new"
   echo "--- mmdebstrap $SUITE from $MIRROR (${#PACKAGES[@]} packages and their dependencies)"
-  if ! mmdebstrap --mode=root --variant=apt --format=directory \
+  # In namespaces of its own, mmdebstrap's mounts in the root end with it.
+  if ! unshare --mount --pid --fork --kill-child --propagation private mmdebstrap --mode=root --variant=apt --format=directory \
       --aptopt='APT::Install-Recommends "false"' \
       --hook-dir=/usr/share/mmdebstrap/hooks/eatmydata --include=eatmydata \
       --include="$packages" --skip=download/empty \
@@ -122,11 +126,11 @@ make_root() {
       "$SUITE" "$SYSROOT.new" "${SOURCES[@]}" >"$CACHE/mmdebstrap.log" 2>&1; then
     tail -30 "$CACHE/mmdebstrap.log"; echo "FAIL mmdebstrap (log: $CACHE/mmdebstrap.log)"; exit 1
   fi
-  rm -rf "$SYSROOT" "$DEBS" "$CACHE/recipe"
+  rm -rf --one-file-system "$SYSROOT" "$DEBS" "$CACHE/recipe"
   mv "$SYSROOT.new" "$SYSROOT"
   mv "$DEBS.new" "$DEBS"
   echo "$RECIPE" >"$CACHE/recipe"
-  echo "--- root made in $((SECONDS - made)) s ($(du -sh "$SYSROOT" | cut -f1), $(ls "$DEBS" | wc -l) .debs kept)"
+  echo "--- root made in $((SECONDS - made)) s ($(du -sh "$SYSROOT" | cut -f1), $(find "$DEBS" -name '*.deb' | wc -l) .debs kept)"
 }
 
 # Shared while the root is used, exclusive while it is made.
@@ -144,11 +148,11 @@ fi
 # The run's overlay; the work tree is copied into its upper layer as
 # /build/deverezu (the user's tree is not bind-mounted).
 RUN=$(mktemp -d /var/tmp/deverezu-trixie.XXXXXX)
-trap 'rm -rf "$RUN"; echo "trixie stage: $((SECONDS - STARTED)) s"' EXIT
+trap 'rm -rf --one-file-system "$RUN"; stage_time' EXIT
 mkdir -p "$RUN/upper/build/deverezu" "$RUN/work" "$RUN/merged"
 if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard) |
-    (cd "$ROOT" && xargs -0 cp -p --parents -t "$RUN/upper/build/deverezu" 2>/dev/null || true)
+    (cd "$ROOT" || exit 1; xargs -0 cp -p --parents -t "$RUN/upper/build/deverezu" 2>/dev/null || true)
 else
   cp -a "$ROOT/." "$RUN/upper/build/deverezu/"
 fi
