@@ -10,9 +10,9 @@
 #   run.sh [--fresh]
 #
 # The root is kept in $DEVEREZU_CACHE/trixie (default /var/cache/deverezu)
-# with the .debs it was made from, and made anew when it is missing, older
-# than MAX_AGE_DAYS, made from another package list or mirror, or --fresh is
-# given. Each run gets its own overlay, mount and PID namespace: what the
+# with the .debs it was made from, and made anew when it is missing, a week
+# (MAX_AGE_DAYS) old, made from another package list, locale or mirror, by
+# another mmdebstrap or make_root, or when --fresh is given. Each run gets its own overlay, mount and PID namespace: what the
 # tests do inside (packages installed, VDR started) ends with the run, and
 # the kept root stays as it was made.
 set -euo pipefail
@@ -93,15 +93,6 @@ CACHE=${DEVEREZU_CACHE:-/var/cache/deverezu}/$SUITE
 SYSROOT=$CACHE/root
 DEBS=$CACHE/debs
 mkdir -p "$CACHE"
-# What the root is made from; a root made from anything else is stale.
-RECIPE=$(printf '%s\n' "mmdebstrap $(mmdebstrap --version)" "${SOURCES[@]}" "${PACKAGES[@]}" \
-  "locale ${RUN_LOCALE:-none}")
-
-fresh_root() {
-  [ "$FRESH" = 0 ] && [ -f "$CACHE/recipe" ] && [ "$(cat "$CACHE/recipe")" = "$RECIPE" ] &&
-    [ -z "$(find "$CACHE/recipe" -mtime +"$((MAX_AGE_DAYS - 1))")" ]
-}
-
 # make_root: the root, made in root.new and moved into place when complete.
 # The .debs of the last making are handed in (apt fetches only what changed)
 # and kept afterwards, those of this making only.
@@ -131,6 +122,15 @@ make_root() {
   mv "$DEBS.new" "$DEBS"
   echo "$RECIPE" >"$CACHE/recipe"
   echo "--- root made in $((SECONDS - made)) s ($(du -sh "$SYSROOT" | cut -f1), $(find "$DEBS" -name '*.deb' | wc -l) .debs kept)"
+}
+
+# What the root is made from, the way of making it included; a root made
+# from anything else is stale, and so is one older than MAX_AGE_DAYS.
+RECIPE=$(printf '%s\n' "mmdebstrap $(mmdebstrap --version)" "${SOURCES[@]}" "${PACKAGES[@]}" \
+  "locale ${RUN_LOCALE:-none}" "$(declare -f make_root)")
+fresh_root() {
+  [ "$FRESH" = 0 ] && [ -f "$CACHE/recipe" ] && [ "$(cat "$CACHE/recipe")" = "$RECIPE" ] &&
+    [ -z "$(find "$CACHE/recipe" -mtime +"$((MAX_AGE_DAYS - 1))")" ]
 }
 
 # Shared while the root is used, exclusive while it is made.
