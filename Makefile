@@ -9,6 +9,7 @@
 #                        po/LL_CC.po and compile the catalogues
 #   make clean           remove what the build made
 #   make dist            source archive vdr-deverezu-$(VERSION).tgz
+#   make -s print-domain the translation domain, for scripts
 #
 # Inside a VDR source tree (PLUGINS/src/deverezu) the flags come from that
 # tree's vdr.pc: $(VDRDIR)/vdr.pc when VDRDIR is given (VDR's "make plugins"
@@ -46,14 +47,13 @@ SOFILE  = libvdr-$(PLUGIN).so
 # flags (never our host/own layer here).
 INCLUDES += -I.
 
-# In a VDR source tree its headers come in through an -I of VDR's flags,
-# and -Wextra would then report on VDR's own code: naming the directory as
-# a system one as well keeps the warnings to ours.
-VDRINCDIR = $(if $(VDRDIR),$(VDRDIR)/include,../../../include)
-ifneq ($(wildcard $(VDRINCDIR)/vdr/plugin.h),)
-INCLUDES += -isystem $(VDRINCDIR)
-endif
-DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"'
+# A VDR outside the system's include path (a source tree, a prefix of its
+# own) names its headers' directory with an -I in its flags, and -Wextra
+# would then report on VDR's own code: each such directory is named as a
+# system one as well (which then takes precedence), so the warnings are ours.
+VDRINCDIRS = $(patsubst -I%,%,$(filter -I%,$(CXXFLAGS)))
+INCLUDES += $(addprefix -isystem ,$(VDRINCDIRS))
+DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"' -DDEVEREZU_I18N_NAME='"$(I18NNAME)"'
 # REFERENCE=1 sends all text cleaning to the reference path (text/reference.h).
 ifdef REFERENCE
 DEFINES  += -DDEVEREZU_REFERENCE
@@ -71,10 +71,12 @@ LIBS     += $(CURL_LIBS) $(EXPAT_LIBS)
 SRCS = $(sort $(wildcard plugin/*.cpp feed/*.cpp text/*.cpp feedlist/*.cpp menus/*.cpp))
 OBJS = $(SRCS:.cpp=.o)
 
-### Internationalization, in VDR's convention; the domain is vdr-kovablog
-### (see plugin/i18n.h), the plugin's translation macros trDeverezu, trNOOP.
+### Internationalization, in VDR's convention: the plugin registers I18NNAME
+### with VDR, which looks its texts up in the domain vdr-I18NNAME (see
+### plugin/i18n.h); the translation macros are trDeverezu and trNOOP.
 
-I18NDOMAIN = vdr-kovablog
+I18NNAME   = kovablog
+I18NDOMAIN = vdr-$(I18NNAME)
 PODIR      = po
 I18Npo     = $(wildcard $(PODIR)/*.po)
 I18Nmo     = $(addsuffix .mo, $(foreach file, $(I18Npo), $(basename $(file))))
@@ -83,7 +85,7 @@ I18Npot    = $(PODIR)/$(I18NDOMAIN).pot
 
 ### Targets
 
-.PHONY: all i18n install install-lib install-i18n clean dist
+.PHONY: all i18n install install-lib install-i18n clean dist print-domain
 
 all: $(SOFILE).$(APIVERSION) i18n
 
@@ -99,7 +101,9 @@ $(DEPFILE): Makefile $(SRCS)
 
 ifneq ($(MAKECMDGOALS),clean)
 ifneq ($(MAKECMDGOALS),dist)
+ifneq ($(MAKECMDGOALS),print-domain)
 -include $(DEPFILE)
+endif
 endif
 endif
 
@@ -134,6 +138,9 @@ i18n: $(I18Nmo) $(I18Npot)
 install-i18n: $(I18Nmsgs)
 
 install: install-lib install-i18n
+
+print-domain:
+	@echo $(I18NDOMAIN)
 
 # What a build from source and a Debian package build need. The debian
 # files are named one by one: a package build in this tree leaves its own

@@ -31,7 +31,6 @@
 #include "inputs.h"
 #include "plugin/deverezu.h"
 #include "server.h"
-#include "text/reference.h"
 
 namespace {
 
@@ -551,13 +550,9 @@ int main(int argc, char **argv) {
       double budget = opt.smoke ? 0.01 : 2;
       double tt = PerCall([&] { item.SetTitle(title.c_str()); }, budget);
       double td = PerCall([&] { item.SetDescription(desc.c_str()); }, budget);
-      // The same cleaning on the reference path, without the store.
-      size_t n;
-      double rt = PerCall([&] { reference::CleanText(title.c_str(), cItem::TitleRoom, true, n); }, budget);
-      double rd = PerCall([&] { reference::CleanText(desc.c_str(), cItem::DescriptionRoom, true, n); }, budget);
-      printf("setter                          raw bytes   per call   reference path\n");
-      printf("SetTitle, typical title         %9zu %9.2f us %11.2f us\n", title.size(), tt * 1e6, rt * 1e6);
-      printf("SetDescription, entity-dense    %9zu %9.2f us %11.2f us\n\n", desc.size(), td * 1e6, rd * 1e6);
+      printf("setter                          raw bytes   per call\n");
+      printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
+      printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
     }
 
     if (opt.only.empty() || opt.only == "menu") {

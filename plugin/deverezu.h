@@ -17,7 +17,6 @@ public:
   virtual bool Start(void) override;
   virtual void Stop(void) override {}
   virtual void Housekeeping(void) override {}
-  virtual void MainThreadHook(void) override {}
   virtual cString Active(void) override { return NULL; }
   virtual const char *MainMenuEntry(void) override;
   virtual cOsdObject *MainMenuAction(void) override;

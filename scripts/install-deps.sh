@@ -1,14 +1,23 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# Installs the Debian 12 packages of a set, when they are missing. Runs
-# apt-get as root (or through sudo).
+# Installs the Debian 12 packages of a set, when they are missing, and
+# generates the locale the real-VDR runs use. Runs apt-get, and for the
+# locale changes /etc/locale.gen and runs locale-gen, as root (or through
+# sudo): an install step, not a test.
 #
-#   install-deps.sh [build|all]
+#   install-deps.sh [build|arm64|all]
 #
 # build: what building the plugin and the terminal host with CMake needs
 #        (scripts/run-sample.sh; configure with -DDEVEREZU_TESTS=OFF).
-# all:   the default; build, plus what the tests, the real-VDR host, the
-#        benchmark, the pictures and the Debian package need.
+# arm64: the cross build for arm64 and its run under emulation
+#        (tests/arm64/run.sh): Debian's aarch64 cross compiler, qemu-user,
+#        and the arm64 libraries through multiarch. This set changes dpkg's
+#        configuration: it adds arm64 as a foreign architecture
+#        (dpkg --add-architecture arm64), so apt fetches arm64 lists from
+#        the same Debian sources as the host's from then on.
+# all:   the default; build and arm64, plus what the tests, the real-VDR
+#        host, the benchmark, the pictures and the Debian package need, and
+#        the locale en_US.UTF-8.
 set -euo pipefail
 
 BUILD=(
@@ -18,8 +27,8 @@ BUILD=(
 # The unit tests; the fuzz targets and the sanitizers' runtime (clang); the
 # real VDR and its headers; the callgrind counts; the Debian package, its
 # check and the saving of an installed one; the pictures (PNG, a faked
-# clock, the fonts); the tests' drivers and loopback servers; the Debian 13
-# system root (tests/trixie).
+# clock, the fonts); the tests' drivers and loopback servers; the locales;
+# the Debian 13 system root (tests/trixie).
 REST=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
@@ -28,13 +37,43 @@ REST=(
   debhelper dpkg-dev lintian dpkg-repack
   libpng-dev libfaketime fonts-dejavu-core
   python3
+  locales
   mmdebstrap eatmydata
+)
+# The locales to generate: the one tests/vdr runs VDR under (driver.py's
+# RUN_LOCALE). VDR's gettext follows the OSD language only in a generated
+# UTF-8 or Latin-9 locale; since glibc 2.41 (Debian 13) C.UTF-8 no longer
+# lets it.
+LOCALES=(en_US.UTF-8)
+
+# The cross compiler and the emulator (host packages), and the arm64
+# libraries the CMake build links, its tests included. libc6:arm64 brings
+# the loader the emulated programs start with (/lib/ld-linux-aarch64.so.1).
+ARM64=(
+  g++-aarch64-linux-gnu qemu-user
+  libc6:arm64 libc6-dev:arm64 libstdc++6:arm64
+  libcurl4-openssl-dev:arm64 libexpat1-dev:arm64 libncurses-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64
 )
 
 case ${1:-all} in
-  build) PACKAGES=("${BUILD[@]}") ;;
-  all)   PACKAGES=("${BUILD[@]}" "${REST[@]}") ;;
-  *) echo "usage: $0 [build|all]" >&2; exit 2 ;;
+  build) PACKAGES=("${BUILD[@]}"); LOCALES=() ;;
+  arm64) PACKAGES=("${BUILD[@]}" "${ARM64[@]}"); LOCALES=() ;;
+  all)   PACKAGES=("${BUILD[@]}" "${ARM64[@]}" "${REST[@]}") ;;
+  *) echo "usage: $0 [build|arm64|all]" >&2; exit 2 ;;
+esac
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# The arm64 packages need arm64 known to dpkg; apt-get update below then
+# fetches its lists, since those packages are all missing at that point.
+case " ${PACKAGES[*]} " in
+  *:arm64*)
+    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+      echo "Adding arm64 to dpkg's architectures"
+      $SUDO dpkg --add-architecture arm64
+    fi ;;
 esac
 
 missing=()
@@ -43,10 +82,27 @@ for p in "${PACKAGES[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+# locale -a lists en_US.UTF-8 as en_US.utf8.
+generated() { locale -a 2>/dev/null | sed 's/-//g' | grep -qixF "${1//-/}"; }
+new=()
+for l in ${LOCALES[@]+"${LOCALES[@]}"}; do
+  generated "$l" || new+=("$l")
+done
+[ ${#new[@]} -eq 0 ] && exit 0
+echo "Generating the locales: ${new[*]}"
+for l in "${new[@]}"; do
+  # Debian lists "en_US.UTF-8 UTF-8", commented out until it is chosen.
+  line="$l ${l#*.}"
+  if [ -f /etc/locale.gen ] && grep -qE "^# *$line\$" /etc/locale.gen; then
+    $SUDO sed -i -E "s/^# *($line)\$/\1/" /etc/locale.gen
+  elif ! { [ -f /etc/locale.gen ] && grep -qxF "$line" /etc/locale.gen; }; then
+    echo "$line" | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+done
+$SUDO locale-gen

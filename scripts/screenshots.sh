@@ -1,9 +1,11 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# Makes the pictures in docs/ from the real VDR: builds the plugin (root
-# Makefile, in a copy of the sources) and the test plugins of tests/vdr, runs
-# VDR headless on the bundled sample feed (samples/dozovid-bote.xml, read as
-# a file:// URL) and saves what its OSD shows at 1280x720:
+# Makes the pictures in docs/ from the real VDR ($VDR or the vdr on the
+# PATH, with the directories of the vdr.pc pkg-config finds; see
+# tests/vdr/build.sh): builds the plugin (root Makefile, in a copy of the
+# sources) and the test plugins of tests/vdr, runs VDR headless on the
+# bundled sample feed (samples/dozovid-bote.xml, read as a file:// URL) and
+# saves what its OSD shows at 1280x720:
 #   docs/main-menu.png       VDR's main menu with the entry
 #   docs/item-list.png       the item list
 #   docs/item-page.png       an item page
@@ -39,6 +41,7 @@ cp "$PLUGIN_LIB" "$WORK/lib/"
 FAKETIME_LIB=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
 echo "--- VDR (clock from $CLOCK UTC)"
 TZ=UTC FAKETIME="@$CLOCK" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-  timeout 300 python3 tests/vdr/screenshots.py --vdr "$(command -v vdr)" --lib "$WORK/lib" \
+  timeout 300 python3 tests/vdr/screenshots.py --vdr "$VDR_BIN" --lib "$WORK/lib" \
     --shim "$WORK/syslogshim.so:$FAKETIME_LIB" --work "$WORK/runs" --out "$ROOT/docs" \
-    --locale "$PLUGIN_LOCALE"
+    --locale "$PLUGIN_LOCALE" --vdr-locale "$VDR_LOCDIR" \
+    --domain "$(make --no-print-directory -s print-domain)"

@@ -3,8 +3,9 @@
 # Runs every test: installs what is missing, then builds and runs the suite
 # (unit, corpus and terminal-host tests) normally, with AddressSanitizer,
 # UndefinedBehaviorSanitizer and leak checking, and with all text cleaning
-# on the reference path; the end-to-end test in the real VDR host with the
-# plugin built both ways; the fuzz targets; and the Debian package. Any
+# on the reference path; the same suite cross-built for arm64, run under
+# emulation; the end-to-end test in the real VDR host with the plugin built
+# both ways; the fuzz targets; and the Debian package. Any
 # failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +31,10 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 echo "=== reference build (all text cleaning on the reference path)"
 run_suite build-reference -DDEVEREZU_REFERENCE=ON
 
+bash tests/arm64/run.sh
 echo "=== real VDR host"
 bash tests/vdr/run.sh
+bash tests/vdr/prefix.sh
 echo "=== real VDR host, plugin built with REFERENCE=1"
 REFERENCE=1 bash tests/vdr/run.sh
 

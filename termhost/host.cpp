@@ -1,8 +1,5 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The terminal host's plugins, main menu and key routing.
-#include <dlfcn.h>
-#include <getopt.h>
-#include <sstream>
+// The terminal host's main menu and key routing.
 #include <string>
 #include "host.h"
 #include "frame.h"
@@ -27,8 +24,9 @@ class cMainMenu : public cOsdMenu {
     };
     for (const auto &b : builtIn)
         AddRow(b.name, b.state, -1);
-    for (size_t i = 0; i < H.plugins.size(); i++) {
-        const char *entry = H.plugins[i].plugin->MainMenuEntry();
+    const std::vector<LoadedPlugin> &plugins = H.plugins.List();
+    for (size_t i = 0; i < plugins.size(); i++) {
+        const char *entry = plugins[i].plugin->MainMenuEntry();
         if (entry)
            AddRow(entry, osPlugin, int(i));
         }
@@ -73,7 +71,7 @@ class cMainMenu : public cOsdMenu {
        return state;
     switch (state) {
       case osPlugin: {
-           cOsdObject *menu = host.plugins[size_t(rows[size_t(c)].plugin)].plugin->MainMenuAction();
+           cOsdObject *menu = host.plugins.List()[size_t(rows[size_t(c)].plugin)].plugin->MainMenuAction();
            if (!menu)
               return osEnd;
            if (menu->IsMenu())
@@ -108,49 +106,6 @@ class cMainMenu : public cOsdMenu {
   cOsdObject *pluginObject = nullptr;
 };
 
-std::vector<std::string> Words(const std::string &s)
-{
-  std::vector<std::string> w;
-  std::istringstream in(s);
-  std::string word;
-  while (in >> word)
-        w.push_back(word);
-  return w;
-}
-
-bool LoadPlugin(LoadedPlugin &P, const std::string &Dir, std::string *Error)
-{
-  P.file = Dir + "/libvdr-" + P.name + ".so." + HOST_APIVERSION;
-  P.handle = dlopen(P.file.c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (!P.handle) {
-     const char *e = dlerror();
-     *Error = "cannot load plugin '" + P.name + "': " + (e ? e : P.file);
-     return false;
-     }
-  void *(*creator)(void) = (void *(*)(void))dlsym(P.handle, "VDRPluginCreator");
-  if (!creator) {
-     *Error = "plugin '" + P.name + "' (" + P.file + ") has no VDRPluginCreator";
-     return false;
-     }
-  P.destroyer = (void (*)(cPlugin *))dlsym(P.handle, "VDRPluginDestroyer");
-  P.plugin = (cPlugin *)creator();
-  if (!P.plugin) {
-     *Error = "plugin '" + P.name + "': VDRPluginCreator returned nothing";
-     return false;
-     }
-  P.plugin->SetName(P.name.c_str());
-  std::vector<char *> argv;
-  for (std::string &a : P.args)
-      argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  optind = 0;  // the plugin may parse its arguments with getopt
-  if (!P.plugin->ProcessArgs(int(P.args.size()), argv.data())) {
-     *Error = "plugin '" + P.name + "' rejected its arguments";
-     return false;
-     }
-  return true;
-}
-
 // What a key may change on screen.
 struct Position {
   std::string title;
@@ -170,67 +125,10 @@ Position Now()
 
 }  // namespace
 
-bool Host::AddPlugin(const std::string &Option)
-{
-  std::vector<std::string> words = Words(Option);
-  if (words.empty())
-     return false;
-  LoadedPlugin p;
-  p.name = words[0];
-  p.args = words;
-  plugins.push_back(p);
-  return true;
-}
-
-bool Host::Load(const std::string &LibDir, std::string *Error)
-{
-  // Names are kept in place from here on: SetName keeps the pointer.
-  for (LoadedPlugin &p : plugins)
-      if (!LoadPlugin(p, LibDir, Error))
-         return false;
-  for (LoadedPlugin &p : plugins) {
-      if (!p.plugin->Initialize()) {
-         *Error = "plugin '" + p.name + "' could not be initialized";
-         return false;
-         }
-      }
-  return true;
-}
-
-bool Host::Start(std::string *Error)
-{
-  for (LoadedPlugin &p : plugins) {
-      if (!p.plugin->Start()) {
-         *Error = "plugin '" + p.name + "' could not be started";
-         return false;
-         }
-      }
-  return true;
-}
-
 void Host::Unload(bool Stop)
 {
   loop.Close();  // menus hold plugin code: gone before the libraries
-  if (Stop) {
-     for (auto p = plugins.rbegin(); p != plugins.rend(); ++p)
-         if (p->plugin)
-            p->plugin->Stop();
-     }
-  for (auto p = plugins.rbegin(); p != plugins.rend(); ++p) {
-      if (p->plugin) {
-         if (p->destroyer)
-            p->destroyer(p->plugin);
-         else
-            delete p->plugin;
-         p->plugin = nullptr;
-         }
-      }
-  fflush(stdout);
-  for (auto p = plugins.rbegin(); p != plugins.rend(); ++p) {
-      if (p->handle)
-         dlclose(p->handle);
-      p->handle = nullptr;
-      }
+  plugins.Unload(Stop);
 }
 
 void Host::OpenMainMenu()
@@ -284,8 +182,9 @@ void Host::Resize(int Columns, int Lines)
 
 bool Host::Open(const std::string &Name)
 {
-  for (size_t i = 0; i < plugins.size(); i++) {
-      if (plugins[i].name != Name)
+  const std::vector<LoadedPlugin> &list = plugins.List();
+  for (size_t i = 0; i < list.size(); i++) {
+      if (list[i].name != Name)
          continue;
       OpenMainMenu();
       cMainMenu *mainMenu = dynamic_cast<cMainMenu *>(loop.Menu());

@@ -80,12 +80,12 @@ int main(int argc, char *argv[])
 
   termhost::Host host;
   for (const std::string &option : o.plugins) {
-      if (!host.AddPlugin(option)) {
+      if (!host.plugins.Add(option)) {
          Error("-P needs a plugin name");
          return 2;
          }
       }
-  if (!host.Load(o.libDir, &error)) {
+  if (!host.plugins.Load(o.libDir, &error)) {
      Error(error);
      return 2;
      }
@@ -94,7 +94,7 @@ int main(int argc, char *argv[])
      Error("cannot open the terminal screen");
      return 2;
      }
-  if (!host.Start(&error)) {
+  if (!host.plugins.Start(&error)) {
      if (interactive)
         termhost::CloseScreen();
      host.Unload(true);

@@ -45,7 +45,7 @@ void Usage(FILE *f)
     "                    (default: standard error in script mode, none on the screen)\n"
     "  --charset NAME    system character set (default: the locale's; UTF-8 = none);\n"
     "                    one iconv cannot convert UTF-8 to is refused (exit status 2)\n"
-    "  --localedir DIR   message catalogues, DIR/LL_CC/LC_MESSAGES/vdr-kovablog.mo\n"
+    "  --localedir DIR   message catalogues, DIR/LL_CC/LC_MESSAGES/vdr-" DEVEREZU_I18N_NAME ".mo\n"
     "                    (default: the build's own)\n"
     "  --keys \"K1 K2 ..\" script mode: press these keys, print one block per key\n"
     "  --screen WxH      script mode; each block ends with the screen as drawn at\n"

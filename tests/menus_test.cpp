@@ -24,6 +24,9 @@
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+// This file is a test program of its own (see CMakeLists.txt): the two
+// functions below replace libcurl's and Expat's for the whole program.
+
 // Fault injection for the one failure a feed cannot cause: while set, no XML
 // parser can be created. Otherwise every call goes on to Expat's own.
 static bool failParserCreate = false;
@@ -67,14 +70,14 @@ const Message takeDown{mtStatus, "", 0, true};
 
 const hoststate::Screen &Screen() { return hoststate::CurrentScreen(); }
 
-// Three listed items around one without a title, which is not listed: row n
-// must still open the n-th listed item.
+// Three listed items around one with neither title nor description, which is
+// not listed: row n must still open the n-th listed item.
 const char *threeItems =
   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
   "<rss version=\"2.0\"><channel><title>Channel</title>"
   "<item><title>First</title><link>http://a.example/1</link>"
   "<pubDate>Mon, 17 Mar 2025 10:00:00 +0100</pubDate><description>One.</description></item>"
-  "<item><link>http://a.example/untitled</link><description>Untitled.</description></item>"
+  "<item><link>http://a.example/untitled</link></item>"
   "<item><title>Second</title><link>http://a.example/2</link>"
   "<pubDate>Tue, 18 Mar 2025 11:00:00 +0100</pubDate><description>Two.</description></item>"
   "<item><title>Third</title><link>http://a.example/3</link>"
@@ -362,14 +365,7 @@ TEST_F(Menus, NoticeHasFourParagraphsIn1529Bytes)
 {
   std::string text = Impressum;
   EXPECT_EQ(text.size(), 1529u);
-  std::vector<std::string> paragraphs;
-  for (size_t from = 0;;) {
-      size_t to = text.find("\n\n\n", from);
-      paragraphs.push_back(text.substr(from, to == std::string::npos ? std::string::npos : to - from));
-      if (to == std::string::npos)
-         break;
-      from = to + 3;
-      }
+  std::vector<std::string> paragraphs = testutil::Paragraphs(text);
   ASSERT_EQ(paragraphs.size(), 4u);
   for (const std::string &p : paragraphs) {
       EXPECT_EQ(p.find('\n'), std::string::npos) << p;
@@ -377,7 +373,9 @@ TEST_F(Menus, NoticeHasFourParagraphsIn1529Bytes)
       }
   EXPECT_THAT(paragraphs[0], ::testing::HasSubstr("press law"));
   EXPECT_THAT(paragraphs[1], ::testing::HasSubstr("without warranty"));
-  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Telemedia Act"));
+  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Articles 4 to 6 of Regulation (EU) 2022/2065"));
+  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Article 8"));
+  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("TMG")));
   EXPECT_THAT(paragraphs[3], ::testing::HasSubstr("outside vendors"));
 }
 

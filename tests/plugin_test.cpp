@@ -3,6 +3,7 @@
 // host's questions, reading the feed list at start and the main-menu action.
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,34 +93,54 @@ class Plugin : public ::testing::Test {
   hoststate::MenuLoop loop;
 };
 
+// An answer as the tests compare it: a text quoted, null as null.
+std::string Answer(const char *Text) { return Text ? "\"" + std::string(Text) + "\"" : "null"; }
+std::string Answer(bool Value) { return Value ? "true" : "false"; }
+
+// Every operation of the host's plugin interface the plugin has nothing to
+// do for: what each answers, and that none shows a message or logs a line.
 TEST_F(Plugin, AnswersTheHostsQuestions)
 {
   auto *p = dynamic_cast<cPluginDeverezuReader *>(plugin.get());
   ASSERT_NE(p, nullptr);
-  EXPECT_STREQ(p->Version(), "0.0.1");
-  EXPECT_STREQ(p->Description(), "Show the new feeds around the Dozovid");
-  EXPECT_EQ(p->CommandLineHelp(), nullptr);
   char arg0[] = "deverezu", arg1[] = "--unknown";
   char *argv[] = {arg0, arg1, nullptr};
-  EXPECT_TRUE(p->ProcessArgs(2, argv));
-  EXPECT_TRUE(p->Initialize());
-  EXPECT_EQ(*p->Active(), nullptr);
-  EXPECT_STREQ(p->MainMenuEntry(), "Deverezu");
-  EXPECT_EQ(p->SetupMenu(), nullptr);
-  EXPECT_FALSE(p->SetupParse("Any", "1"));
-  EXPECT_FALSE(p->HasSetupOptions());
-  EXPECT_STREQ(p->MenuSetupPluginEntry(), "Deverezu");
   int data = 0;
-  EXPECT_FALSE(p->Service("Any-Service-v1.0", &data));
-  EXPECT_FALSE(p->Service("Any-Service-v1.0"));
-  EXPECT_EQ(p->SVDRPHelpPages(), nullptr);
-  int replyCode = 123;
-  EXPECT_EQ(*p->SVDRPCommand("LIST", "", replyCode), nullptr);
-  EXPECT_EQ(replyCode, 123);
-  p->Stop();
-  p->Housekeeping();
-  p->MainThreadHook();
-  EXPECT_THAT(hoststate::Messages(), IsEmpty());
+  const struct {
+    const char *operation;
+    std::function<std::string()> ask;
+    std::string answer;  // "" for an operation without one
+  } questions[] = {
+    {"Version", [&] { return Answer(p->Version()); }, "\"0.0.1\""},
+    {"Description", [&] { return Answer(p->Description()); }, "\"Show the new feeds around the Dozovid\""},
+    {"CommandLineHelp", [&] { return Answer(p->CommandLineHelp()); }, "null"},
+    {"ProcessArgs with an unknown option", [&] { return Answer(p->ProcessArgs(2, argv)); }, "true"},
+    {"Initialize", [&] { return Answer(p->Initialize()); }, "true"},
+    {"Active", [&] { return Answer(*p->Active()); }, "null"},
+    {"MainMenuEntry", [&] { return Answer(p->MainMenuEntry()); }, "\"Deverezu\""},
+    {"SetupMenu", [&] { return Answer(p->SetupMenu() != nullptr); }, "false"},
+    {"SetupParse", [&] { return Answer(p->SetupParse("Any", "1")); }, "false"},
+    {"HasSetupOptions", [&] { return Answer(p->HasSetupOptions()); }, "false"},
+    {"MenuSetupPluginEntry", [&] { return Answer(p->MenuSetupPluginEntry()); }, "\"Deverezu\""},
+    {"Service with data", [&] { return Answer(p->Service("Any-Service-v1.0", &data)); }, "false"},
+    {"Service without data", [&] { return Answer(p->Service("Any-Service-v1.0")); }, "false"},
+    {"SVDRPHelpPages", [&] { return Answer(p->SVDRPHelpPages() != nullptr); }, "false"},
+    {"SVDRPCommand, its reply code untouched", [&] {
+       int replyCode = 123;
+       std::string reply = Answer(*p->SVDRPCommand("LIST", "", replyCode));
+       return reply + " " + std::to_string(replyCode);
+       }, "null 123"},
+    {"Stop", [&] { p->Stop(); return ""; }, ""},
+    {"Housekeeping", [&] { p->Housekeeping(); return ""; }, ""},
+    {"MainThreadHook", [&] { p->MainThreadHook(); return ""; }, ""},
+  };
+  for (const auto &q : questions) {
+      hoststate::Reset();
+      log.Lines.clear();
+      EXPECT_EQ(q.ask(), q.answer) << q.operation;
+      EXPECT_THAT(hoststate::Messages(), IsEmpty()) << q.operation;
+      EXPECT_TRUE(log.Lines.empty()) << q.operation << " logged: " << log.Lines.front().text;
+      }
 }
 
 struct BadListCase {
@@ -223,13 +244,7 @@ TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
   // The German notice keeps the English one's four paragraphs.
   const std::string notice = hoststate::CurrentScreen().text;
   EXPECT_EQ(notice.rfind("Verantwortlich für den Inhalt", 0), 0u) << notice;
-  std::vector<std::string> paragraphs;
-  for (size_t from = 0, to; from <= notice.size(); from = to + 3) {
-      to = notice.find("\n\n\n", from);
-      if (to == std::string::npos)
-         to = notice.size();
-      paragraphs.push_back(notice.substr(from, to - from));
-      }
+  std::vector<std::string> paragraphs = testutil::Paragraphs(notice);
   ASSERT_EQ(paragraphs.size(), 4u);
   for (const std::string &p : paragraphs)
       EXPECT_TRUE(!p.empty() && p.find('\n') == std::string::npos) << p;

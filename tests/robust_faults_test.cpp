@@ -3,6 +3,7 @@
 // Each case checks the return code, the error log line, the copy file, the
 // items, that nothing stays allocated, and the on-screen message in the
 // terminal host.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
@@ -105,74 +106,56 @@ std::function<std::string(testhttp::Server &, const robust::ScratchDir &)> Serve
   };
 }
 
+// A setup part that serves R under /feed.
+std::function<void(testhttp::Server &)> Serving(const testhttp::Response &R) {
+  return [R](testhttp::Server &s) { s.Serve("/feed", R); };
+}
+
 // The server answers every path with its response under /feed; the feed
 // URL is always /feed.
 std::vector<Fault> Faults() {
   using testhttp::Response;
   std::vector<Fault> f;
-  f.push_back({"ClosedMidBody",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 Response r = Response::Ok(Feed(50));
-                 r.closeAfter = r.body.size() / 2;
-                 s.Serve("/feed", r);
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
-  f.push_back({"ClosedMidChunkedBody",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 Response r = Response::Ok(Feed(50));
-                 r.chunked = true;
-                 r.chunkSize = 1000;
-                 r.closeAfter = r.body.size() / 2;
-                 s.Serve("/feed", r);
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
-  f.push_back({"SilentServerTimesOut",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 s.Serve("/feed", Response::Silent(45000));
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched, true});
-  f.push_back({"RedirectLoop",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 s.Serve("/feed", Response::Redirect(s.Url("/loop")));
-                 s.Serve("/loop", Response::Redirect(s.Url("/feed")));
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
-  for (int code : {500, 503}) {
+  // Transfers that must fail: nothing listed, the earlier copy kept.
+  Response half = Response::Ok(Feed(50));
+  half.closeAfter = half.body.size() / 2;
+  Response halfChunked = half;
+  halfChunked.chunked = true;
+  halfChunked.chunkSize = 1000;
+  Response big = Response::Ok(robust::TinyItems(40000));
+  Response bigUnannounced = big;
+  bigUnannounced.contentLength = -2;
+  Response bigChunked = big;
+  bigChunked.chunked = true;
+  const struct {
+    const char *name;
+    std::function<void(testhttp::Server &)> serve;
+    bool slow;
+  } failedTransfers[] = {
+    {"ClosedMidBody", Serving(half), false},
+    {"ClosedMidChunkedBody", Serving(halfChunked), false},
+    {"SilentServerTimesOut", Serving(Response::Silent(45000)), true},
+    {"RedirectLoop",
+     [](testhttp::Server &s) {
+       s.Serve("/feed", Response::Redirect(s.Url("/loop")));
+       s.Serve("/loop", Response::Redirect(s.Url("/feed")));
+     },
+     false},
     // The error page is itself a well-formed feed: listing it would report
     // a failure as success.
-    f.push_back({code == 500 ? "Status500" : "Status503",
-                 [code](testhttp::Server &s, const robust::ScratchDir &) {
-                   s.Serve("/feed", Response::Status(code, Feed(2)));
+    {"Status500", Serving(Response::Status(500, Feed(2))), false},
+    {"Status503", Serving(Response::Status(503, Feed(2))), false},
+    {"OverOneMiBWithLength", Serving(big), false},
+    {"OverOneMiBWithoutLength", Serving(bigUnannounced), false},
+    {"OverOneMiBChunked", Serving(bigChunked), false},
+  };
+  for (const auto &t : failedTransfers)
+    f.push_back({t.name,
+                 [serve = t.serve](testhttp::Server &s, const robust::ScratchDir &) {
+                   serve(s);
                    return std::string();
                  },
-                 -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
-  }
-  f.push_back({"OverOneMiBWithLength",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 s.Serve("/feed", Response::Ok(robust::TinyItems(40000)));
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
-  f.push_back({"OverOneMiBWithoutLength",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 Response r = Response::Ok(robust::TinyItems(40000));
-                 r.contentLength = -2;
-                 s.Serve("/feed", r);
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
-  f.push_back({"OverOneMiBChunked",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
-                 Response r = Response::Ok(robust::TinyItems(40000));
-                 r.chunked = true;
-                 s.Serve("/feed", r);
-                 return std::string();
-               },
-               -2, kDownloadError, kCantDownload, 0, Copy::Untouched});
+                 -2, kDownloadError, kCantDownload, 0, Copy::Untouched, t.slow});
   f.push_back({"OverOneMiBWithLyingSmallLength",
                [](testhttp::Server &s, const robust::ScratchDir &) {
                  // Announces less than it sends: only the announced bytes count.
@@ -193,21 +176,13 @@ std::vector<Fault> Faults() {
                },
                -3, ParseError(1, "not well-formed (invalid token)"), kCantParse, 0, Copy::Body});
   f.push_back({"InvalidUtf8",
-               ServesOk([] {
-                 std::string body =
-                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel>\n"
-                     "<item><title>fine</title></item>\n<item><title>bad \xC3\x28 \xFF\xFE</title></item>\n"
-                     "</channel></rss>\n";
-                 return body;
-               }()),
+               ServesOk("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel>\n"
+                        "<item><title>fine</title></item>\n<item><title>bad \xC3\x28 \xFF\xFE</title></item>\n"
+                        "</channel></rss>\n"),
                -3, ParseError(4, "not well-formed (invalid token)"), kCantParse, 1, Copy::Body});
   f.push_back({"UndeclaredEncodingName",
-               ServesOk([] {
-                 std::string body =
-                     "<?xml version=\"1.0\" encoding=\"x-nobody-declared-this\"?>\n"
-                     "<rss><channel><item><title>t</title></item></channel></rss>\n";
-                 return body;
-               }()),
+               ServesOk("<?xml version=\"1.0\" encoding=\"x-nobody-declared-this\"?>\n"
+                        "<rss><channel><item><title>t</title></item></channel></rss>\n"),
                -3, ParseError(1, "unknown encoding"), kCantParse, 0, Copy::Body});
   f.push_back({"BillionLaughs",
                ServesOk([] {
@@ -245,7 +220,7 @@ std::vector<Fault> Faults() {
                  [](testhttp::Server &s, const robust::ScratchDir &) {
                    EXPECT_EQ(s.Hits("/evil.dtd"), 0);
                    EXPECT_EQ(s.Hits("/entity"), 0);
-                   EXPECT_STREQ(Parser.items.First()->GetTitle(), "ABC");
+                   EXPECT_THAT(testutil::Titles(), ::testing::ElementsAre("ABC"));
                  }});
   }
   f.push_back({"Nesting100000Deep",
@@ -261,10 +236,7 @@ std::vector<Fault> Faults() {
                }()),
                0, "", nullptr, 1, Copy::Body});
   f.push_back({"TinyItems35000",
-               ServesOk([] {
-                 std::string body = robust::TinyItems(35000);
-                 return body;
-               }()),
+               ServesOk(robust::TinyItems(35000)),
                0, "", nullptr, 35000, Copy::Body});
   return f;
 }
@@ -332,8 +304,7 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
     EXPECT_EQ(log[0].text, fault.errorLog);
   }
   EXPECT_EQ(Parser.items.Count(), fault.items);
-  for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it))
-    ASSERT_NE(it->GetTitle()[0], 0);
+  EXPECT_THAT(testutil::Titles(), ::testing::Each(::testing::Not(::testing::IsEmpty())));
   if (fault.extraCheck)
     fault.extraCheck(server, scratch_);
   std::string copy;
@@ -359,15 +330,16 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
 
   robust::ProcessResult r = host.Wait(60);
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-  std::vector<std::vector<std::string>> blocks = robust::Blocks(r.out);
+  std::vector<testutil::Block> blocks = testutil::Blocks(r.out);
   ASSERT_EQ(blocks.size(), 2u) << r.out;
   // The start block shows the plugin's menu, opened from the main menu.
-  const std::vector<std::string> &menu = blocks[0];
-  EXPECT_EQ(menu[0], "== start");
-  EXPECT_EQ(menu[1], "T:Select Deverezu item");
+  const testutil::Block &menu = blocks[0];
+  EXPECT_EQ(menu.head, "start");
+  ASSERT_FALSE(menu.lines.empty()) << r.out;
+  EXPECT_EQ(menu.lines[0], "T:Select Deverezu item");
   int rows = 0, errors = 0;
   std::string shown;
-  for (const std::string &line : menu) {
+  for (const std::string &line : menu.lines) {
     if (line.rfind("S:", 0) == 0 || line.rfind("I:", 0) == 0)
       rows++;
     if (line.rfind("M:error:", 0) == 0) {

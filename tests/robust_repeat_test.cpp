@@ -152,19 +152,19 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
       {termhost, "-c", scratch / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "0", "--keys", script}, 600,
       scratch.Path());
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
-  std::vector<std::vector<std::string>> blocks = robust::Blocks(r.out);
+  std::vector<testutil::Block> blocks = testutil::Blocks(r.out);
   ASSERT_EQ(blocks.size(), keys.size() + 1);
-  EXPECT_EQ(blocks[0][0], "== start");
+  EXPECT_EQ(blocks[0].head, "start");
   int opened = 0;
   for (size_t i = 0; i < keys.size(); i++) {
-    ASSERT_EQ(blocks[i + 1][0], "== " + keys[i]) << "block " << i + 1;
-    for (const std::string &line : blocks[i + 1])
+    ASSERT_EQ(blocks[i + 1].head, keys[i]) << "block " << i + 1;
+    for (const std::string &line : blocks[i + 1].lines)
       if (line == "T:Select Deverezu item")
         opened++;
   }
   printf("%d of %zu blocks show the item list\n", opened, keys.size());
   EXPECT_GT(opened, 0) << "the random keys never reached the plugin's menu";
-  for (const std::string &line : blocks.back())
+  for (const std::string &line : blocks.back().lines)
     EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after four Backs: " << line;
 }
 

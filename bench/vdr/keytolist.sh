@@ -38,6 +38,6 @@ g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -o "$WORK/dumpinputs" "$HERE/dumpinpu
 "$WORK/dumpinputs" "$WORK/inputs" >/dev/null
 
 echo "--- real VDR: key press on \" 5 Deverezu\" to the list on screen (plugin from $SRC)"
-timeout 600 python3 "$HERE/keytolist.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
+timeout 600 python3 "$HERE/keytolist.py" --vdr "$VDR_BIN" --lib "$WORK/lib" \
   --shim "$WORK/syslogshim.so:$WORK/daptimer.so" --work "$WORK/runs" \
   --inputs "$WORK/inputs" --openings "$OPENINGS"

@@ -2,6 +2,7 @@
 // Our host layer's inspection state: messages, status notes, the screen
 // model, and the menu loop. (The log sink lives with the log in log.cpp.)
 #include "hoststate.h"
+#include "internal.h"
 
 namespace hoststate {
 
@@ -24,8 +25,6 @@ int ScreenLines() { return screenLines; }
 int ScreenColumns() { return screenColumns; }
 void SetScreenLines(int Lines) { SetScreenSize(screenColumns, Lines); }
 
-void WrapScreenText(size_t Keep);  // textarea.cpp
-
 void SetScreenSize(int Columns, int Lines)
 {
   size_t keep = TextPosition();
@@ -35,7 +34,6 @@ void SetScreenSize(int Columns, int Lines)
 }
 void SetMessageHook(void (*Hook)(const Message &)) { messageHook = Hook; }
 
-// Skins.Message reaches the hook through here (see skins.cpp).
 void NotifyMessage(const Message &M)
 {
   if (M.type == mtStatus)

@@ -4,8 +4,7 @@
 // the host logs them).
 #include "vdr/skins.h"
 #include "hoststate.h"
-
-namespace hoststate { void NotifyMessage(const Message &M); }
+#include "internal.h"
 
 cSkins Skins;
 

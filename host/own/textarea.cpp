@@ -3,6 +3,7 @@
 // wrapped to the area's width, the first row shown, scrolling by rows.
 #include "glyphs.h"
 #include "hoststate.h"
+#include "internal.h"
 
 namespace hoststate {
 
@@ -23,8 +24,6 @@ int Screen::TextRowsShown() const
   return n < ScreenLines() ? n : ScreenLines();
 }
 
-// Wraps the text anew at the area's width, keeping the row that holds byte
-// Keep first (see SetScreenSize).
 void WrapScreenText(size_t Keep)
 {
   Screen &s = EditScreen();

@@ -29,6 +29,7 @@ exec 9>"/var/lock/$PKG-test.lock"
 flock -w 900 9 || { echo "FAIL another package test holds /var/lock/$PKG-test.lock"; exit 1; }
 
 API=$(pkg-config --variable=apiversion vdr)
+DOMAIN=$(make --no-print-directory -s -C "$ROOT" print-domain)
 LIBFILE=$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API
 CONF_AVAIL=/etc/vdr/conf.avail/deverezu.conf
 CONF_LINK=/etc/vdr/conf.d/50-deverezu.conf
@@ -61,7 +62,7 @@ status() {
 present() {
   local p
   for p in "$LIBFILE" "$CONF_AVAIL"* "$CONF_LINK"* "$LIST"* "$LIST_LINK"* "$DOC" \
-           /usr/share/locale/*/LC_MESSAGES/vdr-kovablog.mo; do
+           /usr/share/locale/*/LC_MESSAGES/"$DOMAIN".mo; do
     if [ -e "$p" ] || [ -L "$p" ]; then echo "${p#/}"; fi
   done
 }
@@ -245,7 +246,7 @@ check "README shipped" test -f "$DOC/README.md.gz" -o -f "$DOC/README.md"
 check "HISTORY shipped as the upstream changelog" cmp -s <(zcat "$DOC/changelog.gz") "$ROOT/HISTORY"
 for po in "$ROOT"/po/*.po; do
   lang=$(basename "$po" .po)
-  check "catalogue $lang installed" test -f "/usr/share/locale/$lang/LC_MESSAGES/vdr-kovablog.mo"
+  check "catalogue $lang installed" test -f "/usr/share/locale/$lang/LC_MESSAGES/$DOMAIN.mo"
 done
 check "vdr --showargs lists --plugin=deverezu once" test "$(enabled_count)" = 1
 

@@ -1,6 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Helpers shared by the robustness tests: scratch directories, file and
-// process tools, a UTF-8 check, and deterministic feed generators.
+// process tools, and deterministic feed generators.
 #pragma once
 
 #include <dirent.h>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/blocks.h"
 #include "support/testutil.h"
 
 // ROBUST_LSAN: built with AddressSanitizer and its leak checker.
@@ -120,21 +121,6 @@ inline std::string MakeConfig(const std::string &dir, const std::string &url) {
   mkdir((dir + "/plugins").c_str(), 0700);
   WriteFile(dir + "/plugins/deverezu.conf", "Feed: " + url + "\n");
   return dir;
-}
-
-// Script-mode blocks of the terminal host, split at their "== " lines.
-inline std::vector<std::vector<std::string>> Blocks(const std::string &out) {
-  std::vector<std::vector<std::string>> blocks;
-  size_t pos = 0;
-  while (pos < out.size()) {
-    size_t nl = out.find('\n', pos);
-    std::string line = out.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-    pos = nl == std::string::npos ? out.size() : nl + 1;
-    if (line.rfind("== ", 0) == 0 || blocks.empty())
-      blocks.emplace_back();
-    blocks.back().push_back(line);
-  }
-  return blocks;
 }
 
 // The "max"-sized feed: just under 1 MiB, ~400 items with HTML-rich 2 KB

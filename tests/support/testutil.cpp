@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
 #include <ostream>
 
 #include "feed/copyfile.h"
+#include "feed/parser.h"
 #include <vdr/tools.h>
 
 extern char **environ;
@@ -79,7 +81,7 @@ Process::Process(const std::vector<std::string> &Argv, const std::string &OutPat
 : outPath_(OutPath), errPath_(ErrPath)
 {
   // Everything the child needs is built before the fork.
-  std::vector<std::string> args = Argv;
+  std::vector<std::string> args = Command(Argv);
   std::vector<char *> argv;
   for (std::string &a : args)
       argv.push_back(&a[0]);
@@ -154,6 +156,21 @@ std::string TermhostPath()
   return std::string(BUILD_DIR) + "/termhost";
 }
 
+std::vector<std::string> Command(const std::vector<std::string> &Argv)
+{
+#ifdef TEST_EMULATOR
+  // The emulator's program and options, as CMAKE_CROSSCOMPILING_EMULATOR.
+  static const char *const emulator[] = { TEST_EMULATOR };
+  const std::string buildDir = std::string(BUILD_DIR) + "/";
+  if (!Argv.empty() && Argv[0].compare(0, buildDir.size(), buildDir) == 0) {
+     std::vector<std::string> command(std::begin(emulator), std::end(emulator));
+     command.insert(command.end(), Argv.begin(), Argv.end());
+     return command;
+     }
+#endif
+  return Argv;
+}
+
 CopyFileAt::CopyFileAt(const std::string &Path)
 {
   SetCopyFileName(Path.c_str());
@@ -162,6 +179,26 @@ CopyFileAt::CopyFileAt(const std::string &Path)
 CopyFileAt::~CopyFileAt()
 {
   SetCopyFileName("/tmp/deverezu.vdr");
+}
+
+std::vector<std::string> Paragraphs(const std::string &Text)
+{
+  std::vector<std::string> paragraphs;
+  for (size_t from = 0;;) {
+      size_t to = Text.find("\n\n\n", from);
+      paragraphs.push_back(Text.substr(from, to == std::string::npos ? std::string::npos : to - from));
+      if (to == std::string::npos)
+         return paragraphs;
+      from = to + 3;
+      }
+}
+
+std::vector<std::string> Titles()
+{
+  std::vector<std::string> titles;
+  for (const cItem *i = Parser.items.First(); i; i = Parser.items.Next(i))
+      titles.push_back(i->GetTitle());
+  return titles;
 }
 
 LogCapture::LogCapture(int Level)

@@ -45,8 +45,9 @@ struct ProcessResult {
 
 // A child process: standard input from /dev/null, standard output and error
 // into the files OutPath and ErrPath. Argv[0] is the program's path; Env
-// entries ("NAME=value") override the environment. The child is ours and is
-// ended by its PID only.
+// entries ("NAME=value") override the environment; a program of this build
+// is started through Command(). The child is ours and is ended by its PID
+// only.
 class Process {
  public:
   Process(const std::vector<std::string> &Argv, const std::string &OutPath, const std::string &ErrPath,
@@ -70,6 +71,12 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
 // The terminal host built beside the tests.
 std::string TermhostPath();
 
+// The command line that starts Argv: a program of this build (one under
+// BUILD_DIR) behind the emulator's command when this is a cross build
+// (TEST_EMULATOR), anything else as it is. Process starts every child this
+// way; a test that execs a program of its own must too.
+std::vector<std::string> Command(const std::vector<std::string> &Argv);
+
 // While it lives, the parser's copy file is Path; afterwards it is the
 // default again.
 class CopyFileAt {
@@ -79,6 +86,13 @@ class CopyFileAt {
   CopyFileAt(const CopyFileAt &) = delete;
   CopyFileAt &operator=(const CopyFileAt &) = delete;
 };
+
+// Text cut at its paragraph breaks, the two blank lines "\n\n\n" between
+// the legal notice's paragraphs; a text without one is one paragraph.
+std::vector<std::string> Paragraphs(const std::string &Text);
+
+// The titles of the parser's items (Parser.items), in order.
+std::vector<std::string> Titles();
 
 // While it lives, the host's log goes into Lines instead of standard error,
 // and SysLogLevel is Level.

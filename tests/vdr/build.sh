@@ -1,20 +1,65 @@
 # shellcheck shell=bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# Sourced by the scripts that run the plugin in Debian's VDR 2.6 (tests/vdr,
-# the benchmark's real-VDR stage, the pictures in docs/): a work directory,
-# the plugin built as VDR users build it, and the test plugins of tests/vdr.
-# Installs the project's packages where vdr or vdr-dev is missing; sets API
-# and VDR_CXXFLAGS.
+# Sourced by the scripts that run the plugin in the real VDR (tests/vdr, the
+# benchmark's real-VDR stage, the pictures in docs/): which VDR, a work
+# directory, the plugin built as VDR users build it, and the test plugins of
+# tests/vdr.
+#
+# The VDR is the binary $VDR, else the vdr on the PATH; the rest comes from
+# the vdr.pc that pkg-config finds (set PKG_CONFIG_PATH for a VDR of one's
+# own). Installs the project's packages where vdr, its vdr.pc or the locale
+# VDR runs under is missing. Sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR,
+# VDR_CXXFLAGS (VDR's flags, its include directories named as system ones)
+# and VDR_RUN_LOCALE.
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if ! command -v vdr >/dev/null || ! pkg-config --exists vdr; then
+VDR_RUN_LOCALE=en_US.UTF-8  # a generated UTF-8 locale: gettext follows VDR's language
+
+# vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been
+# generated; locale -a writes en_US.utf8.
+vdr_has_locale() {
+  locale -a 2>/dev/null | sed 's/-//g' | grep -qixF "${1//-/}"
+}
+
+if { [ -z "${VDR:-}" ] && { ! command -v vdr >/dev/null || ! pkg-config --exists vdr; }; } ||
+   ! vdr_has_locale "$VDR_RUN_LOCALE"; then
   bash "$VDR_TESTS/../../scripts/install-deps.sh"
 fi
-API=$(pkg-config --variable=apiversion vdr)
-VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
+if ! vdr_has_locale "$VDR_RUN_LOCALE"; then
+  echo "FAIL the locale $VDR_RUN_LOCALE is not there (locale -a); scripts/install-deps.sh makes it"
+  exit 1
+fi
+
+# vdr_find: sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR and VDR_CXXFLAGS from
+# $VDR (or the PATH) and the vdr.pc pkg-config finds. Exits when there is no
+# such VDR or its API version is not the vdr.pc's.
+vdr_find() {
+  local flag
+  VDR_BIN=${VDR:-$(command -v vdr)}
+  [ -x "$VDR_BIN" ] || { echo "FAIL no VDR binary at '$VDR_BIN'"; exit 1; }
+  pkg-config --exists vdr || { echo "FAIL pkg-config finds no vdr.pc: set PKG_CONFIG_PATH=<VDR's prefix>/lib/pkgconfig"; exit 1; }
+  API=$(pkg-config --variable=apiversion vdr)
+  # "vdr (2.6.0/2.6.0) - The Video Disk Recorder": version/API version.
+  # VDR loads every plugin of its directory for -V: give it an empty one.
+  local binapi none
+  none=$(mktemp -d)
+  binapi=$("$VDR_BIN" -L "$none" -V 2>/dev/null | sed -n '1s/^vdr ([^/]*\/\([^)]*\)).*/\1/p')
+  rmdir "$none"
+  if [ "$binapi" != "$API" ]; then
+    echo "FAIL $VDR_BIN has API version '$binapi', the vdr.pc pkg-config finds ($(pkg-config --path vdr)) says '$API':"
+    echo "     set VDR=/path/to/vdr and PKG_CONFIG_PATH=<its prefix>/lib/pkgconfig to the same VDR"
+    exit 1
+  fi
+  VDR_LIBDIR=$(pkg-config --variable=libdir vdr)
+  VDR_LOCDIR=$(pkg-config --variable=locdir vdr)
+  VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
+  for flag in $VDR_CXXFLAGS; do
+    case $flag in -I?*) VDR_CXXFLAGS+=" -isystem ${flag#-I}" ;; esac
+  done
+}
+vdr_find
 
 # vdr_work_dir NAME: sets WORK to a new directory named after NAME that is
-# removed when the script exits. Not under /tmp: VDR may get a private /tmp
-# mounted over it.
+# removed when the script exits.
 vdr_work_dir() {
   local base=/var/tmp
   [ -w "$base" ] || base=${TMPDIR:-/tmp}
@@ -42,24 +87,27 @@ vdr_build_plugin() {
   if ! make -C "$WORK/src" install DESTDIR="$WORK/dest" >"$WORK/install.log" 2>&1; then
     cat "$WORK/install.log"; echo "FAIL make install (plugin from $src)"; exit 1
   fi
-  PLUGIN_LIB="$WORK/dest$(pkg-config --variable=libdir vdr)/libvdr-deverezu.so.$API"
+  PLUGIN_LIB="$WORK/dest$VDR_LIBDIR/libvdr-deverezu.so.$API"
   [ -f "$PLUGIN_LIB" ] || { echo "FAIL make install did not install $PLUGIN_LIB"; exit 1; }
   # shellcheck disable=SC2034  # for the caller
-  PLUGIN_LOCALE="$WORK/dest$(pkg-config --variable=locdir vdr)"
+  PLUGIN_LOCALE="$WORK/dest$VDR_LOCDIR"
 }
 
 # vdr_build_test_plugins LIBDIR: builds into LIBDIR the device that decodes
 # nothing and keeps the OSD's screen (nulldevice) and the status monitor that
 # reports the OSD over SVDRP (osdrecorder), and the syslog shim as
-# $WORK/syslogshim.so.
+# $WORK/syslogshim.so; the compilers' output goes to $WORK/test-plugins.log.
+# Any warning is an error. Exits on failure.
 vdr_build_test_plugins() {
   local lib=$1
   mkdir -p "$lib"
   # shellcheck disable=SC2086
-  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
-      -o "$lib/libvdr-nulldevice.so.$API" "$VDR_TESTS/nulldevice.cpp" "$VDR_TESTS/pngfile.cpp" -lpng
-  # shellcheck disable=SC2086
-  g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Werror -shared \
-      -o "$lib/libvdr-osdrecorder.so.$API" "$VDR_TESTS/osdrecorder.cpp"
-  gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$VDR_TESTS/syslogshim.c"
+  if ! { g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Woverloaded-virtual -Werror -shared \
+             -o "$lib/libvdr-nulldevice.so.$API" "$VDR_TESTS/nulldevice.cpp" "$VDR_TESTS/pngfile.cpp" -lpng &&
+         g++ $VDR_CXXFLAGS -std=gnu++17 -Wall -Wextra -Woverloaded-virtual -Werror -shared \
+             -o "$lib/libvdr-osdrecorder.so.$API" "$VDR_TESTS/osdrecorder.cpp" "$VDR_TESTS/threadsleep.cpp" &&
+         gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/syslogshim.so" "$VDR_TESTS/syslogshim.c"
+       } >"$WORK/test-plugins.log" 2>&1; then
+    cat "$WORK/test-plugins.log"; echo "FAIL the test plugins or the syslog shim"; exit 1
+  fi
 }

@@ -2,19 +2,19 @@
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 """End-to-end test of the plugin in the real VDR host.
 
-Starts Debian's VDR headless in a private directory with three plugins from
---lib: deverezu (the one under test), nulldevice (the device VDR insists on,
-with a screen for the OSD that it saves as PNG) and osdrecorder (a status
-monitor that reports the OSD over SVDRP). Keys go in with SVDRP HITK; every
-wait polls the recorded OSD with a bound. VDR's log comes from the preloaded
-syslog shim, its standard output and error from files. VDR keeps its default
-message time. Five runs: without a list file; with one that names a feed on
-a loopback server, which is stopped for the last check so its port is
-closed; the loading notice while a feed answers late; the screen capture,
-once per way a skin draws; the OSD in German, with the catalogues from
---localedir. With --list, a sixth run reads that list through a link, as
-Debian's VDR reads an installed one; its first entry is fetched through a
-loopback proxy.
+Starts VDR (--vdr) headless in a private directory, under a generated UTF-8
+locale (RUN_LOCALE), with three plugins from --lib: deverezu (the one under
+test), nulldevice (the device VDR insists on, with a screen for the OSD that
+it saves as PNG) and osdrecorder (a status monitor that reports the OSD over
+SVDRP). Keys go in with SVDRP HITK; every wait polls the recorded OSD with a
+bound. VDR's log comes from the preloaded syslog shim, its standard output
+and error from files. VDR keeps its default message time. Five runs: without
+a list file; with one that names a feed on a loopback server, which is
+stopped for the last check so its port is closed; the loading notice while a
+feed answers late; the screen capture, once per way a skin draws; the OSD in
+German, with the catalogues from --localedir. With --list, a sixth run reads
+that list through a link, as Debian's VDR reads an installed one; its first
+entry is fetched through a loopback proxy. --runs picks some of them.
 """
 
 import argparse
@@ -50,6 +50,11 @@ ITEMS = [
     ("Wed, 03 Jan 2024 10:45:00 +0000", "Third headline: Grüße aus Köln", "Last story."),
 ]
 TITLES = [t for _, t, _ in ITEMS]
+
+# The locale VDR runs under: a generated one, as scripts/install-deps.sh
+# makes it (tests/vdr/build.sh checks for it). Under C.UTF-8 glibc 2.41's
+# gettext no longer follows the language VDR asks for.
+RUN_LOCALE = "en_US.UTF-8"
 
 START_TIMEOUT = 20
 STEP_TIMEOUT = 10
@@ -151,6 +156,7 @@ class Vdr:
         self.env = env or {}
         self.proc = None
         self.svdrp = None
+        self.drawn = None  # the last state until() waited for
         self.device = "nulldevice"  # the device plugin with its arguments
 
     def start(self):
@@ -160,15 +166,16 @@ class Vdr:
                "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
                "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3"] + self.options + [
                "-P", "deverezu", "-P", self.device, "-P", "osdrecorder"]
-        env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8",
+        env = dict(os.environ, LC_ALL=RUN_LOCALE, LANG=RUN_LOCALE,
                    LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog, **self.env)
         env.pop("LANGUAGE", None)
         if self.args.private_tmp:
             # The plugin writes its copy of the feed to the fixed name
             # /tmp/deverezu.vdr: give this VDR a /tmp of its own, so the test
-            # neither clobbers nor races with anyone else's copy.
+            # neither clobbers nor races with anyone else's copy. What the
+            # run reads from under /tmp is bound into it at the same names.
             cmd = self.args.private_tmp + [
-                "sh", "-c", 'mount --bind "$0" /tmp && exec "$@"', self.tmp] + cmd
+                "sh", "-c", PRIVATE_TMP, "sh", self.tmp] + tmp_entries(self.paths()) + ["--"] + cmd
         with open(self.stdout, "wb") as out, open(self.stderr, "wb") as err:
             self.proc = subprocess.Popen(cmd, stdin=subprocess.DEVNULL, stdout=out,
                                          stderr=err, env=env, cwd=self.dir)
@@ -183,6 +190,14 @@ class Vdr:
                 return False
         wait_for("VDR's SVDRP port", START_TIMEOUT, connected)
         wait_for("the OSD recorder", STEP_TIMEOUT, lambda: self.command("PLUG osdrecorder STATE")[0] == 900)
+
+    def paths(self):
+        """The files and directories this run reads."""
+        a = self.args
+        found = [shutil.which(a.vdr) or a.vdr, a.lib, a.work] + a.shim.split(":")
+        found += [getattr(a, name, None) for name in ("locale", "vdr_locale", "list")]
+        found += [o.split("=", 1)[1] for o in self.options if o.startswith("--localedir=")]
+        return [p for p in found if p and os.path.exists(p)]
 
     def command(self, text):
         return self.svdrp.command(text)
@@ -201,8 +216,9 @@ class Vdr:
         return hits[0] if len(hits) == 1 else -2
 
     def until(self, what, pred, timeout=STEP_TIMEOUT):
-        """Waits for a complete state (drawn to the end of a main-loop pass)
-        that shows no message and satisfies pred."""
+        """Waits for a complete state (VDR's main thread has gone to sleep
+        since it drew it) that shows no message and satisfies pred; keeps it
+        as self.drawn."""
         last = {}
 
         def probe():
@@ -210,7 +226,8 @@ class Vdr:
             last["st"] = st
             return st if st["settled"] and st["message"] is None and pred(st) else None
         try:
-            return wait_for(what, timeout, probe)
+            self.drawn = wait_for(what, timeout, probe)
+            return self.drawn
         except Failure:
             print("last OSD state: " + json.dumps(last.get("st"), ensure_ascii=False, indent=1))
             raise
@@ -260,6 +277,34 @@ class Vdr:
                 text = self.read(path).decode("utf-8", "replace").splitlines()
                 print("--- %s of %s (last 40 lines)" % (label, self.dir))
                 print("\n".join(text[-40:]))
+
+
+# Runs as "sh -c PRIVATE_TMP sh TMP ENTRY... -- COMMAND...": binds each
+# ENTRY, a name at the top of /tmp, to the same name in the directory TMP,
+# then TMP with them over /tmp, and runs COMMAND.
+PRIVATE_TMP = """
+tmp=$1; shift
+while [ "$1" != -- ]; do
+  name=${1#/tmp/}
+  if [ -d "$1" ]; then mkdir -p "$tmp/$name"; else : >"$tmp/$name"; fi
+  mount --bind "$1" "$tmp/$name" || exit
+  shift
+done
+shift
+mount --rbind "$tmp" /tmp && exec "$@"
+"""
+
+
+def tmp_entries(paths):
+    """The names at the top of /tmp through which paths (or what their links
+    point to) are reached."""
+    found = set()
+    for p in paths:
+        for q in (os.path.abspath(p), os.path.realpath(p)):
+            parts = q.split(os.sep)
+            if len(parts) > 2 and parts[1] == "tmp":
+                found.add("/tmp/" + parts[2])
+    return sorted(found)
 
 
 def is_main_menu(st):
@@ -482,11 +527,15 @@ DE_CANT_DOWNLOAD = "Fehler beim Laden der Deverezu-Beiträge!"
 
 def german_locale_dir(args):
     """A locale directory of the test install: VDR's own German catalogue
-    (VDR offers a language only where it has one) and the plugin's."""
+    from --vdr-locale (VDR offers a language only where it has one) and the
+    plugin's."""
     messages = os.path.join(args.work, "locale", "de_DE", "LC_MESSAGES")
     os.makedirs(messages)
-    shutil.copy("/usr/share/locale/de_DE/LC_MESSAGES/vdr.mo", messages)
-    shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", "vdr-kovablog.mo"), messages)
+    vdr_mo = os.path.join(args.vdr_locale, "de_DE", "LC_MESSAGES", "vdr.mo")
+    if not os.path.exists(vdr_mo):
+        raise Failure("VDR's German catalogue %s is missing" % vdr_mo)
+    shutil.copy(vdr_mo, messages)
+    shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", args.domain + ".mo"), messages)
     return os.path.join(args.work, "locale")
 
 
@@ -541,12 +590,13 @@ CAPTURE_SKINS = [
 
 
 def flushes(vdr):
-    """The device's count of OSD flushes and how the last one drew."""
+    """The device's count of OSD flushes, how the last one drew and when
+    (time.monotonic's clock)."""
     code, lines = vdr.command("PLUG nulldevice FLUSHES")
     if code != 900:
         raise Failure("FLUSHES: %d %s" % (code, lines))
-    count, kind = lines[0].split()
-    return int(count), kind
+    count, kind, at = lines[0].split()
+    return int(count), kind, float(at)
 
 
 def save(vdr, name, flushed=False):
@@ -554,8 +604,8 @@ def save(vdr, name, flushed=False):
     once the OSD has been flushed after what vdr.until saw drawn (flushed:
     it has been already); returns the file's path."""
     if not flushed:
-        seen = flushes(vdr)[0]
-        wait_for("the next flush of the OSD", STEP_TIMEOUT, lambda: flushes(vdr)[0] > seen)
+        drawn = vdr.drawn["settled_at"]
+        wait_for("a flush of the OSD after the drawing", STEP_TIMEOUT, lambda: flushes(vdr)[2] > drawn)
     path = os.path.join(vdr.dir, name)
     code, lines = vdr.command("PLUG nulldevice SAVE " + path)
     if code != 900:
@@ -666,6 +716,19 @@ def run_with_list_link(args, c):
         c.equal("VDR exit status", vdr.stop(), 0)
 
 
+RUNS = [("nolist", run_without_list), ("feed", run_with_feed), ("notice", run_loading_notice),
+        ("capture", run_capture), ("german", run_german), ("listlink", run_with_list_link)]
+
+
+def has_locale(name):
+    """Whether the locale name has been generated (locale -a writes
+    en_US.UTF-8 as en_US.utf8)."""
+    def norm(n):
+        return n.lower().replace("-", "")
+    listed = subprocess.run(["locale", "-a"], stdout=subprocess.PIPE, universal_newlines=True).stdout
+    return norm(name) in (norm(n) for n in listed.split())
+
+
 def private_tmp_prefix():
     """A command prefix that gives VDR a private mount namespace, or None."""
     for prefix in (["unshare", "--mount", "--propagation", "private"],
@@ -683,8 +746,16 @@ def main():
     p.add_argument("--shim", required=True, help="the syslog shim to preload")
     p.add_argument("--work", required=True, help="an empty directory for the runs")
     p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
+    p.add_argument("--domain", required=True, help="the plugin's translation domain (make -s print-domain)")
+    p.add_argument("--vdr-locale", required=True, help="VDR's locale directory, with its own catalogues (vdr.mo)")
     p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
+    p.add_argument("--runs", default=",".join(n for n, _ in RUNS),
+                   help="the runs to make, in their order, separated by commas (default: all; listlink needs --list)")
     args = p.parse_args()
+    args.runs = args.runs.split(",")
+    unknown = [r for r in args.runs if r not in dict(RUNS)]
+    if unknown:
+        p.error("unknown runs: " + ", ".join(unknown))
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     args.lib = os.path.abspath(args.lib)
@@ -694,15 +765,14 @@ def main():
         print("note: no private mount namespace here; VDR uses the shared /tmp")
 
     c = Checks()
+    if not c.check("the locale %s is there" % RUN_LOCALE, has_locale(RUN_LOCALE),
+                   "locale -a lists no %s; scripts/install-deps.sh makes it" % RUN_LOCALE):
+        return 1
     started = time.monotonic()
     try:
-        run_without_list(args, c)
-        run_with_feed(args, c)
-        run_loading_notice(args, c)
-        run_capture(args, c)
-        run_german(args, c)
-        if args.list:
-            run_with_list_link(args, c)
+        for name, run in RUNS:
+            if name in args.runs and (name != "listlink" or args.list):
+                run(args, c)
     except Failure as e:
         c.check("run completed", False, str(e))
     print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))

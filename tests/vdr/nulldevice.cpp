@@ -8,10 +8,10 @@
 // screen as a TV would show it. "PLUG nulldevice SAVE <file>" writes the
 // screen as PNG, the OSD laid over black (no video); "PLUG nulldevice
 // FLUSHES" counts the flushes so far and names how the last one drew
-// ("pixmaps" or "bitmaps"). VDR's main loop draws, then calls the
-// plugins' main-thread hooks, then flushes the OSD, at least once a second:
-// a driver that has seen a drawing finished waits for the count to move on
-// before it saves.
+// ("pixmaps" or "bitmaps") and when (CLOCK_MONOTONIC). VDR's main loop
+// draws, then flushes the OSD before it waits for a key, and at least once a
+// second: a driver that has seen a drawing finished saves once a flush has
+// come after it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include <getopt.h>
 #include <mutex>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include <vdr/device.h>
@@ -55,13 +56,19 @@ class cScreen {
   void Compose();
   // After an OSD's flush: the count moves on, Kind names its drawing.
   void Flushed(const char *Kind) {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
     std::lock_guard<std::mutex> lock(mutex);
     flushes++;
     lastKind = Kind;
+    lastAt = now.tv_sec + now.tv_nsec / 1e9;
   }
+  // "COUNT KIND SECONDS": the flushes so far, how and when the last drew.
   std::string Flushes() {
     std::lock_guard<std::mutex> lock(mutex);
-    return std::to_string(flushes) + " " + lastKind;
+    char at[32];
+    snprintf(at, sizeof(at), "%.6f", lastAt);
+    return std::to_string(flushes) + " " + lastKind + " " + at;
   }
   // The screen as RGB over black, three bytes a pixel, row by row.
   std::vector<unsigned char> Rgb();
@@ -74,6 +81,7 @@ class cScreen {
   cCanvasOsd *shown = nullptr;
   long flushes = 0;
   const char *lastKind = "none";
+  double lastAt = 0;  // seconds of CLOCK_MONOTONIC
 };
 
 cScreen Screen;
@@ -253,8 +261,9 @@ class cPluginNullDevice : public cPlugin {
         "SAVE <file>\n"
         "    Writes the screen (the OSD over black) to <file> as PNG.",
         "FLUSHES\n"
-        "    The number of times an active OSD has been flushed, and how the\n"
-        "    last one drew: \"pixmaps\" (true colour) or \"bitmaps\" (palette).",
+        "    The number of times an active OSD has been flushed, how the last\n"
+        "    one drew: \"pixmaps\" (true colour) or \"bitmaps\" (palette), and\n"
+        "    when (seconds of CLOCK_MONOTONIC).",
         nullptr};
     return pages;
   }

@@ -2,12 +2,18 @@
 // Test plugin: a status monitor that records what VDR's skin reports about
 // the OSD (title, rows, current row, text page, colour buttons, status-line
 // messages) and hands it to the test driver as one JSON line over SVDRP:
-// "PLUG osdrecorder STATE", marked settled once VDR's main loop has come round
-// since the last notification, with the time it did (CLOCK_MONOTONIC, for the
-// benchmark). The monitor is called on VDR's main thread, the SVDRP command
-// on the SVDRP thread, hence the lock.
+// "PLUG osdrecorder STATE". A state is marked settled once VDR's main thread
+// has gone to sleep after the last notification (it waits for a key, a
+// message's time or a transfer): what it drew is then complete, not caught in
+// the middle of a redraw. The state carries the time of that last
+// notification (CLOCK_MONOTONIC, for the benchmark). The monitor is called on
+// VDR's main thread, the SVDRP command on the SVDRP thread and the watch on a
+// thread of its own, hence the lock.
 #include <time.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -16,6 +22,9 @@
 
 #include <vdr/plugin.h>
 #include <vdr/status.h>
+#include <vdr/thread.h>
+
+#include "threadsleep.h"
 
 namespace {
 
@@ -45,18 +54,32 @@ std::string JsonOpt(bool has, const std::string &s) {
   return has ? JsonString(s.c_str()) : "null";
 }
 
+double Now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+// --- cOsdRecorder ---
+
 class cOsdRecorder : public cStatus {
  public:
-  // VDR calls this once per pass of its main loop, after the pass has drawn
-  // what its keys asked for: a state with no notification since then is
-  // complete, not caught in the middle of a redraw.
-  void MainLoopPassed() {
+  /// Waits up to TimeoutMs for a state that is not settled; true with its
+  /// sequence number in Seq if there is one.
+  bool WaitUnsettled(int TimeoutMs, long &Seq) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [this] { return settledSeq != seq; }))
+      return false;
+    Seq = seq;
+    return true;
+  }
+
+  /// Marks the state Seq settled, unless a notification has come since.
+  void Settle(long Seq) {
     std::lock_guard<std::mutex> lock(mutex);
-    if (settledSeq != seq) {
+    if (Seq == seq) {
       settledSeq = seq;
-      struct timespec now;
-      clock_gettime(CLOCK_MONOTONIC, &now);
-      settledAt = now.tv_sec + now.tv_nsec / 1e9;
+      settledAt = notedAt;
     }
   }
 
@@ -88,6 +111,12 @@ class cOsdRecorder : public cStatus {
   }
 
  protected:
+  // VDR 2.7 adds overloads with a message type, a selectable flag and an
+  // index, which by default hand on to these; keep them visible.
+  using cStatus::OsdStatusMessage;
+  using cStatus::OsdItem;
+  using cStatus::OsdCurrentItem;
+
   void OsdClear() override {
     std::lock_guard<std::mutex> lock(mutex);
     Note("clear");
@@ -161,6 +190,8 @@ class cOsdRecorder : public cStatus {
   // Runs under the lock the notification took.
   void Note(const std::string &what, const char *arg = nullptr) {
     seq++;
+    notedAt = Now();
+    changed.notify_all();
     std::string e = std::to_string(seq) + " " + what;
     if (arg)
       e += std::string(" ") + (strlen(arg) > 60 ? std::string(arg, 60) + "..." : arg);
@@ -170,9 +201,11 @@ class cOsdRecorder : public cStatus {
   }
 
   std::mutex mutex;
+  std::condition_variable changed;  // seq moved on
   long seq = 0;
-  long settledSeq = -1;  // seq when VDR's main loop last came round
-  double settledAt = 0;  // when it did, in seconds of CLOCK_MONOTONIC
+  double notedAt = 0;    // when seq last moved on, in seconds of CLOCK_MONOTONIC
+  long settledSeq = -1;  // the last seq seen with VDR's main thread asleep after it
+  double settledAt = 0;  // notedAt of settledSeq
   bool hasTitle = false, hasCurrent = false, hasText = false, hasMessage = false;
   std::string title, current, text, message;
   std::vector<std::string> rows;
@@ -183,18 +216,70 @@ class cOsdRecorder : public cStatus {
   std::vector<std::string> events;    // recent notifications, for diagnosis
 };
 
+// --- cSettleWatch ---
+
+// Settles the recorder's state once VDR's main thread, the one that draws and
+// notifies, has slept through a check interval (asleep at both ends, no
+// sleep begun in between) with no notification since the state was read.
+// A thread that is running or waiting for the processor does not count.
+class cSettleWatch : public cThread {
+ public:
+  explicit cSettleWatch(cOsdRecorder &Recorder) : cThread("osdrecorder settle watch"), recorder(Recorder) {}
+  ~cSettleWatch() override { Cancel(3); }
+
+  /// False if the main thread's state can't be read (no /proc).
+  static bool CanWatch() {
+    ThreadSleep s;
+    return ReadThreadSleep(getpid(), s);
+  }
+
+ protected:
+  void Action() override {
+    const pid_t mainThread = getpid();  // VDR draws on the process's first thread
+    while (Running()) {
+      long seq;
+      if (!recorder.WaitUnsettled(100, seq))
+        continue;
+      ThreadSleep before, after;
+      bool read = ReadThreadSleep(mainThread, before);
+      cCondWait::SleepMs(CHECK_MS);
+      if (!read || !ReadThreadSleep(mainThread, after)) {
+        esyslog("osdrecorder: lost the main thread's state in /proc/self/task");
+        break;
+      }
+      if (before.asleep && after.asleep && before.switches == after.switches)
+        recorder.Settle(seq);
+    }
+  }
+
+ private:
+  static const int CHECK_MS = 1;
+  cOsdRecorder &recorder;
+};
+
+// --- cPluginOsdRecorder ---
+
 class cPluginOsdRecorder : public cPlugin {
  public:
-  ~cPluginOsdRecorder() override { delete recorder; }
+  ~cPluginOsdRecorder() override {
+    delete watch;
+    delete recorder;
+  }
   const char *Version() override { return "1"; }
   const char *Description() override { return "records the OSD for tests"; }
   bool Initialize() override {
+    if (!cSettleWatch::CanWatch()) {
+      esyslog("osdrecorder: can't read the main thread's state in /proc/self/task");
+      return false;
+    }
     recorder = new cOsdRecorder;  // registers itself with VDR's monitors
+    watch = new cSettleWatch(*recorder);
     return true;
   }
-  void MainThreadHook() override {
-    if (recorder)
-      recorder->MainLoopPassed();
+  bool Start() override { return watch->Start(); }
+  void Stop() override {
+    delete watch;  // ends the thread
+    watch = nullptr;
   }
   const char **SVDRPHelpPages() override {
     static const char *pages[] = {"STATE\n    The recorded OSD state as one JSON line.", nullptr};
@@ -211,6 +296,7 @@ class cPluginOsdRecorder : public cPlugin {
 
  private:
   cOsdRecorder *recorder = nullptr;
+  cSettleWatch *watch = nullptr;
 };
 
 }  // namespace

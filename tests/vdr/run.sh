@@ -1,17 +1,19 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# End-to-end test in the real VDR host (Debian's vdr 2.6): builds the plugin
+# End-to-end test in the real VDR host: builds the plugin
 # with the root Makefile from a copy of the sources, installs it with
 # "make install DESTDIR=...", builds the test plugins (a device that decodes
 # nothing and keeps the OSD's screen, a status monitor that reports the OSD
 # over SVDRP) and the syslog shim, and runs tests/vdr/driver.py against
 # them. Everything lives in one temporary directory that is removed at the end.
 #
-#   run.sh [--lib FILE] [--list FILE]
+#   [VDR=/path/to/vdr] run.sh [--lib FILE] [--list FILE]
 #
-# --lib runs that plugin library (an installed one, its catalogues in VDR's
-# locale directory) instead of building one; --list adds the driver's run
-# with that list linked in.
+# The VDR is $VDR or the vdr on the PATH, its directories and flags those of
+# the vdr.pc pkg-config finds (PKG_CONFIG_PATH for a VDR of one's own); see
+# build.sh. --lib runs that plugin library (an installed one, its catalogues
+# in VDR's locale directory) instead of building one; --list adds the
+# driver's run with that list linked in.
 set -euo pipefail
 LIB=""
 DRIVER_ARGS=()
@@ -31,7 +33,7 @@ vdr_work_dir deverezu-vdr
 
 if [ -n "$LIB" ]; then
   INSTALLED=$LIB
-  LOCALE=$(pkg-config --variable=locdir vdr)
+  LOCALE=$VDR_LOCDIR
 else
   echo "--- plugin: make, make install (VDR $API)"
   vdr_build_plugin "$ROOT"
@@ -41,15 +43,16 @@ else
   INSTALLED=$PLUGIN_LIB
   LOCALE=$PLUGIN_LOCALE
 fi
-CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/vdr-kovablog.mo"
+DOMAIN=$(make --no-print-directory -s -C "$ROOT" print-domain)
+CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/$DOMAIN.mo"
 [ -f "$CATALOGUE" ] || { echo "FAIL the catalogue $CATALOGUE is not installed"; exit 1; }
 
 echo "--- test plugins and syslog shim"
 vdr_build_test_plugins "$WORK/lib"
 cp "$INSTALLED" "$WORK/lib/"
 
-echo "--- VDR"
+echo "--- VDR: $VDR_BIN"
 mkdir -p "$WORK/runs"
-timeout 150 python3 "$HERE/driver.py" --vdr "$(command -v vdr)" --lib "$WORK/lib" \
+timeout 150 python3 "$HERE/driver.py" --vdr "$VDR_BIN" --lib "$WORK/lib" \
   --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
-  --locale "$LOCALE" "${DRIVER_ARGS[@]}"
+  --locale "$LOCALE" --vdr-locale "$VDR_LOCDIR" --domain "$DOMAIN" "${DRIVER_ARGS[@]}"

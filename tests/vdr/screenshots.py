@@ -141,6 +141,8 @@ def main():
     p.add_argument("--work", required=True, help="an empty directory for the runs")
     p.add_argument("--out", required=True, help="where the pictures go")
     p.add_argument("--locale", required=True, help="the locale directory the plugin's catalogues were installed into")
+    p.add_argument("--domain", required=True, help="the plugin's translation domain (make -s print-domain)")
+    p.add_argument("--vdr-locale", required=True, help="VDR's locale directory, with its own catalogues (vdr.mo)")
     args = p.parse_args()
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     args.lib = os.path.abspath(args.lib)
