@@ -12,9 +12,10 @@
 # The root is kept in $DEVEREZU_CACHE/trixie (default /var/cache/deverezu)
 # with the .debs it was made from, and made anew when it is missing, a week
 # (MAX_AGE_DAYS) old, made from another package list, locale or mirror, by
-# another mmdebstrap or make_root, or when --fresh is given. Each run gets its own overlay, mount and PID namespace: what the
-# tests do inside (packages installed, VDR started) ends with the run, and
-# the kept root stays as it was made.
+# another mmdebstrap or make_root, or when --fresh is given. Each run gets
+# its own overlay, mount and PID namespace: what the tests do inside
+# (packages installed, VDR started) ends with the run, and the kept root
+# stays as it was made.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
