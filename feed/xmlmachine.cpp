@@ -9,6 +9,7 @@
 #include <vector>
 #include <vdr/tools.h>
 #include "feed/encodings.h"
+#include "feed/expatline.h"
 #include "feed/parser.h"
 #include "text/utf8.h"
 
@@ -253,6 +254,6 @@ bool cParser::Parse(XML_Parser Xml)
      return true;
   // the line as counted in the body received (and its copy)
   esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
-          (long)XML_GetCurrentLineNumber(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
+          (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
   return false;
 }

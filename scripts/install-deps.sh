@@ -27,7 +27,8 @@ BUILD=(
 # The unit tests; the fuzz targets and the sanitizers' runtime (clang); the
 # real VDR and its headers; the callgrind counts; the Debian package, its
 # check and the saving of an installed one; the pictures (PNG, a faked
-# clock, the fonts); the tests' drivers and loopback servers; the locales.
+# clock, the fonts); the tests' drivers and loopback servers; the locales;
+# the Debian 13 system root (tests/trixie).
 REST=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
@@ -37,6 +38,7 @@ REST=(
   libpng-dev libfaketime fonts-dejavu-core
   python3
   locales
+  mmdebstrap eatmydata
 )
 # The locales to generate: the one tests/vdr runs VDR under (driver.py's
 # RUN_LOCALE). VDR's gettext follows the OSD language only in a generated

@@ -46,4 +46,5 @@ ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$JOBS"
 # The Debian package: built, installed and purged in this system (as root).
 echo "=== tests/package/run.sh"
 bash tests/package/run.sh
+bash tests/trixie/run.sh
 echo "=== all tests passed"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-# The Debian package as a user gets it: builds it with dpkg-buildpackage from
-# the tree's "make dist" archive, checks it with lintian, then installs,
+# The Debian package as a user gets it: builds it, source and binary, with
+# dpkg-buildpackage from the tree's "make dist" archive, checks both with
+# lintian and the binary's dependency on VDR, then installs,
 # reinstalls, removes and purges it in this very system with apt-get, also
 # with a user's hand-made files in its way, and runs the installed library in
 # the real-VDR end-to-end test against the installed list. Needs root.
@@ -160,7 +161,7 @@ trap 'rc=$?; restore || rc=1; exit $rc' EXIT
 DEB=""
 
 # --- build from the source archive
-echo "--- make dist, dpkg-buildpackage -us -uc -b"
+echo "--- make dist, dpkg-buildpackage -us -uc (source and binary)"
 mkdir -p "$WORK/tree" "$WORK/dist" "$WORK/tmp"
 if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard) |
@@ -175,11 +176,35 @@ for f in COPYING HISTORY samples/deverezu.conf debian/rules po; do
   check "make dist carries $f" test -e "$SRC/$f"
 done
 cp -a "$SRC" "$WORK/clean-src"
-(cd "$SRC" && dpkg-buildpackage -us -uc -b) >"$WORK/build.log" 2>&1 || { tail -40 "$WORK/build.log"; fail "dpkg-buildpackage"; }
+(cd "$SRC" && dpkg-buildpackage -us -uc) >"$WORK/build.log" 2>&1 || { tail -40 "$WORK/build.log"; fail "dpkg-buildpackage"; }
 VERSION=$(dpkg-parsechangelog -l "$SRC/debian/changelog" -S Version)
 DEB=$(echo "$WORK/dist/${PKG}_${VERSION}_"*.deb)
 [ -f "$DEB" ] || fail "no package built"
 check "the build's test loads the library into VDR" grep -q "^deverezu ($VERSION) - " "$WORK/build.log"
+check "the package's compile and link are free of warnings" not grep -E 'warning:|error:' "$WORK/build.log"
+# VDR loads the library only by the API version in its name, which Debian's
+# ABI name alone does not pin down (Debian 12 and 13 share one): the
+# package's bounds on vdr admit the VDR it was built against and refuse the
+# other releases' VDR.
+DEPENDS=$(dpkg-deb -f "$DEB" Depends)
+has_all() { local text=$1 p; shift; for p; do grep -qF -- "$p" <<<"$text" || return 1; done; }
+check "Depends has Debian's VDR ABI and vdr (>= $API), the API of the library's name" \
+  has_all "$DEPENDS" "$(cat /usr/share/vdr-dev/abi-version)" "vdr (>= $API)"
+admits() {  # VDR version: true when every bound on vdr in Depends holds for it
+  local op ver
+  while read -r op ver; do
+    dpkg --compare-versions "$1" "$op" "$ver" || return 1
+  done < <(grep -o 'vdr ([<>=]* [^)]*)' <<<"$DEPENDS" | sed 's/^vdr (\(.*\) \(.*\))$/\1 \2/')
+}
+VDR_BUILT=$(pkg-config --modversion vdr)
+# The VDR of Debian 12 (bookworm), of Debian 13 (trixie) and of a point release of 13.
+for v in 2.6.0-1.1 2.6.9-3 2.6.9-3+deb13u1; do
+  if [ "${v%%-*}" = "$VDR_BUILT" ]; then
+    check "Depends admits vdr $v, the VDR built against" admits "$v"
+  else
+    check "Depends refuses vdr $v (built against $VDR_BUILT)" not admits "$v"
+  fi
+done
 # A package build leaves debhelper's files in debian/: make dist in the built
 # tree packs the same files as from the clean one.
 dist_files() { tar -tzf "$1"/vdr-deverezu-*.tgz | sed 's|^[^/]*/||' | sort; }
