@@ -54,10 +54,6 @@ ifneq ($(wildcard $(VDRINCDIR)/vdr/plugin.h),)
 INCLUDES += -isystem $(VDRINCDIR)
 endif
 DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"'
-# REFERENCE=1 sends all text cleaning to the reference path (text/reference.h).
-ifdef REFERENCE
-DEFINES  += -DDEVEREZU_REFERENCE
-endif
 WARNINGS  = -Wall -Wextra
 
 CURL_CFLAGS  = $(shell pkg-config --cflags libcurl)

@@ -7,7 +7,7 @@
 //   deverezu_bench --smoke          each input once, checks only (for CTest)
 //   deverezu_bench --profile NAME   ours on one input, for callgrind or perf
 //   deverezu_bench --profile-base NAME   the same for the baseline
-//   (internal: --mem-child, --reference-figure NAME: the child runs)
+//   (internal: --mem-child: the memory figure's child run)
 #include <curl/curl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -31,7 +31,6 @@
 #include "inputs.h"
 #include "plugin/deverezu.h"
 #include "server.h"
-#include "text/reference.h"
 
 namespace {
 
@@ -67,8 +66,6 @@ struct Options {
   bool profileBase = false;  // profile the baseline instead of ours
   // Internal: run in a fresh child to read its peak memory.
   std::string memSide, memUrl, warmUrl;
-  // Internal: the reference build's figure (or check) on one input.
-  std::string referenceFigure;
 };
 
 // --- Peak memory, read in a fresh process -----------------------------------
@@ -251,29 +248,6 @@ std::string Check(const bench::Input &In, const std::string &Url) {
   return "";
 }
 
-// --- The reference path's figure ------------------------------------------------------
-
-// The same input timed by the bench built with DEVEREZU_REFERENCE, where all
-// text cleaning takes the reference path: a child of its own, with its own
-// server and copy file. Smoke mode only checks that it lists every item.
-struct ReferenceFigure {
-  std::string error;
-  Pair times;
-};
-
-ReferenceFigure MeasureReference(const std::string &Name, const Options &O) {
-  ReferenceFigure f;
-  std::vector<std::string> args = {"deverezu_bench_reference", "--log-level", std::to_string(O.logLevel),
-                                   "--budget", std::to_string(O.budget), "--reference-figure", Name};
-  if (O.smoke)
-    args.push_back("--smoke");
-  std::string out;
-  if (!RunChild(REFERENCE_BENCH, args, out) ||
-      sscanf(out.c_str(), "%lf %lf %d", &f.times.base, &f.times.ours, &f.times.rounds) != 3)
-    f.error = out.empty() ? "the reference bench failed" : out;
-  return f;
-}
-
 // --- The menu-open figure ---------------------------------------------------------
 
 struct MenuFigure {
@@ -361,8 +335,6 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.profile = argv[++i];
       O.profileBase = true;
     }
-    else if (a == "--reference-figure" && need(1))
-      O.referenceFigure = argv[++i];
     else if (a == "--mem-child" && need(3)) {
       O.memSide = argv[++i];
       O.memUrl = argv[++i];
@@ -440,26 +412,7 @@ int main(int argc, char **argv) {
   const std::string warm = server.Url("/warm");
 
   int failures = 0;
-  if (!opt.referenceFigure.empty()) {
-    // The child of MeasureReference: "base-seconds ours-seconds rounds", or
-    // why the input failed its check.
-    auto it = std::find_if(inputs.begin(), inputs.end(),
-                           [&](const bench::Input &I) { return I.name == opt.referenceFigure; });
-    std::string bad = it == inputs.end() ? "no input named " + opt.referenceFigure : "";
-    const std::string url = it == inputs.end() ? "" : server.Url("/" + it->name);
-    if (bad.empty())
-      bad = Check(*it, url);
-    if (!bad.empty()) {
-      printf("%s\n", bad.c_str());
-      failures++;
-    } else {
-      Pair t;
-      if (!opt.smoke)
-        t = Interleave([&] { bench::Baseline(url.c_str()); },
-                       [&] { Parser.DownloadAndParse(url.c_str()); }, opt.budget, 5, 401);
-      printf("%.9f %.9f %d\n", t.base, t.ours, t.rounds);
-    }
-  } else if (!opt.profile.empty()) {
+  if (!opt.profile.empty()) {
     auto it = std::find_if(inputs.begin(), inputs.end(),
                            [&](const bench::Input &I) { return I.name == opt.profile; });
     if (it == inputs.end()) {
@@ -479,9 +432,9 @@ int main(int argc, char **argv) {
            "character set %s.\n\n",
            opt.logLevel,
            cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8");
-    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s %9s %9s\n", "input",
+    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s\n", "input",
            "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
-           "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base", "ref ms", "ref ratio");
+           "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base");
     for (const auto &in : inputs) {
       if (!opt.only.empty() && opt.only != in.name)
         continue;
@@ -505,15 +458,7 @@ int main(int argc, char **argv) {
       double copyTime = PerCall([&] { WriteCopyFile(in.body.data(), static_cast<unsigned>(in.body.size())); },
                                 opt.smoke ? 0.01 : 1);
       const bool copyOk = CopyHolds(copy, in.body);
-      ReferenceFigure ref = MeasureReference(in.name, opt);
       char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "failed", share[16] = "-";
-      char refMs[16] = "-", refRatio[16] = "-";
-      if (!ref.error.empty())
-        snprintf(refRatio, sizeof refRatio, "failed");
-      else if (!opt.smoke) {
-        snprintf(refMs, sizeof refMs, "%.3f", ref.times.ours * 1e3);
-        snprintf(refRatio, sizeof refRatio, "%.2f", ref.times.ours / ref.times.base);
-      }
       if (!opt.smoke) {
         snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
         snprintf(base, sizeof base, "%.3f", t.base * 1e3);
@@ -523,14 +468,12 @@ int main(int argc, char **argv) {
       }
       if (copyOk)
         snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
-      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s %8s %9s %9s %9s\n",
+      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s %8s %9s\n",
              in.name.c_str(), in.body.size(), in.items, in.references, in.maxDepth, t.rounds,
              base, ours, ratio, target, mo.ok ? Mb(mo.peak).c_str() : "failed",
              Mb(limit).c_str(), mb.ok ? Mb(mb.peak).c_str() : "failed",
-             mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs, share, refMs, refRatio);
-      if (!ref.error.empty())
-        printf("%-11s reference path CHECK FAILED: %s\n", in.name.c_str(), ref.error.c_str());
-      if (!mo.ok || !mb.ok || !copyOk || !ref.error.empty())
+             mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs, share);
+      if (!mo.ok || !mb.ok || !copyOk)
         failures++;
     }
     printf("\nbody fingerprints (FNV-1a, the same on every run):");
@@ -540,9 +483,7 @@ int main(int argc, char **argv) {
            "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
            "copy ms = the copy file write alone (DownloadAndParse's own step, over its earlier "
            "copy), copy/base = that time over the baseline's, the part of the ratio it "
-           "makes;\n"
-           "ref = ours built with DEVEREZU_REFERENCE (all text cleaning on the reference path), timed "
-           "against its own baseline in a child run\n\n");
+           "makes\n\n");
 
     if (opt.only.empty() || opt.only == "setters") {
       const std::string title = bench::TypicalTitle();
@@ -551,13 +492,9 @@ int main(int argc, char **argv) {
       double budget = opt.smoke ? 0.01 : 2;
       double tt = PerCall([&] { item.SetTitle(title.c_str()); }, budget);
       double td = PerCall([&] { item.SetDescription(desc.c_str()); }, budget);
-      // The same cleaning on the reference path, without the store.
-      size_t n;
-      double rt = PerCall([&] { reference::CleanText(title.c_str(), cItem::TitleRoom, true, n); }, budget);
-      double rd = PerCall([&] { reference::CleanText(desc.c_str(), cItem::DescriptionRoom, true, n); }, budget);
-      printf("setter                          raw bytes   per call   reference path\n");
-      printf("SetTitle, typical title         %9zu %9.2f us %11.2f us\n", title.size(), tt * 1e6, rt * 1e6);
-      printf("SetDescription, entity-dense    %9zu %9.2f us %11.2f us\n\n", desc.size(), td * 1e6, rd * 1e6);
+      printf("setter                          raw bytes   per call\n");
+      printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
+      printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
     }
 
     if (opt.only.empty() || opt.only == "menu") {
