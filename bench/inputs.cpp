@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 namespace bench {
 namespace {
@@ -53,6 +54,17 @@ std::string Words(Rng &R, int N) {
   return s;
 }
 
+// Parts joined in the order written: the elements of a braced list are
+// evaluated from left to right, the operands of a chain of "+" in no fixed
+// order, so a generator that draws in more than one of them would give
+// other bytes with another compiler or on another machine.
+std::string Cat(std::initializer_list<std::string> Parts) {
+  std::string s;
+  for (const std::string &p : Parts)
+    s += p;
+  return s;
+}
+
 std::string XmlEscape(const std::string &S) {
   std::string out;
   out.reserve(S.size() + S.size() / 4);
@@ -76,20 +88,20 @@ std::string Html(Rng &R, size_t Bytes) {
   while (h.size() < Bytes) {
     switch (n++ % 4) {
       case 0:
-        h += "<p>" + Words(R, 6) + " <a href=\"http://news.example.invalid/a/" +
-             std::to_string(R.Next() % 100000) + ".html\">" + Words(R, 3) + "</a> " +
-             Words(R, 8) + ".</p>\n";
+        h += Cat({"<p>", Words(R, 6), " <a href=\"http://news.example.invalid/a/",
+                  std::to_string(R.Next() % 100000), ".html\">", Words(R, 3), "</a> ", Words(R, 8),
+                  ".</p>\n"});
         break;
       case 1:
-        h += "<p><b>" + Words(R, 2) + "</b> " + Words(R, 10) + ", <em>" + Words(R, 3) +
-             "</em> &amp; " + Words(R, 4) + ".<br/>\n" + Words(R, 7) + ".</p>\n";
+        h += Cat({"<p><b>", Words(R, 2), "</b> ", Words(R, 10), ", <em>", Words(R, 3),
+                  "</em> &amp; ", Words(R, 4), ".<br/>\n", Words(R, 7), ".</p>\n"});
         break;
       case 2:
-        h += "<img src=\"http://img.example.invalid/" + std::to_string(R.Next() % 9000) +
-             ".jpg\" alt=\"" + Words(R, 2) + "\" width=\"300\" height=\"200\" />\n";
+        h += Cat({"<img src=\"http://img.example.invalid/", std::to_string(R.Next() % 9000),
+                  ".jpg\" alt=\"", Words(R, 2), "\" width=\"300\" height=\"200\" />\n"});
         break;
       default:
-        h += "<ul><li>" + Words(R, 4) + "</li><li>" + Words(R, 5) + "</li></ul>\n";
+        h += Cat({"<ul><li>", Words(R, 4), "</li><li>", Words(R, 5), "</li></ul>\n"});
     }
   }
   return h;
@@ -141,7 +153,7 @@ Input MakeTypical() {
   Rng r(1);
   Input in{"typical", Head("Typical feed"), 0, 0, 4};
   for (int i = 0; i < 60; i++) {
-    in.body += ItemHead(r, i) + "<description>" + XmlEscape(Html(r, 1000)) +
+    in.body += Cat({ItemHead(r, i), "<description>", XmlEscape(Html(r, 1000))}) +
                "</description>\n</item>\n";
     in.items++;
   }
@@ -181,10 +193,10 @@ Input MakeDeep() {
   Rng r(3);
   Input in{"deep", Head("Deep feed"), 0, 0, 0};
   auto plain = [&](int I) {
-    return ItemHead(r, I) + "<description>" + XmlEscape(Html(r, 600)) + "</description>\n</item>\n";
+    return Cat({ItemHead(r, I), "<description>", XmlEscape(Html(r, 600)), "</description>\n</item>\n"});
   };
   const std::string first = plain(0), last = plain(2);
-  std::string open = ItemHead(r, 1) + "<description>" + Words(r, 5);
+  std::string open = Cat({ItemHead(r, 1), "<description>", Words(r, 5)});
   const std::string close = "</description>\n</item>\n";
   const std::string bottom = Words(r, 4);
   const size_t fixed = in.body.size() + first.size() + last.size() + open.size() + close.size() +

@@ -1,5 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Deterministic benchmark feeds: the same bytes on every run and machine.
+// Deterministic benchmark feeds: the same bytes on every run, machine and
+// compiler.
 #pragma once
 
 #include <string>
