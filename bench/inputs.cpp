@@ -151,7 +151,7 @@ void FillToLimit(Input &In, F Make) {
 
 Input MakeTypical() {
   Rng r(1);
-  Input in{"typical", Head("Typical feed"), 0, 0, 4};
+  Input in{"typical", Head("Typical feed"), 0, 0, 4, 1.25};
   for (int i = 0; i < 60; i++) {
     in.body += Cat({ItemHead(r, i), "<description>", XmlEscape(Html(r, 1000))}) +
                "</description>\n</item>\n";
@@ -163,7 +163,7 @@ Input MakeTypical() {
 
 Input MakeMax() {
   Rng r(2);
-  Input in{"max", Head("Large feed"), 0, 0, 4};
+  Input in{"max", Head("Large feed"), 0, 0, 4, 1.3};
   FillToLimit(in, [&](int I) {
     std::string it = ItemHead(r, I);
     std::string html = Html(r, 2048);
@@ -184,14 +184,14 @@ Input MakeMax() {
 }
 
 Input MakeTinyItems() {
-  Input in{"tiny-items", Head("Tiny items"), 0, 0, 4};
+  Input in{"tiny-items", Head("Tiny items"), 0, 0, 4, 1.5};
   FillToLimit(in, [](int) { return std::string("<item><title>x</title></item>"); });
   return in;
 }
 
 Input MakeDeep() {
   Rng r(3);
-  Input in{"deep", Head("Deep feed"), 0, 0, 0};
+  Input in{"deep", Head("Deep feed"), 0, 0, 0, 1.1};
   auto plain = [&](int I) {
     return Cat({ItemHead(r, I), "<description>", XmlEscape(Html(r, 600)), "</description>\n</item>\n"});
   };
@@ -217,7 +217,7 @@ Input MakeDeep() {
 
 Input MakeEntities() {
   Rng r(4);
-  Input in{"entities", Head("Entity feed"), 0, 0, 4};
+  Input in{"entities", Head("Entity feed"), 0, 0, 4, 1.5};
   FillToLimit(in, [&](int I) {
     std::string desc;
     // About 12 KB of XML per description: it decodes to well under the
@@ -251,6 +251,13 @@ std::vector<Input> MakeAll() {
   for (Input &in : all)
     in.references = static_cast<int>(std::count(in.body.begin(), in.body.end(), '&'));
   return all;
+}
+
+const Input *Find(const std::vector<Input> &All, const std::string &Name) {
+  for (const Input &in : All)
+    if (in.name == Name)
+      return &in;
+  return nullptr;
 }
 
 std::string TypicalTitle() {

@@ -14,6 +14,7 @@ struct Input {
   int items = 0;          // items the document holds, all with a non-empty title
   int references = 0;     // references in the document, XML-level or for the cleaner
   int maxDepth = 0;       // deepest element nesting, counting <rss> as 1
+  double target = 0;      // the time ratio ours / baseline this input should stay within
 };
 
 // Every document stays at or below this: the parser's transfer limit.
@@ -25,6 +26,9 @@ Input MakeTinyItems();   // just under 1 MiB of <item><title>x</title></item>
 Input MakeDeep();        // just under 1 MiB, ~95,000 nested elements inside a few items
 Input MakeEntities();    // just under 1 MiB, descriptions dense with character references
 std::vector<Input> MakeAll();
+
+/// The input named Name in All, or nullptr.
+const Input *Find(const std::vector<Input> &All, const std::string &Name);
 
 // Raw texts for the setter timings, as the XML parser would deliver them.
 std::string TypicalTitle();
