@@ -44,12 +44,22 @@ const char *const kTableRefs[] = {
 };
 constexpr int kTableRefCount = sizeof(kTableRefs) / sizeof(kTableRefs[0]);
 
-std::string Words(Rng &R, int N) {
+// How a language's running text is written: its words, what stands between
+// two of them, what ends a sentence.
+struct Language {
+  const char *const *words;
+  int count;
+  const char *space;
+  const char *stop;
+};
+const Language kGerman = {kWords, kWordCount, " ", "."};
+
+std::string Words(Rng &R, int N, const Language &L = kGerman) {
   std::string s;
   for (int i = 0; i < N; i++) {
     if (i)
-      s += ' ';
-    s += kWords[R.Below(kWordCount)];
+      s += L.space;
+    s += L.words[R.Below(L.count)];
   }
   return s;
 }
@@ -147,6 +157,92 @@ void FillToLimit(Input &In, F Make) {
   In.body += kTail;
 }
 
+// References as real feeds write them in their HTML: numeric ones (decimal
+// and hexadecimal, some of them windows-1252 style) and named ones.
+const char *const kRealRefs[] = {
+  "&#8230;", "&#39;", "&#8217;", "&#x2019;", "&#8220;", "&#8221;", "&#038;", "&#124;",
+  "&#8212;", "&#146;", "&#160;", "&mdash;", "&ndash;", "&hellip;", "&rsquo;", "&lsquo;",
+  "&ldquo;", "&rdquo;", "&bdquo;", "&nbsp;", "&amp;", "&quot;", "&eacute;", "&copy;",
+  "&deg;", "&euro;", "&auml;", "&szlig;",
+};
+constexpr int kRealRefCount = sizeof(kRealRefs) / sizeof(kRealRefs[0]);
+
+// A sentence of 7 to 19 words, a reference inside every second one.
+std::string Sentence(Rng &R, const Language &L) {
+  std::string s = Words(R, 6 + R.Below(8), L) + L.space;
+  if (R.Below(2))
+    s += std::string(kRealRefs[R.Below(kRealRefCount)]) + L.space;
+  return s + Words(R, 1 + R.Below(6), L) + L.stop;
+}
+
+// An item's HTML as real feeds send it, about Bytes bytes: paragraphs,
+// a div, a list, line breaks, links and images, and in every fourth item a
+// script (an inline tag-manager snippet or an embed loader).
+std::string RealHtml(Rng &R, size_t Bytes, int Item, const Language &L) {
+  std::string h;
+  if (Item % 4 == 0)
+    h += Item % 8 == 0
+             ? "<script>window.dataLayer = window.dataLayer || []; "
+               "function gtag(){dataLayer.push(arguments);} gtag('js', new Date());</script>"
+             : "<script async src=\"https://platform.example.invalid/widgets.js\" "
+               "charset=\"utf-8\"></script>";
+  for (int n = 0; h.size() < Bytes; n++) {
+    switch (n % 5) {
+      case 0:
+        h += Cat({"<p>", Sentence(R, L), L.space, Sentence(R, L), "</p>"});
+        break;
+      case 1:
+        h += Cat({"<div class=\"caption\"><img src=\"https://img.example.invalid/",
+                  std::to_string(R.Next() % 9000), ".jpg\" alt=\"", Words(R, 2, L), "\">", Words(R, 5, L),
+                  "</div>"});
+        break;
+      case 2:
+        h += Cat({"<p>", Sentence(R, L), "<br>", Sentence(R, L), "<br><br>", Words(R, 1, L),
+                  ": <a href=\"https://news.example.invalid/", std::to_string(R.Next() % 100000), "\">",
+                  Words(R, 3, L), "</a></p>"});
+        break;
+      case 3:
+        h += Cat({"<ul><li>", Sentence(R, L), "</li><li>", Sentence(R, L), "</li></ul>"});
+        break;
+      default:
+        h += Cat({"<p><strong>", Words(R, 2, L), "</strong>&nbsp;&mdash; ", Sentence(R, L), "</p>\n"});
+    }
+  }
+  return h;
+}
+
+// A title of 4 to 11 words with, in most items, a reference: at the XML
+// level (which Expat decodes) or escaped once more for the cleaner.
+std::string RealTitle(Rng &R, const Language &L) {
+  std::string t = Words(R, 4 + R.Below(8), L);
+  switch (R.Below(4)) {
+    case 0: return t + " &amp; " + Words(R, 2, L);
+    case 1: return "&#8220;" + Words(R, 2, L) + "&#8221;" + L.space + t;
+    case 2: return t + std::string(L.space) + "&amp;#8211;" + L.space + Words(R, 3, L);
+    default: return t;
+  }
+}
+
+// Items and descriptions of the size real feeds have: 40 items of 600 to
+// 2,200 bytes, three in four as escaped HTML, one in four in CDATA.
+Input RealKind(const char *Name, uint64_t Seed, double Target, const Language &L) {
+  Rng r(Seed);
+  Input in{Name, Head("Real feed"), 0, 0, 4, Target};
+  for (int i = 0; i < 40; i++) {
+    const std::string html = RealHtml(r, 600 + static_cast<size_t>(r.Below(1600)), i, L);
+    in.body += Cat({"<item>\n<title>", RealTitle(r, L), "</title>\n<link>https://news.example.invalid/",
+                    std::to_string(i), "</link>\n<pubDate>", Date(i), "</pubDate>\n<category>",
+                    Words(r, 1, L), "</category>\n<guid isPermaLink=\"false\">real-", std::to_string(i),
+                    "</guid>\n",
+                    i % 4 == 3 ? "<description><![CDATA[" + html + "]]></description>\n"
+                               : "<description>" + XmlEscape(html) + "</description>\n",
+                    "</item>\n"});
+    in.items++;
+  }
+  in.body += kTail;
+  return in;
+}
+
 }  // namespace
 
 Input MakeTypical() {
@@ -239,15 +335,14 @@ Input MakeEntities() {
   return in;
 }
 
+Input MakeReal() {
+  return RealKind("real", 6, 1.5, kGerman);
+}
+
 std::vector<Input> MakeAll() {
-  std::vector<Input> all;
-  all.push_back(MakeTypical());
-  all.push_back(MakeMax());
-  all.push_back(MakeTinyItems());
-  all.push_back(MakeDeep());
-  all.push_back(MakeEntities());
+  std::vector<Input> all = {MakeTypical(), MakeMax(), MakeTinyItems(), MakeDeep(), MakeEntities(), MakeReal()};
   // Every "&" in these documents opens a reference, for the XML parser or,
-  // escaped or in CDATA, for the cleaner's table.
+  // escaped or in CDATA, for the cleaner.
   for (Input &in : all)
     in.references = static_cast<int>(std::count(in.body.begin(), in.body.end(), '&'));
   return all;

@@ -25,6 +25,7 @@ Input MakeMax();         // just under 1 MiB, ~400 items, 2 KB HTML, CDATA, cont
 Input MakeTinyItems();   // just under 1 MiB of <item><title>x</title></item>
 Input MakeDeep();        // just under 1 MiB, ~95,000 nested elements inside a few items
 Input MakeEntities();    // just under 1 MiB, descriptions dense with character references
+Input MakeReal();        // ~90 KB, 40 items as real feeds write them: block tags, references, scripts
 std::vector<Input> MakeAll();
 
 /// The input named Name in All, or nullptr.
