@@ -146,15 +146,21 @@ std::string ItemHead(Rng &R, int I) {
 // Appends Make(0), Make(1), ... while the document, with its tail, stays
 // below the limit, then the tail.
 template <class F>
-void FillToLimit(Input &In, F Make) {
+void FillToLimit(Input &In, size_t Limit, F Make) {
   for (int i = 0;; i++) {
     const std::string it = Make(i);
-    if (In.body.size() + it.size() + sizeof kTail - 1 > kBodyLimit)
+    if (In.body.size() + it.size() + sizeof kTail - 1 > Limit)
       break;
     In.body += it;
     In.items++;
   }
   In.body += kTail;
+}
+
+// The share of Items that a document of a fixed item count keeps under
+// the body limit Limit: all of them under kBodyLimit, at least two.
+int ItemsFor(int Items, size_t Limit) {
+  return std::max(2, static_cast<int>(static_cast<double>(Items) * static_cast<double>(Limit) / kBodyLimit));
 }
 
 // References as real feeds write them in their HTML: numeric ones (decimal
@@ -225,10 +231,11 @@ std::string RealTitle(Rng &R, const Language &L) {
 
 // Items and descriptions of the size real feeds have: 40 items of 600 to
 // 2,200 bytes, three in four as escaped HTML, one in four in CDATA.
-Input RealKind(const char *Name, uint64_t Seed, double Target, const Language &L) {
+Input RealKind(const char *Name, uint64_t Seed, double Target, size_t Limit, const Language &L) {
   Rng r(Seed);
   Input in{Name, Head("Real feed"), 0, 0, 4, Target};
-  for (int i = 0; i < 40; i++) {
+  const int items = ItemsFor(40, Limit);
+  for (int i = 0; i < items; i++) {
     const std::string html = RealHtml(r, 600 + static_cast<size_t>(r.Below(1600)), i, L);
     in.body += Cat({"<item>\n<title>", RealTitle(r, L), "</title>\n<link>https://news.example.invalid/",
                     std::to_string(i), "</link>\n<pubDate>", Date(i), "</pubDate>\n<category>",
@@ -245,10 +252,10 @@ Input RealKind(const char *Name, uint64_t Seed, double Target, const Language &L
 
 }  // namespace
 
-Input MakeTypical() {
+Input MakeTypical(size_t Limit) {
   Rng r(1);
   Input in{"typical", Head("Typical feed"), 0, 0, 4, 1.25};
-  for (int i = 0; i < 60; i++) {
+  for (int i = 0; i < ItemsFor(60, Limit); i++) {
     in.body += Cat({ItemHead(r, i), "<description>", XmlEscape(Html(r, 1000))}) +
                "</description>\n</item>\n";
     in.items++;
@@ -257,10 +264,10 @@ Input MakeTypical() {
   return in;
 }
 
-Input MakeMax() {
+Input MakeMax(size_t Limit) {
   Rng r(2);
   Input in{"max", Head("Large feed"), 0, 0, 4, 1.3};
-  FillToLimit(in, [&](int I) {
+  FillToLimit(in, Limit, [&](int I) {
     std::string it = ItemHead(r, I);
     std::string html = Html(r, 2048);
     switch (I % 3) {
@@ -279,13 +286,13 @@ Input MakeMax() {
   return in;
 }
 
-Input MakeTinyItems() {
+Input MakeTinyItems(size_t Limit) {
   Input in{"tiny-items", Head("Tiny items"), 0, 0, 4, 1.5};
-  FillToLimit(in, [](int) { return std::string("<item><title>x</title></item>"); });
+  FillToLimit(in, Limit, [](int) { return std::string("<item><title>x</title></item>"); });
   return in;
 }
 
-Input MakeDeep() {
+Input MakeDeep(size_t Limit) {
   Rng r(3);
   Input in{"deep", Head("Deep feed"), 0, 0, 0, 1.1};
   auto plain = [&](int I) {
@@ -298,7 +305,7 @@ Input MakeDeep() {
   const size_t fixed = in.body.size() + first.size() + last.size() + open.size() + close.size() +
                        bottom.size() + sizeof kTail - 1;
   const size_t level = sizeof "<div></div>" - 1;
-  const size_t depth = (kBodyLimit - fixed) / level;
+  const size_t depth = (Limit - fixed) / level;
   in.body += first + open;
   for (size_t i = 0; i < depth; i++)
     in.body += "<div>";
@@ -311,14 +318,16 @@ Input MakeDeep() {
   return in;
 }
 
-Input MakeEntities() {
+Input MakeEntities(size_t Limit) {
   Rng r(4);
   Input in{"entities", Head("Entity feed"), 0, 0, 4, 1.5};
-  FillToLimit(in, [&](int I) {
+  // About 12 KB of XML per description (less in a small document, so it
+  // still holds several): it decodes to well under the 16383-byte field
+  // limit, so no piece is dropped.
+  const size_t descBytes = std::min<size_t>(12000, Limit / 8);
+  FillToLimit(in, Limit, [&](int I) {
     std::string desc;
-    // About 12 KB of XML per description: it decodes to well under the
-    // 16383-byte field limit, so no piece is dropped.
-    while (desc.size() < 12000) {
+    while (desc.size() < descBytes) {
       desc += kWords[r.Below(kWordCount)];
       if (r.Below(20) < 17)
         desc += std::string(" ") + kWords[r.Below(kWordCount)];
@@ -335,12 +344,13 @@ Input MakeEntities() {
   return in;
 }
 
-Input MakeReal() {
-  return RealKind("real", 6, 1.5, kGerman);
+Input MakeReal(size_t Limit) {
+  return RealKind("real", 6, 1.5, Limit, kGerman);
 }
 
-std::vector<Input> MakeAll() {
-  std::vector<Input> all = {MakeTypical(), MakeMax(), MakeTinyItems(), MakeDeep(), MakeEntities(), MakeReal()};
+std::vector<Input> MakeAll(size_t Limit) {
+  std::vector<Input> all = {MakeTypical(Limit), MakeMax(Limit),  MakeTinyItems(Limit), MakeDeep(Limit),
+                            MakeEntities(Limit), MakeReal(Limit)};
   // Every "&" in these documents opens a reference, for the XML parser or,
   // escaped or in CDATA, for the cleaner.
   for (Input &in : all)

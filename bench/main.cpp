@@ -3,12 +3,17 @@
 // same bytes from the same loopback server, interleaved so machine noise hits
 // both alike; peak memory in fresh child processes; the setters; the menu.
 //
-//   deverezu_bench [--budget SECONDS] [--only NAME] [--log-level N]
-//   deverezu_bench --smoke               each input once, checks only (for CTest)
+//   deverezu_bench [--budget SECONDS] [--only NAME] [--log-level N] [--small]
+//   deverezu_bench --smoke [--small]     each input once, checks only (for CTest)
 //   deverezu_bench --profile NAME        ours on one input, for callgrind or perf
 //   deverezu_bench --profile-base NAME   the same for the baseline
 //   (internal: --mem-child SIDE URL WARM-URL, the memory figure's child run)
+//
+// --small builds every input at a fraction of its size, for emulated runs.
+// Where the program runs under an emulator, BENCH_EMULATOR names it, so the
+// memory figure's children are started through it too.
 #include <curl/curl.h>
+#include <limits.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -68,6 +73,7 @@ struct Options {
   std::string only;    // an input's name, "setters" or "menu"; empty: all
   int logLevel = 2;    // errors and info; debug formatting off, as on a box
   bool smoke = false;
+  bool small = false;  // every input at kSmallLimit
   std::string profile;
   bool profileBase = false;  // profile the baseline instead of ours
   // Internal: run in a fresh child to read its peak memory.
@@ -97,11 +103,26 @@ struct MemFigure {
   long retained = 0;  // heap bytes still held after the call (ours: the items)
 };
 
-// Runs this program again with Args (Args[0] its name) in a child process
-// and collects its standard output in Out; true when the child exited with
-// status 0. Where no child could be started, Out says why.
+// Runs this program again with Args (Args[0] its name) in a child process,
+// through BENCH_EMULATOR where that is set, and collects its standard output
+// in Out; true when the child exited with status 0. Where no child could be
+// started, Out says why.
 bool RunSelf(std::vector<std::string> Args, std::string &Out) {
   Out.clear();
+  char self[PATH_MAX];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) {
+    Out = "cannot read /proc/self/exe";
+    return false;
+  }
+  self[len] = 0;
+  const char *emulator = getenv("BENCH_EMULATOR");
+  std::string program = self;
+  if (emulator && *emulator) {
+    program = emulator;
+    Args.insert(Args.begin(), program);
+    Args[1] = self;
+  }
   int fd[2];
   if (pipe(fd) != 0) {
     Out = "no pipe";
@@ -116,7 +137,7 @@ bool RunSelf(std::vector<std::string> Args, std::string &Out) {
     for (std::string &a : Args)
       argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(fd[1]);
@@ -236,12 +257,12 @@ struct Workspace {
 
   // Builds the inputs and starts the server; false (and why, on stderr) if
   // that failed.
-  bool Open();
+  bool Open(bool Small);
   void Close();
   std::string Url(const bench::Input &In) const { return server.Url("/" + In.name); }
 };
 
-bool Workspace::Open() {
+bool Workspace::Open(bool Small) {
   char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
   if (!mkdtemp(dirTemplate)) {
     perror("mkdtemp");
@@ -250,7 +271,7 @@ bool Workspace::Open() {
   dir = dirTemplate;
   copy = dir + "/copy.vdr";
   SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
-  inputs = bench::MakeAll();
+  inputs = bench::MakeAll(Small ? bench::kSmallLimit : bench::kBodyLimit);
   for (const auto &in : inputs)
     server.Add("/" + in.name, in.body);
   server.Add("/warm",
@@ -521,8 +542,9 @@ int FullRun(const Options &O, const Workspace &W) {
   printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
          "+ one Expat parse collecting character data per element.\n"
          "Same loopback server and bytes, interleaved rounds, medians. Log level %d, system "
-         "character set %s.\n\n",
-         O.logLevel, cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8");
+         "character set %s%s.\n\n",
+         O.logLevel, cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8",
+         O.small ? ", small inputs" : "");
   int failures = 0;
   if (all || bench::Find(W.inputs, O.only)) {
     PrintTableHead();
@@ -550,6 +572,8 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.logLevel = atoi(argv[++i]);
     else if (a == "--smoke")
       O.smoke = true;
+    else if (a == "--small")
+      O.small = true;
     else if (a == "--profile" && need(1))
       O.profile = argv[++i];
     else if (a == "--profile-base" && need(1)) {
@@ -562,7 +586,7 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.warmUrl = argv[++i];
     } else {
       fprintf(stderr,
-              "usage: %s [--budget SECONDS] [--only NAME] [--log-level N] [--smoke] "
+              "usage: %s [--budget SECONDS] [--only NAME] [--log-level N] [--small] [--smoke] "
               "[--profile NAME] [--profile-base NAME]\n",
               argv[0]);
       return false;
@@ -594,7 +618,7 @@ int main(int argc, char **argv) {
     rc = MemChildRun(opt);
   else {
     Workspace w;
-    if (!w.Open())
+    if (!w.Open(opt.small))
       rc = 1;
     else if (!opt.profile.empty())
       rc = ProfileRun(opt, w);
