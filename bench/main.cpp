@@ -3,7 +3,7 @@
 // same bytes from the same loopback server, interleaved so machine noise hits
 // both alike; peak memory in fresh child processes; the setters; the menu.
 //
-//   deverezu_bench [--budget SECONDS] [--only NAME] [--log-level N] [--small]
+//   deverezu_bench [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small]
 //   deverezu_bench --smoke [--small]     each input once, checks only (for CTest)
 //   deverezu_bench --profile NAME        ours on one input, for callgrind or perf
 //   deverezu_bench --profile-base NAME   the same for the baseline
@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baseline.h"
@@ -70,6 +71,7 @@ std::string Mb(double Bytes) {
 
 struct Options {
   double budget = 10;  // seconds of timing per input, both sides together
+  double pause = 0;    // seconds slept before each timed call of an input
   std::string only;    // an input's name, "setters" or "menu"; empty: all
   int logLevel = 2;    // errors and info; debug formatting off, as on a box
   bool smoke = false;
@@ -175,14 +177,17 @@ struct Pair {
 };
 
 // Runs A and B alternately (A first in even rounds, B first in odd ones) until
-// the budget is spent, within [MinRounds, MaxRounds].
+// the budget is spent, within [MinRounds, MaxRounds]; sleeps Pause seconds
+// before each call, outside its timing.
 Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, double Budget,
-                int MinRounds, int MaxRounds) {
+                int MinRounds, int MaxRounds, double Pause) {
   std::vector<double> ta, tb;
   auto t0 = Clock::now();
   for (int r = 0; r < MaxRounds; r++) {
     for (int k = 0; k < 2; k++) {
       bool a = (r + k) % 2 == 0;
+      if (Pause > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(Pause));
       auto s = Clock::now();
       (a ? A : B)();
       (a ? ta : tb).push_back(Seconds(s, Clock::now()));
@@ -326,7 +331,7 @@ bool InputRow(const bench::Input &In, const Workspace &W, const Options &O, bool
   Pair t;  // no rounds untimed
   if (Timed)
     t = Interleave([&] { bench::Baseline(url.c_str()); },
-                   [&] { Parser.DownloadAndParse(url.c_str()); }, O.budget, 5, 401);
+                   [&] { Parser.DownloadAndParse(url.c_str()); }, O.budget, 5, 401, O.pause);
   MemFigure mo = MeasureMemory("ours", url, W.warm, O.logLevel);
   MemFigure mb = MeasureMemory("base", url, W.warm, O.logLevel);
   const double limit = 4.0 * static_cast<double>(In.body.size()) + 8e6;
@@ -566,6 +571,8 @@ bool ParseArgs(int argc, char **argv, Options &O) {
     auto need = [&](int N) { return i + N < argc; };
     if (a == "--budget" && need(1))
       O.budget = atof(argv[++i]);
+    else if (a == "--pause" && need(1))
+      O.pause = atof(argv[++i]) / 1e3;
     else if (a == "--only" && need(1))
       O.only = argv[++i];
     else if (a == "--log-level" && need(1))
@@ -586,7 +593,7 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.warmUrl = argv[++i];
     } else {
       fprintf(stderr,
-              "usage: %s [--budget SECONDS] [--only NAME] [--log-level N] [--small] [--smoke] "
+              "usage: %s [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small] [--smoke] "
               "[--profile NAME] [--profile-base NAME]\n",
               argv[0]);
       return false;

@@ -5,7 +5,8 @@ message time, presses Ok on " 5 Deverezu" in the main menu, waits for the
 item list, goes back, and again, per input. Key to list runs from just
 before the key goes out over SVDRP to the end of the main-loop pass that
 drew the list (the OSD recorder's settled time); DownloadAndParse is timed
-by the preloaded timer in the same openings. Prints medians of both."""
+by the preloaded timer in the same openings. Prints medians of both, and
+the first opening's DownloadAndParse apart."""
 
 import argparse
 import os
@@ -23,7 +24,8 @@ TARGET_OVER = 0.100  # key to list may exceed DownloadAndParse by this much
 def measure(args, name, body):
     times = os.path.join(args.work, name + ".dap")
     server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
-    vdr = driver.Vdr(args, name, "Bench: %s\n" % server.url("/feed.xml"), env={"DAP_TIMES_FILE": times})
+    vdr = driver.Vdr(args, name, "Bench: %s\n" % server.url("/feed.xml"), options=["-l", str(args.log_level)],
+                     env={"DAP_TIMES_FILE": times})
     key_to_list = []
     with driver.running(vdr, server):
         main = driver.main_menu(vdr)
@@ -45,7 +47,7 @@ def measure(args, name, body):
         dap = [float(b) - float(a) for a, b in (line.split() for line in f)]
     if len(dap) != args.openings:
         raise driver.Failure("%s: %d DownloadAndParse calls timed for %d openings" % (name, len(dap), args.openings))
-    return statistics.median(key_to_list), statistics.median(dap)
+    return statistics.median(key_to_list), statistics.median(dap), dap[0]
 
 
 def main():
@@ -56,19 +58,22 @@ def main():
     p.add_argument("--work", required=True)
     p.add_argument("--inputs", required=True, help="directory with typical.xml and max.xml")
     p.add_argument("--openings", type=int, default=10)
+    p.add_argument("--log-level", type=int, default=3, help="VDR's -l: 3 logs the debug lines, 2 does not")
     args = p.parse_args()
     args.private_tmp = driver.private_tmp_prefix()
-    print("%-8s %9s %12s %8s %12s  %s" % ("input", "body B", "key->list ms", "DAP ms", "over DAP ms", "target"))
+    print("VDR log level %d" % args.log_level)
+    print("%-8s %9s %12s %8s %12s %13s  %s" % (
+        "input", "body B", "key->list ms", "DAP ms", "over DAP ms", "first DAP ms", "target"))
     for name in ("typical", "max"):
         with open(os.path.join(args.inputs, name + ".xml"), "rb") as f:
             body = f.read()
         try:
-            k, d = measure(args, name, body)
+            k, d, first = measure(args, name, body)
         except driver.Failure as e:
             print("FAIL %s: %s" % (name, e))
             return 1
-        print("%-8s %9d %12.1f %8.1f %12.1f  %s" % (
-            name, len(body), k * 1000, d * 1000, (k - d) * 1000,
+        print("%-8s %9d %12.1f %8.1f %12.1f %13.1f  %s" % (
+            name, len(body), k * 1000, d * 1000, (k - d) * 1000, first * 1000,
             "<= %d ms over: %s" % (TARGET_OVER * 1000, "met" if k - d <= TARGET_OVER else "missed")))
     return 0
 
