@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -130,17 +131,24 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
     ListingCase{"ElementTitlesIsTheTitle", Rss("<item><titles>Plural</titles></item>"), {"Plural"}},
     ListingCase{"ElementItemsStartsAnItem", Rss(
         "<item><title>A</title></item><items><title>B</title></items>"), {"A", "B"}},
-    // The listed item stays current: a title in the wrapper renames it, and
-    // the wrapper's end does not list it again.
+    // A wrapper named items is an item of its own: each item inside it is
+    // listed once, and the wrapper, without a title, adds nothing at its end.
     ListingCase{"WrapperNamedItems", Rss(
-        "<items><item><title>A</title></item><title>Renamed</title></items>"), {"Renamed"}},
-    // An unlisted item stays current until the next item start, so the
-    // wrapper's end may still list it once it has a title.
-    ListingCase{"UntitledItemTitledInWrapper", Rss(
+        "<items><item><title>A</title></item><item><title>B</title></item></items>"), {"A", "B"}},
+    // The wrapper is the current item again after each inner one, so a title
+    // directly inside it is the wrapper's own, listed at the wrapper's end.
+    ListingCase{"TitleInWrapperIsTheWrappers", Rss(
+        "<items><item><title>A</title></item><title>Own</title></items>"), {"A", "Own"}},
+    ListingCase{"UntitledItemInTitledWrapper", Rss(
         "<items><item><link>x</link></item><title>Late</title></items>"), {"Late"}},
-    // A second item start drops the first, which never ended.
+    // Items are listed as they end: the inner one first.
     ListingCase{"ItemInsideItem", Rss(
-        "<item><title>Outer</title><item><title>Inner</title></item></item>"), {"Inner"}},
+        "<item><title>Outer</title><item><title>Inner</title></item></item>"), {"Inner", "Outer"}},
+    ListingCase{"EmptyItemInsideItem", Rss(
+        "<item><title>A</title><item/></item><item><title>B</title></item>"), {"A", "B"}},
+    ListingCase{"ThreeLevels", Rss(
+        "<item><title>1</title><item><item><title>3</title></item><title>2</title></item></item>"),
+        {"3", "2", "1"}},
     ListingCase{"OutermostElementIsItem", "<item><title>Alone</title></item>", {}},
     ListingCase{"OutermostItemsAroundItem", "<items><item><title>A</title></item></items>", {"A"}},
     // A field outside item and channel sets nothing.
@@ -149,6 +157,73 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
     ListingCase{"TextAheadOfFirstField", Rss("<item>Lead <title>T</title></item>"), {"Lead T"}},
     ListingCase{"BlankAheadOfFirstField", Rss("<item>\n   <title>T</title></item>"), {"T"}}),
     [](const ::testing::TestParamInfo<ListingCase> &i) { return std::string(i.param.name); });
+
+// An item start inside an open item sets that item aside with what it has
+// collected so far; after the inner item it takes its fields again.
+TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact) {
+  ASSERT_EQ(Parse(Rss(
+      "<item><title>Outer</title><description>Outer text</description>"
+      "<item><title>Inner</title><link>http://inner</link></item>"
+      "<item/>"
+      "<link>http://outer</link><pubDate>today</pubDate></item>")), 0);
+  ASSERT_EQ(Parser.items.Count(), 2);
+  Fields inner = At(0), outer = At(1);
+  EXPECT_EQ(inner.title, "Inner");
+  EXPECT_EQ(inner.link, "http://inner");
+  EXPECT_EQ(inner.description, "");
+  EXPECT_EQ(outer.title, "Outer");
+  EXPECT_EQ(outer.description, "Outer text");
+  EXPECT_EQ(outer.link, "http://outer");
+  EXPECT_EQ(outer.date, "today");
+}
+
+// At its end an item is listed exactly when the item itself says it has a
+// title, taken from its description where it has none of its own. The
+// expectation comes from an item given the same fields.
+struct EndOfItemCase {
+  const char *name;
+  const char *title, *description;  // null: no such element
+};
+void PrintTo(const EndOfItemCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserItemEndTest : public ParserDocTest, public ::testing::WithParamInterface<EndOfItemCase> {};
+
+TEST_P(ParserItemEndTest, ListsWhatTheItemAccepts) {
+  const EndOfItemCase &c = GetParam();
+  std::string fields;
+  cItem expected;
+  expected.Clear();
+  if (c.title) {
+    fields += std::string("<title>") + c.title + "</title>";
+    expected.SetField(cItem::fTitle, c.title, false);
+  }
+  if (c.description) {
+    fields += std::string("<description>") + c.description + "</description>";
+    expected.SetField(cItem::fDescription, c.description, false);
+  }
+  bool listed = expected.TitleFromDescription();
+  ASSERT_EQ(Parse(Rss("<item>" + fields + "</item>")), 0);
+  ASSERT_EQ(Parser.items.Count(), listed ? 1 : 0);
+  if (listed) {
+    EXPECT_EQ(At(0).title, expected.GetTitle());
+    EXPECT_EQ(At(0).description, expected.GetDescription());
+  }
+  if (c.title && *c.title) {
+    EXPECT_TRUE(listed) << "an item with a title is always listed";
+  }
+  if (!c.description) {
+    EXPECT_EQ(listed, c.title && *c.title) << "without a description only the title counts";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ParserItemEndTest, ::testing::Values(
+    EndOfItemCase{"TitleAndDescription", "T", "D"},
+    EndOfItemCase{"TitleOnly", "T", nullptr},
+    EndOfItemCase{"DescriptionOnly", nullptr, "Only a description"},
+    EndOfItemCase{"EmptyTitleAndDescription", "", "Only a description"},
+    EndOfItemCase{"Neither", nullptr, nullptr},
+    EndOfItemCase{"EmptyTitleOnly", "", nullptr}),
+    [](const ::testing::TestParamInfo<EndOfItemCase> &i) { return std::string(i.param.name); });
 
 struct DescriptionCase {
   const char *name;
@@ -174,19 +249,65 @@ INSTANTIATE_TEST_SUITE_P(Fields, ParserDescriptionTest, ::testing::Values(
     DescriptionCase{"RealChildElement", "<description>before <b>bold</b> after</description>", "after"}),
     [](const ::testing::TestParamInfo<DescriptionCase> &i) { return std::string(i.param.name); });
 
-// Expat reports a character reference as a piece of its own, so the pieces
-// here are exactly the runs of letters and each &#88;.
-DescriptionCase Pieces(const char *Name, const std::string &Text, const std::string &Kept) {
-  return {Name, "<description>" + Text + "</description>", Kept};
+// A field takes what fits of the piece that no longer fits, less a trailing
+// incomplete character or character reference, and nothing after it until
+// the element ends. What is collected shows in the channel's debug log as
+// it is, before any cleaning. Expat reports a character reference (and
+// &amp;) as a piece of its own, so the pieces here are exactly the runs of
+// letters and each reference.
+struct CutCase {
+  const char *name;
+  std::string text;      // the description's content in the document
+  std::string collected;
+};
+void PrintTo(const CutCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserTextLimitTest : public ParserDocTest, public ::testing::WithParamInterface<CutCase> {};
+
+TEST_P(ParserTextLimitTest, CollectsThisMuch) {
+  ASSERT_EQ(Parse("<rss><channel><description>" + GetParam().text +
+                  "</description><link>next</link></channel></rss>"), 0);
+  // The cut ends with the element: the next field is collected in full.
+  EXPECT_THAT(ParserLog(LOG_DEBUG), ElementsAre(
+      "Deverezu: cParser::EndHandler(): Deverezu description '" + GetParam().collected + "'",
+      "Deverezu: cParser::EndHandler(): Deverezu link 'next'"));
 }
 
-INSTANTIATE_TEST_SUITE_P(TextLimit, ParserDescriptionTest, ::testing::Values(
-    Pieces("ExactlyFull", std::string(16382, 'a') + "&#88;&#89;", std::string(16382, 'a') + "X"),
-    Pieces("LongPieceDroppedLaterOnesKept",
-        std::string(16000, 'a') + "&#88;" + std::string(500, 'b') + "&#89;" + std::string(10, 'c'),
-        std::string(16000, 'a') + "XY" + std::string(10, 'c')),
-    Pieces("FirstPieceTooLong", std::string(16384, 'a') + "&#88;", "X")),
-    [](const ::testing::TestParamInfo<DescriptionCase> &i) { return std::string(i.param.name); });
+const std::string A16000(16000, 'a');
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimitTest, ::testing::Values(
+    CutCase{"ExactlyFull", std::string(16382, 'a') + "&#88;", std::string(16382, 'a') + "X"},
+    CutCase{"FullThenMore", std::string(16382, 'a') + "&#88;&#89;", std::string(16382, 'a') + "X"},
+    // No holes: the short pieces after the cut stay out.
+    CutCase{"LaterPiecesDropped", A16000 + "&#88;" + std::string(500, 'b') + "&#89;" + std::string(10, 'c'),
+        A16000 + "X" + std::string(382, 'b')},
+    CutCase{"FirstPieceTooLong", std::string(16384, 'a') + "&#88;", std::string(16383, 'a')},
+    CutCase{"TwoByteCharacterAtTheCut", std::string(16382, 'a') + "&#233;&#88;", std::string(16382, 'a')},
+    CutCase{"FourByteCharacterAtTheCut", std::string(16380, 'a') + "&#x1F600;", std::string(16380, 'a')},
+    CutCase{"CharacterThatFitsKept", std::string(16381, 'a') + "&#233;&#88;", std::string(16381, 'a') + "\xC3\xA9"},
+    CutCase{"CutInsideAReference", std::string(16380, 'a') + "&amp;hellip; more", std::string(16380, 'a')},
+    CutCase{"CutInsideANumericReference", std::string(16378, 'a') + "&amp;#8230; more", std::string(16378, 'a')},
+    // The "&" came in a piece of its own before the piece that was cut.
+    CutCase{"AmpersandLastBeforeTheCut", std::string(16382, 'a') + "&amp;x", std::string(16382, 'a')},
+    CutCase{"CompleteReferenceKept", std::string(16370, 'a') + "&amp;amp; tail tail",
+        std::string(16370, 'a') + "&amp; tail ta"},
+    // A bare "&" further back is text, not a reference being cut.
+    CutCase{"BareAmpersandKept", std::string(16370, 'a') + "&amp; tail tail tail",
+        std::string(16370, 'a') + "& tail tail t"},
+    CutCase{"AmpersandInAWordKept", std::string(16370, 'a') + "AT&amp;T tail tail tail",
+        std::string(16370, 'a') + "AT&T tail tai"}),
+    [](const ::testing::TestParamInfo<CutCase> &i) { return std::string(i.param.name); });
+
+// In an item, the text collected up to the cut is what the setter gets: its
+// start is all there, nothing after the cut is.
+TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles) {
+  ASSERT_EQ(Parse(Rss("<item><title>T</title><description>" + A16000 + "&#88;" + std::string(500, 'b') +
+                      "&#89;" + std::string(10, 'c') + "</description></item>")), 0);
+  ASSERT_EQ(Parser.items.Count(), 1);
+  std::string d = At(0).description;
+  EXPECT_EQ(d.rfind(A16000 + "Xbbb", 0), 0u);
+  EXPECT_EQ(d.find_first_of("Yc"), std::string::npos) << "a piece after the cut was kept";
+}
 
 TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
   // No white space between the tags: the log shows the raw collected text.
@@ -228,6 +349,173 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ParserLatin9Test,
       return n;
     });
 
+// Sets Expat doesn't know are read through iconv's tables, each as its
+// declaration names it: single-byte sets by their map, multi-byte sets
+// through the converter, including second bytes in the ASCII range
+// (Shift_JIS "\x83\x5C", GBK "\xE9\x46") and EUC-JP's three-byte form.
+struct EncodingCase {
+  const char *name;
+  const char *declared;
+  std::string title;     // the title's bytes in that set
+  std::string utf8;      // the title as listed in a UTF-8 system
+};
+void PrintTo(const EncodingCase &c, std::ostream *os) { *os << c.name; }
+
+std::string Declared(const std::string &Encoding, const std::string &Title) {
+  return "<?xml version=\"1.0\" encoding=\"" + Encoding + "\"?>\n"
+         "<rss><channel><item><title>" + Title + "</title></item></channel></rss>";
+}
+
+class ParserEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(ParserEncodingTest, ReadsTheTitle) {
+  // Twice: the second parse reads the set from the tables kept by the first.
+  for (int pass = 0; pass < 2; pass++) {
+    ASSERT_EQ(Parse(Declared(GetParam().declared, GetParam().title)), 0) << "pass " << pass;
+    EXPECT_THAT(Titles(), ElementsAre(GetParam().utf8)) << "pass " << pass;
+    EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ParserEncodingTest, ::testing::Values(
+    EncodingCase{"Windows1252", "windows-1252", "\x80 \x93quoted\x94 \x85", "€ “quoted” …"},
+    EncodingCase{"Iso8859_2", "ISO-8859-2", "\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF", "ąćęłńóśźż"},
+    EncodingCase{"Windows1251", "windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+    EncodingCase{"Koi8R", "KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4", "Привет"},
+    EncodingCase{"Gb2312", "gb2312", "\xD6\xD0\xCE\xC4", "中文"},
+    // GB2312 is read as GBK, which covers it: feeds so declared use GBK's
+    // characters too.
+    EncodingCase{"Gb2312ReadAsGbk", "GB2312", "\xD6\xD0\xE9\x46", "中镕"},
+    EncodingCase{"Gbk", "GBK", "\xD6\xD0\xE9\x46", "中镕"},
+    EncodingCase{"Big5", "big5", "\xA4\xA4\xA4\xE5", "中文"},
+    EncodingCase{"ShiftJis", "Shift_JIS", "\x93\xFA\x96\x7B\x8C\xEA\x83\x5C\x95\x5C", "日本語ソ表"},
+    EncodingCase{"EucJp", "EUC-JP", "\xC6\xFC\xCB\xDC\xB8\xEC\x8E\xB1\x8F\xB0\xA1", "日本語ｱ丂"},
+    EncodingCase{"EucKr", "euc-kr", "\xC7\xD1\xB1\xB9\xBE\xEE", "한국어"}),
+    [](const ::testing::TestParamInfo<EncodingCase> &i) { return std::string(i.param.name); });
+
+// Sets the handler can't take, names iconv doesn't know, and bytes a set
+// leaves undefined fail the parse; nothing is guessed in their place.
+struct RefusedCase {
+  const char *name;
+  std::string doc;
+  std::string error;  // Expat's text in the log line
+};
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserRefusedEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(ParserRefusedEncodingTest, FailsTheParse) {
+  EXPECT_EQ(Parse(GetParam().doc), -3);
+  ASSERT_EQ(ParserLog(LOG_ERR).size(), 1u);
+  EXPECT_THAT(ParserLog(LOG_ERR)[0], ::testing::EndsWith(":\n" + GetParam().error + "\n"));
+  EXPECT_THAT(Titles(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, ParserRefusedEncodingTest, ::testing::Values(
+    RefusedCase{"Utf7", Declared("UTF-7", "A"), "unknown encoding"},
+    RefusedCase{"Utf32", Declared("UTF-32", "A"), "unknown encoding"},
+    RefusedCase{"Iso2022Jp", Declared("ISO-2022-JP", "A"), "unknown encoding"},
+    RefusedCase{"Ebcdic", Declared("IBM037", "A"), "unknown encoding"},
+    RefusedCase{"Gb18030", Declared("GB18030", "A"), "unknown encoding"},
+    RefusedCase{"UnknownName", Declared("x-no-such-set", "A"), "unknown encoding"},
+    RefusedCase{"UndefinedByte", Declared("windows-1252", "A\x81"), "not well-formed (invalid token)"},
+    RefusedCase{"UndefinedSequence", Declared("GBK", "\xD6\x7F"), "not well-formed (invalid token)"},
+    RefusedCase{"UndefinedLeadByte", Declared("EUC-KR", "\xFF\xA1"), "not well-formed (invalid token)"}),
+    [](const ::testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
+
+// Documents of the shared corpus in these sets, read at test time.
+std::string CorpusFile(const std::string &Rel) {
+  const char *env = getenv("DEVEREZU_CORPUS");
+  return (env && *env ? std::string(env) : std::string(SOURCE_DIR) + "/../shared/corpus") + "/" + Rel;
+}
+
+struct CorpusEncodingCase {
+  const char *name;
+  const char *file;   // under the corpus
+  int items;
+  std::string firstTitle;
+};
+void PrintTo(const CorpusEncodingCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserCorpusEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<CorpusEncodingCase> {};
+
+TEST_P(ParserCorpusEncodingTest, ListsTheItems) {
+  std::string path = CorpusFile(GetParam().file);
+  if (access(path.c_str(), R_OK) != 0)
+    GTEST_SKIP() << path << " is not there";
+  log_.Lines.clear();
+  ASSERT_EQ(Parser.DownloadAndParse(("file://" + path).c_str()), 0);
+  EXPECT_EQ(Parser.items.Count(), GetParam().items);
+  EXPECT_EQ(At(0).title, GetParam().firstTitle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Real, ParserCorpusEncodingTest, ::testing::Values(
+    CorpusEncodingCase{"Windows1251", "real/miniflux/encoding_WINDOWS-1251.xml", 50, "Цитата #17703"},
+    CorpusEncodingCase{"Koi8R", "real/miniflux/koi8r.xml", 2, "Первая новость"},
+    CorpusEncodingCase{"Latin2", "real/rss-parser/latin2.rss", 1, "ZAŻÓŁĆ GĘSLĄ JAŹŃ"},
+    CorpusEncodingCase{"Gb2312", "real/netnewswire-rsparser/kc0011.rss", 20, "建国35周年纪念，华表，和平鸽"}),
+    [](const ::testing::TestParamInfo<CorpusEncodingCase> &i) { return std::string(i.param.name); });
+
+// feedparser's encoding documents: the multi-byte ones parse (the channel
+// title shows in the debug log as read), the sets the handler can't take
+// and unknown names fail.
+TEST_F(ParserDocTest, FeedparserEncodingDocuments) {
+  const struct { const char *file; int rc; } documents[] = {
+    { "big5.xml", 0 }, { "euc-kr.xml", 0 }, { "euc-kr-item.xml", 0 }, { "euc-kr-attribute.xml", 0 },
+    { "bozo_bogus_encoding.xml", -3 }, { "u16.xml", -3 }, { "utf16.xml", -3 }, { "utf_32.xml", -3 },
+    { "utf-32be.xml", -3 }, { "utf-32le-bom.xml", -3 },
+    };
+  std::string dir = CorpusFile("feedparser/encoding");
+  if (access(dir.c_str(), R_OK) != 0)
+    GTEST_SKIP() << dir << " is not there";
+  for (const auto &d : documents) {
+    log_.Lines.clear();
+    EXPECT_EQ(Parser.DownloadAndParse(("file://" + dir + "/" + d.file).c_str()), d.rc) << d.file;
+  }
+  log_.Lines.clear();
+  ASSERT_EQ(Parser.DownloadAndParse(("file://" + dir + "/euc-kr.xml").c_str()), 0);
+  // U+B144 after the white space ahead of the title element
+  EXPECT_THAT(ParserLog(LOG_DEBUG), ::testing::Contains(::testing::AllOf(
+      ::testing::StartsWith("Deverezu: cParser::EndHandler(): Deverezu title '"), ::testing::EndsWith(" \xEB\x85\x84'"))));
+}
+
+// White space and byte order marks ahead of the XML declaration are passed
+// over; the copy holds the body as received, and a parse error's line is
+// counted in it.
+struct LeadCase {
+  const char *name;
+  std::string lead;
+};
+void PrintTo(const LeadCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserLeadTest : public ParserDocTest, public ::testing::WithParamInterface<LeadCase> {};
+
+const std::string DeclaredFeed =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel><item><title>A</title></item></channel></rss>\n";
+
+TEST_P(ParserLeadTest, DeclarationAfterTheLeadIsRead) {
+  std::string body = GetParam().lead + DeclaredFeed;
+  ASSERT_EQ(Parse(body), 0);
+  EXPECT_THAT(Titles(), ElementsAre("A"));
+  EXPECT_TRUE(testutil::ReadFile(copy_) == body) << "the copy differs from the body";
+}
+
+TEST_P(ParserLeadTest, ErrorLineCountsTheLead) {
+  std::string lead = GetParam().lead;
+  long leadLines = std::count(lead.begin(), lead.end(), '\n');
+  ASSERT_EQ(Parse(lead + "<?xml version=\"1.0\"?>\n<rss>\n<oops></rss>\n"), -3);
+  EXPECT_THAT(ParserLog(LOG_ERR), ElementsAre("Deverezu: cParser::DownloadAndParse(): Parse error at line " +
+                                              std::to_string(3 + leadLines) + ":\nmismatched tag\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Leads, ParserLeadTest, ::testing::Values(
+    LeadCase{"LineBreak", "\n"},
+    LeadCase{"CarriageReturnLineBreak", "\r\n"},
+    LeadCase{"BlankLines", " \n\t\n  "},
+    LeadCase{"ByteOrderMarkThenLineBreak", "\xEF\xBB\xBF\n"},
+    LeadCase{"LineBreakThenByteOrderMark", "\n\xEF\xBB\xBF"}),
+    [](const ::testing::TestParamInfo<LeadCase> &i) { return std::string(i.param.name); });
+
 struct ParseErrorCase {
   const char *name;
   std::string doc;
@@ -245,12 +533,13 @@ TEST_P(ParserErrorTest, FailsWithTheLogLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
-    ParseErrorCase{"UnknownEncoding",
-        "<?xml version=\"1.0\" encoding=\"koi8-r\"?>\n<rss><channel><item><title>A</title></item></channel></rss>",
-        "Deverezu: cParser::DownloadAndParse(): Parse error at line 1:\nunknown encoding\n", {}},
     ParseErrorCase{"MismatchedTagAfterAnItem",
         "<rss><channel>\n<item><title>A</title></item>\n<item><title>B</item>\n</channel></rss>",
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 3:\nmismatched tag\n", {"A"}},
+    // Only white space and byte order marks are passed over ahead of the
+    // declaration.
+    ParseErrorCase{"TextAheadOfTheDeclaration", "\nx" + DeclaredFeed,
+        "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nnot well-formed (invalid token)\n", {}},
     ParseErrorCase{"NoElementAtAll", "   \n",
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nno element found\n", {}}),
     [](const ::testing::TestParamInfo<ParseErrorCase> &i) { return std::string(i.param.name); });

@@ -155,10 +155,10 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
          files_.size(), utf8.parsed, utf8.failedParse, utf8.failedTransfer, utf8.items);
 
   // Pinned: a change here is a change in behaviour to look at.
-  EXPECT_EQ(utf8.parsed, 621);
-  EXPECT_EQ(utf8.failedParse, 295);
+  EXPECT_EQ(utf8.parsed, 633);
+  EXPECT_EQ(utf8.failedParse, 283);
   EXPECT_EQ(utf8.failedTransfer, 1);
-  EXPECT_EQ(utf8.items, 448);
+  EXPECT_EQ(utf8.items, 551);
 
   // The system character set changes the texts, never what is listed.
   Totals latin;

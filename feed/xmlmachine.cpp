@@ -1,0 +1,258 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// The element-stack machine: Expat's handlers recognise items and their
+// fields and build Parser.items.
+
+#include "feed/xmlmachine.h"
+
+#include <expat.h>
+#include <string.h>
+#include <vector>
+#include <vdr/tools.h>
+#include "feed/encodings.h"
+#include "feed/parser.h"
+#include "text/utf8.h"
+
+namespace {
+
+const unsigned int MaxDataLength = 16383;    // bytes of text collected per field
+
+// One open element, as the handlers need it: whether its name begins with
+// "item" or "channel" (the end of a child files its text by that). The
+// ending element's own name comes with Expat's end call, so one byte per
+// level is all deep documents cost here.
+enum eNodeKind : unsigned char { nkOther, nkItem, nkChannel };
+
+// Kept between calls up to this many levels, so ordinary feeds don't grow
+// the stack again on every parse; a deep one gives its memory back.
+const size_t KeptNodeCapacity = 4096;
+
+// The parse's state. Expat's callbacks are plain C callbacks that get no
+// user data here, so it is module-level, one parse at a time: nodestack,
+// data_string, item, depth (and Parser).
+std::vector<eNodeKind> nodestack;
+char data_string[MaxDataLength + 1];
+unsigned int data_length = 0;  // kept so appending a piece needs no strlen
+// A piece didn't fit: data_string ends where it was cut and takes nothing
+// more until the next element end, so a field never has holes.
+bool data_cut = false;
+cItem *item = NULL;            // the item being built, or the last one that ended
+bool item_listed = false;      // item is owned by Parser.items
+bool item_open = false;        // item has started and not yet ended
+// The open items an item start inside them has set aside, innermost last.
+// They are current again one by one as the inner items end; being open,
+// none of them is listed yet.
+std::vector<cItem *> setAside;
+// Counted at each element start and end; nothing in the plugin reads it
+// (the parent's kind on nodestack decides everything).
+int depth = 0;
+
+void ClearData(void)
+{
+  data_string[0] = 0;
+  data_length = 0;
+  data_cut = false;
+}
+
+// An item that never made it into the list belongs to us until it is replaced
+// or the parse ends; a listed one belongs to the list.
+void DropItem(void)
+{
+  if (item && !item_listed)
+     delete item;
+  item = NULL;
+  item_listed = false;
+  item_open = false;
+}
+
+// The length of Text (Length bytes of UTF-8, cut short at its end) less a
+// trailing incomplete character and, before it, a trailing incomplete
+// character reference: an "&" followed only by what a reference's name or
+// number is made of, with no ";" yet.
+unsigned int WithoutIncompleteEnd(const char *Text, unsigned int Length)
+{
+  const unsigned char *t = (const unsigned char *)Text;
+  unsigned int lead = Length;
+  while (lead > 0 && Length - lead < 4 && (t[lead - 1] & 0xC0) == 0x80)
+        lead--;
+  if (lead > 0 && t[lead - 1] >= 0x80 && !Utf8StrictLength(t + lead - 1, Length - lead + 1))
+     Length = lead - 1;
+  const unsigned int LongestReference = 32;  // "&CounterClockwiseContourIntegral"
+  for (unsigned int i = Length; i > 0 && Length - i < LongestReference; i--) {
+      unsigned char c = t[i - 1];
+      if (c == '&')
+         return i - 1;
+      if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && c != '#')
+         break;
+      }
+  return Length;
+}
+
+// strncmp for the first n bytes, inline: called for every element end, with
+// short keywords, where the library call costs more than the compare. The
+// name's terminator never equals a keyword byte, so reading stops there.
+inline bool BeginsWith(const char *Name, const char *Keyword, size_t n)
+{
+  for (size_t i = 0; i < n; i++) {
+      if (Name[i] != Keyword[i])
+         return false;
+      }
+  return true;
+}
+
+// The field elements, matched by prefix in this order: inside an item the
+// collected text goes to its setter, directly inside the channel it is only
+// logged.
+struct tField {
+  const char *keyword;
+  size_t n;
+  cItem::eField field;
+  const char *channelLog;
+};
+const tField Fields[] = {
+  { "title",           5,  cItem::fTitle,        "Deverezu: cParser::EndHandler(): Deverezu title '%s'" },
+  { "link",            4,  cItem::fLink,         "Deverezu: cParser::EndHandler(): Deverezu link '%s'" },
+  { "pubDate",         7,  cItem::fDate,         "Deverezu: cParser::EndHandler(): Deverezu date '%s'" },
+  { "description",     11, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu description '%s'" },
+  { "content:encoded", 15, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu content '%s'" },
+  };
+
+void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
+{
+  (void)UserData;
+  (void)Attributes;
+  bool isItem = BeginsWith(Name, "item", 4);
+  nodestack.push_back(isItem ? nkItem : BeginsWith(Name, "channel", 7) ? nkChannel : nkOther);
+  if (isItem) {
+     if (item && item_open)
+        setAside.push_back(item);
+     else
+        DropItem();
+     item = new cItem;
+     item->Clear();
+     item_listed = false;
+     item_open = true;
+     }
+  depth++;
+}
+
+void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
+{
+  (void)UserData;
+  if (nodestack.size() <= 1) {
+     // the outermost element ends: nothing to file it under
+     if (!nodestack.empty())
+        nodestack.pop_back();
+     return;
+     }
+  nodestack.pop_back();
+  eNodeKind parent = nodestack.back();
+  depth--;
+  bool inItem = parent == nkItem;
+  bool inChannel = parent == nkChannel;
+  if (BeginsWith(Name, "item", 4)) {
+     if (item && item_open) {
+        item_open = false;
+        if (item->TitleFromDescription()) {
+           Parser.items.Add(item);
+           item_listed = true;
+           }
+        if (!setAside.empty()) {
+           DropItem();
+           item = setAside.back();
+           setAside.pop_back();
+           item_open = true;
+           }
+        }
+     }
+  else {
+     for (const tField &f : Fields) {
+         if (BeginsWith(Name, f.keyword, f.n)) {
+            if (inItem && item)
+               item->SetField(f.field, data_string, data_cut);
+            else if (inChannel)
+               dsyslog(f.channelLog, data_string);
+            break;
+            }
+         }
+     }
+  ClearData();
+}
+
+void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
+{
+  (void)UserData;
+  if (Length <= 0 || data_cut)
+     return;
+  unsigned int n = (unsigned int)Length;
+  if (n > MaxDataLength - data_length) {
+     // what fits of the piece, and nothing after it
+     memcpy(data_string + data_length, Data, MaxDataLength - data_length);
+     data_length = WithoutIncompleteEnd(data_string, MaxDataLength);
+     data_cut = true;
+     }
+  else {
+     memcpy(data_string + data_length, Data, n);
+     data_length += n;
+     }
+  data_string[data_length] = 0;
+}
+
+} // namespace
+
+void ResetXmlMachine(void)
+{
+  DropItem();
+  for (cItem *i : setAside)
+      delete i;
+  setAside.clear();
+  if (setAside.capacity() > KeptNodeCapacity) {
+     setAside.shrink_to_fit();
+     setAside.reserve(KeptNodeCapacity);
+     }
+  depth = 0;
+  nodestack.clear();
+  if (nodestack.capacity() > KeptNodeCapacity) {
+     nodestack.shrink_to_fit();
+     nodestack.reserve(KeptNodeCapacity);
+     }
+  ClearData();
+}
+
+// Where the XML declaration starts when only white space and byte order
+// marks stand ahead of it, else Body itself. *Lines counts the line feeds
+// skipped.
+const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
+{
+  const char *p = Body, *end = Body + Length;
+  long lines = 0;
+  for (;;) {
+      if (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) {
+         lines += *p == '\n';
+         p++;
+         }
+      else if (end - p >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+         p += 3;
+      else
+         break;
+      }
+  if (p == Body || end - p < 6 || memcmp(p, "<?xml", 5) != 0 ||
+      !(p[5] == ' ' || p[5] == '\t' || p[5] == '\r' || p[5] == '\n'))
+     return Body;
+  *Lines = lines;
+  return p;
+}
+
+bool cParser::Parse(XML_Parser Xml)
+{
+  XML_SetElementHandler(Xml, StartHandler, EndHandler);
+  XML_SetCharacterDataHandler(Xml, DataHandler);
+  XML_SetUnknownEncodingHandler(Xml, UnknownEncodingHandler, NULL);
+  long skippedLines = 0;
+  const char *start = DeclarationStart(buffer, length, &skippedLines);
+  if (XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR)
+     return true;
+  // the line as counted in the body received (and its copy)
+  esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
+          (long)XML_GetCurrentLineNumber(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
+  return false;
+}
