@@ -1,6 +1,8 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 #include "inputs.h"
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -44,6 +46,15 @@ const char *const kTableRefs[] = {
 };
 constexpr int kTableRefCount = sizeof(kTableRefs) / sizeof(kTableRefs[0]);
 
+// Words of Chinese news text; written without spaces between them.
+const char *const kChineseWords[] = {
+  "政府", "研究", "天气", "铁路", "城市", "市场", "新的", "旧的",
+  "法院", "能源", "学校", "网络", "未来", "今天", "明天", "报告",
+  "科学", "价格", "选举", "交通", "体育", "文化", "和", "的",
+  "在", "关于", "经济", "北京", "上海", "发展", "国际", "新闻",
+  "地区", "国家", "社会", "企业", "技术", "教育", "医院", "环境",
+};
+
 // How a language's running text is written: its words, what stands between
 // two of them, what ends a sentence.
 struct Language {
@@ -53,6 +64,7 @@ struct Language {
   const char *stop;
 };
 const Language kGerman = {kWords, kWordCount, " ", "."};
+const Language kChinese = {kChineseWords, sizeof(kChineseWords) / sizeof(kChineseWords[0]), "", "。"};
 
 std::string Words(Rng &R, int N, const Language &L = kGerman) {
   std::string s;
@@ -124,14 +136,14 @@ std::string Date(int I) {
   return buf;
 }
 
-std::string Head(const char *Title) {
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n"
-             "<channel>\n<title>") +
+std::string Head(const char *Title, const char *Encoding = "UTF-8", const char *LanguageCode = "de") {
+  return std::string("<?xml version=\"1.0\" encoding=\"") + Encoding +
+         "\"?>\n"
+         "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n"
+         "<channel>\n<title>" +
          Title +
          "</title>\n<link>http://news.example.invalid/</link>\n"
-         "<description>Benchmark feed</description>\n<language>de</language>\n";
+         "<description>Benchmark feed</description>\n<language>" + LanguageCode + "</language>\n";
 }
 
 const char kTail[] = "</channel>\n</rss>\n";
@@ -231,9 +243,10 @@ std::string RealTitle(Rng &R, const Language &L) {
 
 // Items and descriptions of the size real feeds have: 40 items of 600 to
 // 2,200 bytes, three in four as escaped HTML, one in four in CDATA.
-Input RealKind(const char *Name, uint64_t Seed, double Target, size_t Limit, const Language &L) {
+Input RealKind(const char *Name, uint64_t Seed, double Target, size_t Limit, const Language &L,
+               const char *Encoding, const char *LanguageCode) {
   Rng r(Seed);
-  Input in{Name, Head("Real feed"), 0, 0, 4, Target};
+  Input in{Name, Head("Real feed", Encoding, LanguageCode), 0, 0, 4, Target};
   const int items = ItemsFor(40, Limit);
   for (int i = 0; i < items; i++) {
     const std::string html = RealHtml(r, 600 + static_cast<size_t>(r.Below(1600)), i, L);
@@ -248,6 +261,24 @@ Input RealKind(const char *Name, uint64_t Seed, double Target, size_t Limit, con
   }
   in.body += kTail;
   return in;
+}
+
+// UTF-8 text S in the character set Charset; empty if iconv cannot write it.
+std::string Encode(const std::string &S, const char *Charset) {
+  iconv_t cd = iconv_open(Charset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    return "";
+  std::string out(S.size() * 2, '\0');
+  char *in = const_cast<char *>(S.data());
+  size_t inLeft = S.size();
+  char *o = &out[0];
+  size_t outLeft = out.size();
+  const bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
+  iconv_close(cd);
+  if (!ok)
+    return "";
+  out.resize(out.size() - outLeft);
+  return out;
 }
 
 }  // namespace
@@ -345,14 +376,21 @@ Input MakeEntities(size_t Limit) {
 }
 
 Input MakeReal(size_t Limit) {
-  return RealKind("real", 6, 1.5, Limit, kGerman);
+  return RealKind("real", 6, 1.5, Limit, kGerman, "UTF-8", "de");
+}
+
+Input MakeGbk(size_t Limit) {
+  Input in = RealKind("gbk", 7, 2.0, Limit, kChinese, "GBK", "zh-cn");
+  in.body = Encode(in.body, "GBK");  // every character of it is in GBK
+  return in;
 }
 
 std::vector<Input> MakeAll(size_t Limit) {
   std::vector<Input> all = {MakeTypical(Limit), MakeMax(Limit),  MakeTinyItems(Limit), MakeDeep(Limit),
-                            MakeEntities(Limit), MakeReal(Limit)};
+                            MakeEntities(Limit), MakeReal(Limit), MakeGbk(Limit)};
   // Every "&" in these documents opens a reference, for the XML parser or,
-  // escaped or in CDATA, for the cleaner.
+  // escaped or in CDATA, for the cleaner. GBK's trail bytes never take the
+  // value of "&".
   for (Input &in : all)
     in.references = static_cast<int>(std::count(in.body.begin(), in.body.end(), '&'));
   return all;

@@ -30,6 +30,7 @@ Input MakeTinyItems(size_t Limit = kBodyLimit);   ///< just under Limit of <item
 Input MakeDeep(size_t Limit = kBodyLimit);        ///< just under Limit, nested elements inside a few items
 Input MakeEntities(size_t Limit = kBodyLimit);    ///< just under Limit, descriptions dense with references
 Input MakeReal(size_t Limit = kBodyLimit);        ///< ~90 KB, 40 items as real feeds write them
+Input MakeGbk(size_t Limit = kBodyLimit);         ///< MakeReal's kind of document in Chinese, encoded as GBK
 std::vector<Input> MakeAll(size_t Limit = kBodyLimit);  ///< all of the above, with their reference counts
 
 /// The input named Name in All, or nullptr.
