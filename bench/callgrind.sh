@@ -4,7 +4,7 @@
 # (DownloadAndParse) and of the baseline.
 # Builds the bench first, as bench/run.sh does.
 #
-#   bash bench/callgrind.sh [INPUT...]     default: all five inputs
+#   bash bench/callgrind.sh [INPUT...]     default: all seven inputs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
@@ -20,7 +20,7 @@ count() {  # program, collect pattern, profile option, input
 }
 
 printf '%-11s %14s %14s %6s\n' input ours baseline ours/b
-[ $# -gt 0 ] || set -- typical max tiny-items deep entities
+[ $# -gt 0 ] || set -- typical max tiny-items deep entities real gbk
 for i in "$@"; do
   ours=$(count "$build/deverezu_bench" 'cParser::DownloadAndParse*' --profile "$i")
   base=$(count "$build/deverezu_bench" 'bench::Baseline*' --profile-base "$i")
