@@ -1,6 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// One parsed feed item: every text is converted to the system character set,
-// compacted and, for title and description, cleaned of markup when it is set.
+// One parsed feed item: every text is cleaned (text/clean.h) and converted
+// to the system character set when it is set.
 #include "feed/item.h"
 
 #include <stdint.h>
@@ -77,48 +77,54 @@ void cItem::Clear(void)
 }
 
 // Every setter: clean, log at debug level with its own format, store.
-void cItem::Set(char *&Field, const char *Raw, size_t Room, bool Strip, const char *LogFormat)
+void cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
 {
   size_t n;
-  const char *text = CleanText(Raw, Room, Strip, n);
+  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n);
   dsyslog(LogFormat, text);
   Store(Field, text, n);
 }
 
 void cItem::SetDate(const char *Raw)
 {
-  Set(date, Raw, DateRoom, false, "Deverezu: cItem::SetDate(): Date: '%s'");
+  SetField(fDate, Raw, false);
 }
 
 void cItem::SetTitle(const char *Raw)
 {
-  Set(title, Raw, TitleRoom, true, "Deverezu: cItem::SetTitle(): '%s'");
+  SetField(fTitle, Raw, false);
 }
 
 void cItem::SetLink(const char *Raw)
 {
-  Set(link, Raw, LinkRoom, false, "Deverezu: cItem::SetLink(): '%s'");
+  SetField(fLink, Raw, false);
 }
 
 void cItem::SetDescription(const char *Raw)
 {
-  Set(description, Raw, DescriptionRoom, true, "Deverezu: cItem::SetDescription nach striphtml:= '%s'");
+  SetField(fDescription, Raw, false);
 }
 
 void cItem::SetField(eField Field, const char *Raw, bool Cut)
 {
-  (void)Cut;  // not marked yet
   switch (Field) {
-    case fDate:        SetDate(Raw); break;
-    case fTitle:       SetTitle(Raw); break;
-    case fLink:        SetLink(Raw); break;
-    case fDescription: SetDescription(Raw); break;
+    case fDate:        Set(date, Raw, DateRoom, tkPlain, Cut, "Deverezu: cItem::SetDate(): Date: '%s'"); break;
+    case fTitle:       Set(title, Raw, TitleRoom, tkLine, Cut, "Deverezu: cItem::SetTitle(): '%s'"); break;
+    case fLink:        Set(link, Raw, LinkRoom, tkPlain, Cut, "Deverezu: cItem::SetLink(): '%s'"); break;
+    case fDescription: Set(description, Raw, DescriptionRoom, tkText, Cut, "Deverezu: cItem::SetDescription nach striphtml:= '%s'"); break;
     }
 }
 
 bool cItem::TitleFromDescription(void)
 {
-  return *GetTitle() != 0;  // no title from the description yet
+  if (*GetTitle())
+     return true;
+  if (!*GetDescription())
+     return false;
+  size_t n;
+  const char *text = TitleFromText(GetDescription(), TitleRoom, n);
+  Store(title, text, n);
+  return n > 0;
 }
 
 const char *cItem::GetDate(void) const

@@ -21,7 +21,7 @@ private:
   bool InSmall(const char *Field) const;
   void Release(char *&Field);
   void Store(char *&Field, const char *Text, size_t n);
-  void Set(char *&Field, const char *Raw, size_t Room, bool Strip, const char *LogFormat);
+  void Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
   enum eField { fDate, fTitle, fLink, fDescription };
@@ -34,11 +34,13 @@ public:
   void SetDescription(const char *Raw);
   /// The parser's entry: stores Raw in Field as that field's setter does.
   /// Cut says the raw text was cut short at the parser's collection limit;
-  /// the stored text then ends with the cut mark.
+  /// a stored title or description then ends with the cut mark ("…", or
+  /// "..." where the system character set lacks it).
   void SetField(eField Field, const char *Raw, bool Cut);
   /// At the item's end: an item with an empty title but a description takes
-  /// the start of the description as its title. Returns whether the item
-  /// has a title (and so is listed).
+  /// the start of the description as its title: its first line, and past
+  /// 100 characters cut at the last space within them (else at 100) with
+  /// the cut mark. Returns whether the item has a title (and so is listed).
   bool TitleFromDescription(void);
   const char *GetDate(void) const;
   const char *GetTitle(void) const;

@@ -88,38 +88,44 @@ TEST_F(Item, NewAndClearedItemsAreEmpty)
       EXPECT_STREQ((item.*f.get)(), "") << f.name;
 }
 
-TEST_F(Item, SettersCompactThenClean)
+TEST_F(Item, SettersCleanTitleAndDescriptionOnly)
 {
   const StoreCase cases[] = {
     { "tags around a word", Title, "  Hello  <b>big</b>   world  ", "Hello big world" },
-    { "line breaks of paragraphs survive", Description, "<p>one</p>  <p>two</p>", "\none \ntwo" },
-    { "escaped markup shows", Title, "&lt;b&gt; &amp;amp; x", "<b> & x" },
+    { "paragraphs break lines", Description, "<p>one</p>  <p>two</p>", "one\ntwo" },
+    { "a title on one line", Title, "<p>one</p><p>two</p>", "one two" },
+    { "escaped markup shows", Title, "&lt;b&gt; &amp;amp; x", "<b> &amp; x" },
     { "only tags", Title, "<img src=\"x\">", "" },
     { "date keeps tags and references", Date, "  Mon, 01 Jan   2024 <b>10:00</b> &amp; GMT ",
       "Mon, 01 Jan 2024 <b>10:00</b> &amp; GMT" },
     { "link keeps tags and references", Link, "http://example.org/?a=1&amp;b=<2>", "http://example.org/?a=1&amp;b=<2>" },
+    { "date and link runs keep their first byte", Link, "\t a\n\n b\t", "a\nb" },
     { "UTF-8 letters kept", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" },
     { "invalid input ends the text", Title, "ab\xFF" "cd", "ab" },
+    { "invalid input ends a link", Link, "ab\xFF" "cd", "ab" },
     { "incomplete end dropped", Description, "ab\xC3", "ab" },
     };
   ExpectStored(cases);
 }
 
-// The conversion cuts at the room, before tags go, and never inside a
-// character.
-TEST_F(Item, OverlongTextsAreCutAtACharacter)
+// A text the room cuts is cut at a character, trimmed and marked with
+// "…" (three bytes), text and mark within the room; date and link are cut
+// without a mark.
+TEST_F(Item, OverlongTextsEndWithTheMark)
 {
-  const std::string ae = "\xC3\xA4";
-  const std::string euro = "\xE2\x82\xAC";
+  const std::string ae = "\xC3\xA4", euro = "\xE2\x82\xAC", mark = "\xE2\x80\xA6";
   const StoreCase cases[] = {
     { "title filling its room", Title, std::string(2045, 'a') + ae, std::string(2045, 'a') + ae },
-    { "title letter over the room", Title, std::string(2046, 'a') + ae, std::string(2046, 'a') },
-    { "title far over", Title, std::string(3000, 'a'), std::string(2047, 'a') },
-    { "title cut before its tags go", Title, "<b>" + std::string(3000, 'a'), std::string(2044, 'a') },
-    { "date letter over the room", Date, std::string(2046, 'a') + ae + "b", std::string(2046, 'a') },
-    { "link far over", Link, std::string(2047, 'a') + "bc", std::string(2047, 'a') },
+    { "title a letter over", Title, std::string(2046, 'a') + ae, std::string(2044, 'a') + mark },
+    { "title far over", Title, std::string(3000, 'a'), std::string(2044, 'a') + mark },
+    { "cut before a whole character", Title, std::string(2043, 'a') + euro + euro, std::string(2043, 'a') + mark },
+    { "trailing white space goes before the mark", Title, std::string(2043, 'a') + " " + std::string(10, 'b'),
+      std::string(2043, 'a') + mark },
+    { "counted after the tags go", Title, "<b>" + std::string(2047, 'a') + "</b>", std::string(2047, 'a') },
     { "description filling its room", Description, std::string(16380, 'a') + euro, std::string(16380, 'a') + euro },
-    { "description letter over the room", Description, std::string(16381, 'a') + euro + "b", std::string(16381, 'a') },
+    { "description over", Description, std::string(16381, 'a') + euro + "b", std::string(16380, 'a') + mark },
+    { "date cut without a mark", Date, std::string(2046, 'a') + ae + "b", std::string(2046, 'a') },
+    { "link cut without a mark", Link, std::string(2047, 'a') + "bc", std::string(2047, 'a') },
     };
   ExpectStored(cases);
 }
@@ -134,31 +140,37 @@ TEST_F(Item, SecondCallReplaces)
       }
 }
 
-// A letter the system set lacks becomes "?" and conversion goes on.
-TEST_F(Item, LettersTheSystemSetLacks)
+// In a system set other than UTF-8 a character it lacks becomes its
+// stand-in, "?" where none fits, and conversion goes on; the room counts
+// bytes of the system set, the mark is "..." where the set lacks "…", and a
+// stand-in is never cut.
+TEST_F(Item, TheSystemSetsCharacters)
 {
-  const std::string quote = "\xE2\x80\x9C";  // not in ISO-8859-15
+  const std::string quote = "\xE2\x80\x9C", tm = "\xE2\x84\xA2";
   struct Case {
     const char *what;
     const char *set;
+    Field field;
     std::string raw;
     std::string stored;
   };
   const Case cases[] = {
-    { "one ? per character", "ISO-8859-1", "a\xE2\x82\xAC" "b", "a?b" },
-    { "letters in the set", "ISO-8859-15", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xFC\xDF" "e \xA4" },
-    { "several lacking", "ISO-8859-15", "a" + quote + "q" + quote, "a?q?" },
-    { "invalid input still ends the text", "ISO-8859-15", "a" + quote + "\xFF" "cd", "a?" },
-    { "room counts bytes of the system set", "ISO-8859-15",
-      std::string(2046, 'a') + "\xC3\x9F\xC3\x9F", std::string(2046, 'a') + "\xDF" },
-    { "? where one byte is left", "ISO-8859-15", std::string(2046, 'a') + quote + "b", std::string(2046, 'a') + "?" },
-    { "no room for the ?", "ISO-8859-15", std::string(2047, 'a') + quote, std::string(2047, 'a') },
-    { "converter can't be opened", "NO-SUCH-CHARSET", "abc", "" },
+    { "a stand-in", "ISO-8859-1", Title, "a\xE2\x82\xAC" "b " + quote + "q" + quote, "a?b \"q\"" },
+    { "letters in the set", "ISO-8859-15", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xFC\xDF" "e \xA4" },
+    { "date and link take stand-ins too", "ISO-8859-15", Link, "a" + quote + "\xC5\x99", "a\"r" },
+    { "invalid input still ends the text", "ISO-8859-15", Title, "a" + quote + "\xFF" "cd", "a\"" },
+    { "room counts bytes of the set", "ISO-8859-15", Title, std::string(2045, 'a') + "\xC3\x9F\xC3\x9F", std::string(2045, 'a') + "\xDF\xDF" },
+    { "the mark in ISO-8859-15", "ISO-8859-15", Title, std::string(3000, 'a'), std::string(2044, 'a') + "..." },
+    { "a stand-in is never cut", "ISO-8859-15", Title, std::string(2042, 'a') + tm + "bbbb", std::string(2042, 'a') + "..." },
+    { "a stand-in that fits", "ISO-8859-15", Title, std::string(2043, 'a') + tm, std::string(2043, 'a') + "(TM)" },
+    { "a set that has the ellipsis", "WINDOWS-1252", Title, std::string(3000, 'a'), std::string(2046, 'a') + "\x85" },
+    { "a stand-in in a date cut at the room", "ISO-8859-15", Date, std::string(2045, 'a') + tm, std::string(2045, 'a') },
+    { "converter can't be opened", "NO-SUCH-CHARSET", Title, "abc", "" },
     };
   for (const Case &c : cases) {
       System(c.set);
       cItem fresh;
-      EXPECT_EQ(Set(fresh, Title, c.raw), c.stored) << c.what;
+      EXPECT_EQ(Set(fresh, c.field, c.raw), c.stored) << c.what;
       }
 }
 
@@ -173,9 +185,9 @@ TEST_F(Item, ReferenceLettersInTheSystemSet)
   };
   const Case cases[] = {
     { "ISO-8859-15", "&auml;&Ouml;&szlig; &euro;&#8364;", "\xE4\xD6\xDF \xA4\xA4" },
-    { "ISO-8859-15", "&quot;x&quot; &amp;amp; &lt;b&gt;", "\"x\" & <b>" },
-    { "ISO-8859-1", "&euro; &auml;", "? \xE4" },
-    { NULL, "&auml;&euro;", "\xC3\xA4\xE2\x82\xAC" },
+    { "ISO-8859-15", "&quot;x&quot; &amp;amp; &lt;b&gt;", "\"x\" &amp; <b>" },
+    { "ISO-8859-1", "&euro; &auml; &ndash;", "? \xE4 -" },
+    { NULL, "&auml;&euro;&ndash;", "\xC3\xA4\xE2\x82\xAC\xE2\x80\x93" },
     { "ISO-8859-15", "&euro; &auml;", "\xA4 \xE4" },
     { "NO-SUCH-CHARSET", "&auml;", "" },
     { NULL, "&auml;", "\xC3\xA4" },
@@ -185,6 +197,89 @@ TEST_F(Item, ReferenceLettersInTheSystemSet)
       cItem fresh;
       EXPECT_EQ(Set(fresh, Description, c.raw), c.stored) << (c.set ? c.set : "UTF-8") << ": " << c.raw;
       EXPECT_EQ(Set(fresh, Title, c.raw), c.stored) << (c.set ? c.set : "UTF-8") << ": " << c.raw;
+      }
+}
+
+// The parser says when it cut a raw text at its collection limit: a title
+// or description then ends with the mark, whatever its length; date and
+// link don't.
+TEST_F(Item, FieldsTheParserCut)
+{
+  struct Case {
+    const char *what;
+    cItem::eField field;
+    tGetter get;
+    std::string raw;
+    std::string utf8;
+    std::string latin9;
+  };
+  const Case cases[] = {
+    { "a description", cItem::fDescription, &cItem::GetDescription, "<p>short text", "short text\xE2\x80\xA6", "short text..." },
+    { "white space before the mark goes", cItem::fDescription, &cItem::GetDescription, "a b <br>&nbsp; ", "a b\xE2\x80\xA6", "a b..." },
+    { "a title", cItem::fTitle, &cItem::GetTitle, "Title", "Title\xE2\x80\xA6", "Title..." },
+    { "a tag cut open drops its start", cItem::fDescription, &cItem::GetDescription, "word <a href=\"htt", "word\xE2\x80\xA6", "word..." },
+    { "nothing to mark", cItem::fDescription, &cItem::GetDescription, "<p>", "", "" },
+    { "a date", cItem::fDate, &cItem::GetDate, "Mon, 01 Jan", "Mon, 01 Jan", "Mon, 01 Jan" },
+    { "a link", cItem::fLink, &cItem::GetLink, "http://a/", "http://a/", "http://a/" },
+    { "a long description at the room", cItem::fDescription, &cItem::GetDescription, std::string(16383, 'x'),
+      std::string(16380, 'x') + "\xE2\x80\xA6", std::string(16380, 'x') + "..." },
+    };
+  for (const Case &c : cases) {
+      for (const char *set : { (const char *)NULL, "ISO-8859-15" }) {
+          System(set);
+          cItem fresh;
+          fresh.SetField(c.field, c.raw.c_str(), true);
+          EXPECT_EQ((fresh.*c.get)(), set ? c.latin9 : c.utf8) << c.what << (set ? " (ISO-8859-15)" : "");
+          fresh.SetField(c.field, c.raw.c_str(), false);
+          EXPECT_EQ((fresh.*c.get)(), Set(item, c.field == cItem::fTitle ? Title : c.field == cItem::fDate ? Date : c.field == cItem::fLink ? Link : Description, c.raw))
+              << c.what << ": uncut, as its setter stores it";
+          }
+      }
+}
+
+// An item with only a description takes its start as the title.
+TEST_F(Item, TitleFromTheDescription)
+{
+  const std::string mark = "\xE2\x80\xA6", ae = "\xC3\xA4";
+  std::string words;
+  for (int i = 0; i < 30; i++)
+      words += "word ";
+  std::string longAe;
+  for (int i = 0; i < 150; i++)
+      longAe += ae;
+  std::string hundredAe;
+  for (int i = 0; i < 100; i++)
+      hundredAe += ae;
+  struct Case {
+    const char *what;
+    std::string title;        // raw
+    std::string description;  // raw
+    bool listed;
+    std::string utf8;         // the title then
+    std::string latin9;
+  };
+  const Case cases[] = {
+    { "a title stays", "T", "D", true, "T", "T" },
+    { "neither: not listed", "<b></b>", "<p> </p>", false, "", "" },
+    { "the first line", "", "<p>First line</p><p>Second</p>", true, "First line", "First line" },
+    { "a title of tags only counts as empty", "<img src=x>", "Only this", true, "Only this", "Only this" },
+    { "exactly 100 characters", "", std::string(100, 'x') + "<br>y", true, std::string(100, 'x'), std::string(100, 'x') },
+    { "past 100 cut at the last space", "", words, true, words.substr(0, 99) + mark, words.substr(0, 99) + "..." },
+    { "a word ending at 100 stays", "", std::string(100, 'x') + " more", true, std::string(100, 'x') + mark, std::string(100, 'x') + "..." },
+    { "no space: cut at 100", "", std::string(150, 'y'), true, std::string(100, 'y') + mark, std::string(100, 'y') + "..." },
+    { "characters, not bytes", "", longAe, true, hundredAe + mark, std::string(100, '\xE4') + "..." },
+    };
+  for (const Case &c : cases) {
+      for (const char *set : { (const char *)NULL, "ISO-8859-15" }) {
+          System(set);
+          cItem fresh;
+          fresh.SetTitle(c.title.c_str());
+          fresh.SetDescription(c.description.c_str());
+          std::string description = fresh.GetDescription();
+          EXPECT_EQ(fresh.TitleFromDescription(), c.listed) << c.what;
+          EXPECT_EQ(fresh.GetTitle(), set ? c.latin9 : c.utf8) << c.what << (set ? " (ISO-8859-15)" : "");
+          EXPECT_EQ(fresh.GetDescription(), description) << c.what << ": the description stays";
+          }
       }
 }
 
@@ -199,7 +294,7 @@ TEST_F(Item, DebugLogAtLevelThree)
     { Date, " 1  Jan ", "Deverezu: cItem::SetDate(): Date: '1 Jan'" },
     { Title, " <b>Hi</b>  there ", "Deverezu: cItem::SetTitle(): 'Hi there'" },
     { Link, "http://a/<b>", "Deverezu: cItem::SetLink(): 'http://a/<b>'" },
-    { Description, "<p>x &amp; y", "Deverezu: cItem::SetDescription nach striphtml:= '\nx & y'" },
+    { Description, "<p>x &amp; y</p><p>z", "Deverezu: cItem::SetDescription nach striphtml:= 'x & y\nz'" },
     };
   for (const Case &c : cases) {
       log.clear();
@@ -216,8 +311,7 @@ TEST_F(Item, DebugLogAtLevelThree)
       }
 }
 
-// What a converter opened for just this text gives, compacted as the setter
-// compacts it.
+// What a converter opened for just this text gives.
 std::string FreshConversion(const char *Set, const std::string &Raw)
 {
   iconv_t cd = iconv_open(Set ? Set : "UTF-8", "UTF8");
@@ -229,7 +323,7 @@ std::string FreshConversion(const char *Set, const std::string &Raw)
   size_t outLeft = out.size() - 1;
   EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), (size_t)-1) << Set;
   iconv_close(cd);
-  return compactspace(out.data());
+  return out.data();
 }
 
 // A reused converter must start each text in the initial state: the
@@ -247,7 +341,7 @@ TEST_F(Item, ReusedConvertersGiveFreshResults)
     { "ISO-2022-JP", nihon },
     { "ISO-2022-JP", "a" },
     { "ISO-8859-1", "Gr\xC3\xBC\xC3\x9F" "e" },
-    { "ISO-2022-JP", "b" + nihon },
+    { "ISO-2022-JP", "b " + nihon },
     { "ISO-2022-JP", "c" },
     { NULL, "Gr\xC3\xBC\xC3\x9F" "e" },
     { "ISO-8859-15", "\xE2\x82\xAC" },
@@ -259,136 +353,19 @@ TEST_F(Item, ReusedConvertersGiveFreshResults)
       }
 }
 
-// In a UTF-8 system the raw text is copied, not run through iconv; the copy
-// must stop exactly where iconv stops: at the first sequence its decoder
-// refuses, at a sequence cut off by the end, or before the first character
-// that no longer fits the room.
-std::string IconvUtf8Prefix(const std::string &Raw, size_t Room)
+// Texts of plain printable ASCII with single spaces are stored as they
+// came, without the working buffer; one handed back to its own setter stays.
+TEST_F(Item, PlainTextsAreStoredAsTheyCame)
 {
-  iconv_t cd = iconv_open("UTF-8", "UTF8");
-  EXPECT_NE(cd, (iconv_t)-1);
-  std::vector<char> out(Room, 0);
-  char *in = const_cast<char *>(Raw.data());
-  size_t inLeft = Raw.size();
-  char *o = out.data();
-  size_t outLeft = Room - 1;
-  iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  *o = 0;
-  return compactspace(out.data());
-}
-
-TEST_F(Item, Utf8CopyStopsWhereIconvStops)
-{
-  const char *const pieces[] = {
-    "a", "Z", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",   // valid
-    "\xF4\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF7\xBF\xBF\xBF", // edge of Unicode and past it
-    "\xF8\x88\x80\x80\x80", "\xFC\x84\x80\x80\x80\x80",          // old long forms
-    "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF",  // overlong
-    "\xF8\x87\xBF\xBF\xBF", "\xFC\x83\xBF\xBF\xBF\xBF",
-    "\xED\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",              // around the surrogates
-    "\x80", "\xBF", "\xFE", "\xFF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", // stray and cut
-    "\xEF\xBB\xBF",                                              // a byte order mark
-    };
-  const size_t count = sizeof(pieces) / sizeof(pieces[0]);
-  const Field fields[] = { Link, Description };
-  std::mt19937 random(5);
-  std::uniform_int_distribution<size_t> pick(0, count - 1);
-  std::uniform_int_distribution<int> valid(0, 4);  // mostly valid pieces, so texts run long
-  std::uniform_int_distribution<int> pieceCount(1, 12);
-  for (const Field &f : fields) {
-      std::uniform_int_distribution<size_t> pad(f.room - 12, f.room + 2);
-      for (int n = 0; n < 4000; n++) {
-          // Half the texts are short, half end near the room so the cut is checked.
-          std::string raw = n % 2 ? std::string(pad(random), 'x') : std::string();
-          for (int i = pieceCount(random); i > 0; i--)
-              raw += pieces[valid(random) ? pick(random) % 5 : pick(random)];
-          cItem fresh;
-          ASSERT_EQ(Set(fresh, f, raw), IconvUtf8Prefix(raw, f.room)) << f.name << " " << n << ": " << raw.substr(raw.size() > 40 ? raw.size() - 40 : 0);
+  for (const char *set : { (const char *)NULL, "ISO-8859-15" }) {
+      System(set);
+      for (const Field &f : Fields) {
+          const std::string plain = "Plain text, 100% (ASCII) > less; #1 ~ok";
+          EXPECT_EQ(Set(item, f, plain), plain) << f.name;
+          (item.*f.set)((item.*f.get)());
+          EXPECT_EQ((item.*f.get)(), plain) << f.name;
           }
       }
-}
-
-// In a UTF-8 system the copy and the compaction are one pass; it must give
-// what the copy followed by compactspace gives, above all at the ends:
-// compactspace drops trailing isspace bytes before it cuts runs, so a run
-// ending in a control byte or one cut by the copy's stop keeps its first
-// byte, and leading white space is left out even when it reaches the room.
-TEST_F(Item, CompactingCopyGivesTheCopyCompacted)
-{
-  const char *const pieces[] = {
-    "a", "Z", "~", "!", "abcdefghij", "\xC3\xA4", "\xE2\x82\xAC",     // text
-    " ", "  ", "\t", "\n", "\r\n", "\v", "\f", " \t\n ",            // white space
-    "\x01", "\x1F", "\x01 ", " \x01", "\x1F\t\x01", "\x7F",        // control bytes
-    "\xC3", "\xE2\x82", "\x80", "\xFF", "\xC0\x80", "\xED\xA0\x80", // invalid or cut off
-    };
-  const size_t count = sizeof(pieces) / sizeof(pieces[0]);
-  const size_t invalid = count - 6;
-  const Field fields[] = { Link, Description };
-  std::mt19937 random(17);
-  std::uniform_int_distribution<size_t> pick(0, count - 1), pickValid(0, invalid - 1);
-  std::uniform_int_distribution<int> oneIn(0, 9);
-  std::uniform_int_distribution<int> pieceCount(0, 24);
-  for (const Field &f : fields) {
-      std::uniform_int_distribution<size_t> pad(f.room - 14, f.room + 1);
-      const char *const fillers[] = { "x", " ", "\t", "\x01" };
-      for (int n = 0; n < 6000; n++) {
-          // Half short, half ending near the room behind a filler of text
-          // or of one kind of white space.
-          std::string raw;
-          if (n % 2) {
-             const char *filler = fillers[(n / 2) % 4];
-             for (size_t i = pad(random); i > 0; i--)
-                 raw += filler;
-             }
-          for (int i = pieceCount(random); i > 0; i--)
-              raw += pieces[oneIn(random) ? pickValid(random) : pick(random)];
-          cItem fresh;
-          ASSERT_EQ(Set(fresh, f, raw), IconvUtf8Prefix(raw, f.room)) << f.name << " " << n << ": " << ::testing::PrintToString(raw.substr(raw.size() > 40 ? raw.size() - 40 : 0));
-          }
-      }
-}
-
-// Texts of plain printable ASCII skip the pipeline and are stored as they
-// came; mixed with the bytes that each step changes (white space, tags,
-// references, letters, a control byte, DEL) and near every room, every
-// setter must store what iconv, compactspace and striphtml give.
-TEST_F(Item, PlainTextsStoreWhatThePipelineGives)
-{
-  const char *const plain[] = { "a", "Z", "7", "~", "!", ";", "#", "\x7F" };
-  const char *const changed[] = { " ", "  ", "\t", "\n", "\x01", "<", ">", "&", "&amp;", "&lt;", "<p>", "<b>", "\xC3\xA4" };
-  const size_t plains = sizeof(plain) / sizeof(plain[0]);
-  const size_t changes = sizeof(changed) / sizeof(changed[0]);
-  std::mt19937 random(11);
-  std::uniform_int_distribution<size_t> pickPlain(0, plains - 1);
-  std::uniform_int_distribution<size_t> pickChanged(0, changes - 1);
-  std::uniform_int_distribution<int> oneIn(0, 7);
-  std::uniform_int_distribution<int> pieceCount(0, 16);
-  std::uniform_int_distribution<int> edge(-3, 2);
-  for (const Field &f : Fields) {
-      bool strip = f.set == Title.set || f.set == Description.set;
-      for (int n = 0; n < 3000; n++) {
-          // A third wholly plain, a third with a changed piece now and then,
-          // a third of plain bytes right around the room.
-          std::string raw;
-          if (n % 3 == 2)
-             raw = std::string(size_t(int(f.room) + edge(random)), 'q');
-          for (int i = pieceCount(random); i > 0; i--)
-              raw += n % 3 == 1 && oneIn(random) == 0 ? changed[pickChanged(random)] : plain[pickPlain(random)];
-          std::string expected = IconvUtf8Prefix(raw, f.room);
-          if (strip) {
-             std::vector<char> buf(expected.begin(), expected.end());
-             buf.push_back(0);
-             expected = striphtml(buf.data());
-             }
-          cItem fresh;
-          ASSERT_EQ(Set(fresh, f, raw), expected) << f.name << " " << n << ": " << raw.substr(0, 40);
-          }
-      }
-  // A plain text handed back to its own setter stays.
-  Set(item, Title, "SelfTitle");
-  item.SetTitle(item.GetTitle());
-  EXPECT_STREQ(item.GetTitle(), "SelfTitle");
 }
 
 // Short texts share space inside the item until it is full, then go to

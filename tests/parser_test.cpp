@@ -97,7 +97,7 @@ TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields) {
   EXPECT_EQ(a.title, "First one");
   EXPECT_EQ(a.link, "http://example.org/1");
   EXPECT_EQ(a.date, "Mon, 01 Jan 2024 10:00:00 GMT");
-  EXPECT_EQ(a.description, "\nBody one");
+  EXPECT_EQ(a.description, "Body one");
   EXPECT_EQ(b.title, "Second");
   EXPECT_EQ(b.link, "http://example.org/2");
   EXPECT_EQ(b.date, "Tue, 02 Jan 2024 11:00:00 GMT");

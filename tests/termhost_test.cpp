@@ -713,24 +713,27 @@ TEST_F(TermhostScreen, AResizeRedrawsTheOpenMenuKeepingRowAndPosition)
 
 TEST_F(TermhostScreen, ControlCharactersAreShownAsAPlaceholderInTheirColumn)
 {
-  // windows-1252 quotes labelled ISO-8859-1 become C1 characters; a tab
-  // in the title.
+  // windows-1252 quotes labelled ISO-8859-1 become C1 characters: the
+  // plugin drops them from title and description, but a date keeps them;
+  // a tab in both.
   std::string description;
   for (int i = 0; i < 60; i++)
       description += "\x93quoted\x94 \x85 word\x96 ";
   UseFeed("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<rss version=\"2.0\"><channel>"
-          "<item><title>\x84Gr\xfc\xdf" "e\x93\tand\x9f more</title><description>" + description + "</description></item>"
+          "<item><title>\x84Gr\xfc\xdf" "e\x93\tand\x9f more</title><pubDate>\x84Gr\xfc\xdf" "e\x93\tand\x9f more</pubDate>"
+          "<description>" + description + "</description></item>"
           "</channel></rss>\n");
   std::vector<Block> b = Script("5 Ok Down Right", 40, 10);  // widths checked in Script
   ASSERT_EQ(b.size(), 5u);
   const std::string fffd = "\xef\xbf\xbd";
-  EXPECT_EQ(Cut(b[1].screen[1], 0, 39), " " + fffd + "Gr\xc3\xbc\xc3\x9f" "e" + fffd + " and" + fffd + " more");
-  // The model keeps the text as it is.
-  EXPECT_THAT(b[1].lines, ::testing::Contains("S:\xc2\x84Gr\xc3\xbc\xc3\x9f" "e\xc2\x93\\tand\xc2\x9f more"));
+  EXPECT_EQ(Cut(b[1].screen[1], 0, 39), " Gr\xc3\xbc\xc3\x9f" "e and more");
+  EXPECT_THAT(b[1].lines, ::testing::Contains("S:Gr\xc3\xbc\xc3\x9f" "e and more"));
+  // The date's row: a placeholder in each control character's column.
+  EXPECT_THAT(AreaRows(b[2], 40, 10)[0], ::testing::StartsWith(fffd + "Gr\xc3\xbc\xc3\x9f" "e" + fffd + " and" + fffd + " more"));
   for (size_t k = 2; k < b.size(); k++)
       for (const std::string &row : AreaRows(b[k], 40, 10))
           EXPECT_EQ(row.find("\xc2\x93"), std::string::npos) << row;
-  EXPECT_THAT(AreaRows(b[2], 40, 10)[4], ::testing::StartsWith(fffd + "quoted" + fffd + " " + fffd + " word" + fffd));
+  EXPECT_THAT(AreaRows(b[2], 40, 10)[4], ::testing::StartsWith("quoted word quoted word"));
 }
 
 TEST_F(TermhostScreen, RealFeedsFromTheCorpus)

@@ -1,53 +1,257 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Text cleaning: charsetconv, htmlcharconv and striphtml.
+// Text cleaning: the rules a title and a description are shown by, each
+// table run through the setters in a UTF-8 and an ISO-8859-15 system, and
+// charsetconv, htmlcharconv and the generated tables.
+#include <iconv.h>
+#include <locale.h>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "feed/item.h"
 #include "host/own/hoststate.h"
 #include "support/testutil.h"
 #include <vdr/tools.h>
-#include "text/reference.h"
 #include "text/tools.h"
 
 namespace {
 
-class TextTools : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
-    cCharSetConv::SetSystemCharacterTable(NULL);
-  }
-  void TearDown() override
-  {
-    cCharSetConv::SetSystemCharacterTable(NULL);
-  }
-  std::vector<std::string> Errors() const
-  {
-    return capture.Texts(LOG_ERR);
-  }
-  testutil::LogCapture capture{3};
-  std::vector<hoststate::LogLine> &log = capture.Lines;
+const char *const Latin9 = "ISO-8859-15";
+
+// UTF-8 text in ISO-8859-15; every character must be in it.
+std::string ToLatin9(const std::string &Utf8)
+{
+  iconv_t cd = iconv_open(Latin9, "UTF-8");
+  std::string out(Utf8.size(), 0);
+  char *in = const_cast<char *>(Utf8.data()), *o = &out[0];
+  size_t inLeft = Utf8.size(), outLeft = out.size();
+  EXPECT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), (size_t)-1) << "not all in ISO-8859-15: " << Utf8;
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+enum eShownAs { Description, Title };
+
+// A raw text and what it shows: in a UTF-8 system, and in ISO-8859-15
+// (empty: the same characters).
+struct tShown {
+  const char *what;
+  std::string raw;
+  std::string utf8;
+  std::string latin9 = "";
+  eShownAs as = Description;
 };
 
-// striphtml as the plugin calls it; the reference path must give the same.
-std::string Strip(const std::string &In)
+class TextRules : public ::testing::Test {
+ protected:
+  void SetUp() override { cCharSetConv::SetSystemCharacterTable(NULL); }
+  void TearDown() override { cCharSetConv::SetSystemCharacterTable(NULL); }
+  testutil::LogCapture capture{0};
+};
+
+std::string Stored(const tShown &C)
 {
-  std::vector<char> buf(In.begin(), In.end());
-  buf.push_back(0);
-  std::vector<char> plain = buf;
-  char *result = striphtml(buf.data());
-  EXPECT_EQ(result, buf.data());
-  EXPECT_EQ(reference::striphtml(plain.data()), plain.data());
-  EXPECT_STREQ(plain.data(), result) << "the reference path on '" << In << "'";
-  return result;
+  cItem item;
+  if (C.as == Title) {
+     item.SetTitle(C.raw.c_str());
+     return item.GetTitle();
+     }
+  item.SetDescription(C.raw.c_str());
+  return item.GetDescription();
 }
+
+// Each case through its setter in both systems, and through striphtml or
+// striphtmlline in place.
+template <size_t N>
+void ExpectShown(const tShown (&Cases)[N])
+{
+  for (const tShown &c : Cases) {
+      cCharSetConv::SetSystemCharacterTable(NULL);
+      EXPECT_EQ(Stored(c), c.utf8) << c.what << " (UTF-8)";
+      std::vector<char> buffer(c.raw.begin(), c.raw.end());
+      buffer.push_back(0);
+      char *result = c.as == Title ? striphtmlline(buffer.data()) : striphtml(buffer.data());
+      EXPECT_EQ(result, buffer.data());
+      EXPECT_EQ(std::string(result), c.utf8) << c.what << " (in place)";
+      cCharSetConv::SetSystemCharacterTable(Latin9);
+      EXPECT_EQ(Stored(c), c.latin9.empty() ? ToLatin9(c.utf8) : c.latin9) << c.what << " (ISO-8859-15)";
+      }
+}
+
+TEST_F(TextRules, MarkupIsNeverShown)
+{
+  const tShown cases[] = {
+    { "a tag pair around a word", "<b>word</b>", "word" },
+    { "attributes, quoted or not", "<a href=\"x\" title='y' data-z=1>link</a>", "link" },
+    { "a '>' inside a quoted value", "<a title=\"a>b\">x</a>", "x" },
+    { "a quote opens a value only after '='", "<img alt=it's>x", "x" },
+    { "a '<' that opens no tag", "a < b <3 </ c", "a < b <3 </ c" },
+    { "lone '>' stay text", "a >>> b", "a >>> b" },
+    { "after '>>>' the next tag still goes",
+      ">>> <a href=\"http://x.invalid/\">\xD0\xA1\xD0\xBA\xD0\xB0\xD1\x87\xD0\xB0\xD1\x82\xD1\x8C</a>.",
+      ">>> \xD0\xA1\xD0\xBA\xD0\xB0\xD1\x87\xD0\xB0\xD1\x82\xD1\x8C.", ">>> ???????." },
+    { "a comment", "a<!-- <p>b</p> -->c", "ac" },
+    { "the shortest comments", "a<!-->b<!--->c", "abc" },
+    { "declarations and processing instructions", "<!DOCTYPE html><?xml version=\"1.0\"?>x", "x" },
+    { "script and style contents", "a<script>if (a < b) x = '</p>';</script>b<STYLE>p { }</style >c", "abc" },
+    { "<script/> does not close it", "a<script/>x</script>b", "ab" },
+    { "an unclosed script drops the rest", "a<script>x<p>b", "a" },
+    { "a script end tag needs its name to end", "a<script>x</scripts>y</script>b", "ab" },
+    { "a tag open at the end drops the rest", "a <b c", "a" },
+    { "an unterminated value drops the rest", "a<b title=\"x>y", "a" },
+    { "an unclosed comment drops the rest", "a<!-- b", "a" },
+    { "escaped markup shows as text", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>" },
+    { "tag names in any case", "<P>a</P><BR>b", "a\nb" },
+    { "only tags", "<img src=\"x\">", "" },
+    };
+  ExpectShown(cases);
+}
+
+TEST_F(TextRules, WordsStayApart)
+{
+  const tShown cases[] = {
+    { "list items", "was killed</li><li>Two crew", "was killed\nTwo crew" },
+    { "two br make a blank line", "white<br><br>More:", "white\n\nMore:" },
+    { "paragraph into a list", "SharePoint):</p><ol><li><b>Unable", "SharePoint):\nUnable" },
+    { "paragraphs", "<p>a</p><p>b</p>", "a\nb" },
+    { "br and a block boundary are one break", "a<br></p><p>b", "a\nb" },
+    { "br forms", "a<br>b<br/>c<br />d<BR>e</br>f", "a\nb\nc\nd\ne\nf" },
+    { "at most one blank line", "a<br><br><br><br>b", "a\n\nb" },
+    { "every block element", "a<div>b<h1>c</h1><blockquote>d<table><tr>e<hr>f<section>g<center>h", "a\nb\nc\nd\ne\nf\ng\nh" },
+    { "cells are spaces", "<table><tr><td>a</td><td>b</td></tr><tr><th>c</th></tr></table>", "a b\nc" },
+    { "white space and comments between don't count", "a</p> <!-- x -->\n <p>b", "a\nb" },
+    { "vanishing tags leave no trace", "a<b>b</b>c<span>d</span><img src=x>e", "abcde" },
+    { "nothing before the first text", "<p><br><br>a", "a" },
+    { "nothing after the last", "a<br><br></p>", "a" },
+    { "in a title breaks are spaces", "a<br><br>b</p><p>c", "a b c", "", Title },
+    { "sample: Mio. and Neue", "11,8 Mio. &euro;</p><p>Neue Schulden", "11,8 Mio. \xE2\x82\xAC\nNeue Schulden" },
+    };
+  ExpectShown(cases);
+}
+
+TEST_F(TextRules, WhiteSpaceAsHtmlTreatsIt)
+{
+  const tShown cases[] = {
+    { "runs are one space", "a  \t\r\n\f b", "a b" },
+    { "source line breaks are spaces", "one\ntwo\r\nthree\rfour", "one two three four" },
+    { "no space at either end", " \n a b \n ", "a b" },
+    { "no line starts or ends with a space", "a <br> b", "a\nb" },
+    { "no-break spaces are white space", "a&nbsp; &#160;\xC2\xA0" "b", "a b" },
+    { "pre keeps its line breaks, not its indentation", "x<pre>\n  int a;\n\n    b;\n</pre>y", "x\nint a;\n\nb;\ny" },
+    { "pre, at most one blank line", "<pre>a\n\n\n\nb</pre>", "a\n\nb" },
+    { "pre in capitals with attributes", "<PRE class=\"c\">a\nb</PRE> c\nd", "a\nb\nc d" },
+    { "a pre end without a start", "a</pre>b\nc", "a\nb c" },
+    { "white space from references", "a&#9;&#10;&#12;&#13;&#32;b", "a b" },
+    { "a decoded line feed in pre", "<pre>a&#10;b</pre>", "a\nb" },
+    { "zero-width characters go", "a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8D" "d\xE2\x81\xA0" "e\xEF\xBB\xBF" "f&#8203;g&zwj;h", "abcdefgh" },
+    { "zero-width don't split a run", "a \xE2\x80\x8B b", "a b" },
+    { "control characters go", "a\x01" "b\x7F" "c\xC2\x85" "d", "abcd" },
+    { "title on one line", " Hello\n  <b>big</b>\n world ", "Hello big world", "", Title },
+    };
+  ExpectShown(cases);
+}
+
+TEST_F(TextRules, EveryReferenceIsDecodedOnce)
+{
+  const tShown cases[] = {
+    { "numeric, decimal and hex", "&#8230; &#39; &#124; &#038; &#x41;&#X42;&#x000043;", "\xE2\x80\xA6 ' | & ABC", "... ' | & ABC" },
+    { "named, as the sample writes them", "3&deg;C &bdquo;x&ldquo; &mdash; &#8212;", "3\xC2\xB0" "C \xE2\x80\x9Ex\xE2\x80\x9C \xE2\x80\x94 \xE2\x80\x94",
+      "3\xB0" "C \"x\" - -" },
+    { "every HTML5 name, case-sensitive", "&Auml;&auml;&AMP;&amp;&aring;&CounterClockwiseContourIntegral;", "\xC3\x84\xC3\xA4&&\xC3\xA5\xE2\x88\xB3",
+      "\xC4\xE4&&\xE5?" },
+    { "128..159 as windows-1252", "&#146;&#128;&#150;", "\xE2\x80\x99\xE2\x82\xAC\xE2\x80\x93", "'\xA4-" },
+    { "0, surrogates and past Unicode give U+FFFD", "&#0;&#xD800;&#x110000;&#99999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "????" },
+    { "the largest code point", "&#x10FFFF;", "\xF4\x8F\xBF\xBF", "?" },
+    { "other control characters give nothing", "a&#1;&#127;&#129;&#x9D;b", "ab" },
+    { "values longer than the reference: their first code point", "&nGt;&nLt;", "\xE2\x89\xAB\xE2\x89\xAA", "??" },
+    { "two code points", "&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8", "??" },
+    { "not references stay", "&foo; & a &amp &#; &#x; &#12a; &Amp; &;", "&foo; & a &amp &#; &#x; &#12a; &Amp; &;" },
+    { "one pass", "&amp;lt; &amp;auml; &amp;amp; &#38;amp;", "&lt; &auml; &amp; &amp;" },
+    { "references inside tags are markup", "<a title=\"&lt;p&gt;\">x</a>", "x" },
+    { "a reference to a character decoded as text", "&lt;b&gt;", "<b>" },
+    };
+  ExpectShown(cases);
+}
+
+// What ISO-8859-15 lacks gets its stand-in: a base letter or our own.
+TEST_F(TextRules, CharactersTheSetLacks)
+{
+  const tShown cases[] = {
+    { "quotes", "\xE2\x80\x98\xE2\x80\x99\xE2\x80\x9A\xE2\x80\x9B\xE2\x80\xB2\xE2\x80\xB9\xE2\x80\xBA\xC2\xB4 "
+                "\xE2\x80\x9C\xE2\x80\x9D\xE2\x80\x9E\xE2\x80\x9F\xE2\x80\xB3", "", "'''''''' \"\"\"\"\"" },
+    { "dashes", "\xE2\x80\x90\xE2\x80\x92\xE2\x80\x93\xE2\x80\x94\xE2\x80\x95\xE2\x88\x92", "", "------" },
+    { "ellipsis, bullet, trade mark, half", "\xE2\x80\xA6 \xE2\x80\xA2 \xE2\x84\xA2 \xC2\xBD", "", "... * (TM) 1/2" },
+    { "base letters", "\xC5\x99\xC5\x91\xC4\x8D\xC4\x9B\xC5\xAF\xC3\xA6", "", "roceu\xE6" },
+    { "our own letters", "\xC5\x82\xC5\x81\xC4\x91\xC4\x90", "", "lLdD" },
+    { "Unicode spaces", "a\xE2\x80\x83" "b\xE3\x80\x80" "c", "", "a b c" },
+    { "ligatures and wide letters", "\xEF\xAC\x81 \xEF\xBC\xA1", "", "fi A" },
+    { "a letter through two stand-ins", "\xC7\x96", "", "\xFC" },
+    { "? where nothing fits", "\xE6\x97\xA5 \xF0\x9F\x98\x80", "", "? ?" },
+    { "letters in the set stay", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xC5\x93", "", "Gr\xFC\xDF" "e \xA4 \xBD" },
+    };
+  for (tShown c : cases) {
+      c.utf8 = c.raw;
+      const tShown one[] = { c };
+      ExpectShown(one);
+      }
+}
+
+// The process locale changes no byte of what is stored.
+TEST_F(TextRules, TheSameBytesUnderAnyLocale)
+{
+  const std::string raw = " \xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 &hellip;\xC2\xA0<p>\xC5\x99\xEF\xAC\x81 \x01 ";
+  std::string before[2];
+  const char *sets[] = { NULL, Latin9 };
+  std::string saved = setlocale(LC_ALL, NULL);
+  for (int s = 0; s < 2; s++) {
+      cCharSetConv::SetSystemCharacterTable(sets[s]);
+      for (const char *locale : { "C", "C.UTF-8", "POSIX" }) {
+          if (!setlocale(LC_ALL, locale))
+             continue;
+          cItem item;
+          item.SetDescription(raw.c_str());
+          item.SetLink(raw.c_str());
+          std::string got = std::string(item.GetDescription()) + "|" + item.GetLink();
+          if (before[s].empty())
+             before[s] = got;
+          EXPECT_EQ(got, before[s]) << locale << (sets[s] ? " ISO-8859-15" : " UTF-8");
+          }
+      }
+  setlocale(LC_ALL, saved.c_str());
+  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\nrfi|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfi");
+}
+
+TEST_F(TextRules, NullAndEmpty)
+{
+  EXPECT_EQ(striphtml(NULL), nullptr);
+  EXPECT_EQ(striphtmlline(NULL), nullptr);
+  char empty[] = "";
+  EXPECT_EQ(striphtml(empty), empty);
+  EXPECT_STREQ(empty, "");
+}
+
+// Invalid UTF-8 ends the text where it stands outside markup.
+TEST_F(TextRules, InvalidInputEndsTheText)
+{
+  const tShown cases[] = {
+    { "a stray byte", "ab\xFF" "cd", "ab" },
+    { "a cut-off sequence", "ab\xC3", "ab" },
+    { "an overlong form", "ab\xC0\x80" "c", "ab" },
+    { "a surrogate", "ab\xED\xA0\x80" "c", "ab" },
+    { "past U+10FFFF", "ab\xF4\x90\x80\x80" "c", "ab" },
+    { "inside a tag it goes with the tag", "a<b \xFF>b", "ab" },
+    };
+  ExpectShown(cases);
+}
+
+// --- htmlcharconv, for the callers that pass a table ---------------------------------
 
 typedef std::vector<std::pair<std::string, std::string>> tRows;
 
-// htmlcharconv as the plugin calls it; the reference path must give the same.
 std::string Convert(const std::string &In, const tRows &Rows)
 {
   std::vector<tHtmlReplace> table;
@@ -55,65 +259,21 @@ std::string Convert(const std::string &In, const tRows &Rows)
       table.push_back(tHtmlReplace{ row.first.c_str(), row.second.c_str() });
   std::vector<char> buf(In.begin(), In.end());
   buf.push_back(0);
-  std::vector<char> plain = buf;
   char *result = htmlcharconv(buf.data(), table.data(), (unsigned int)table.size());
   EXPECT_EQ(result, buf.data());
-  EXPECT_EQ(reference::htmlcharconv(plain.data(), table.data(), (unsigned int)table.size()), plain.data());
-  EXPECT_STREQ(plain.data(), result) << "the reference path on '" << In << "'";
   return result;
 }
 
-TEST_F(TextTools, StriphtmlRemovesTagsAndDecodesReferences)
-{
-  struct Case {
-    const char *what;
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
-    { "word between tags", "<b>word</b>", "word" },
-    { "paragraphs start lines", "<p>one</p><p>two</p>", "\none\ntwo" },
-    { "capital paragraph tag is only a tag", "<P>x</P>", "x" },
-    { "paragraph tag with attributes is only a tag", "<p class=\"a\">x", "x" },
-    { "lone > dropped, spaces stay", "a > b", "a  b" },
-    { "lone < drops the rest", "a <b c", "a " },
-    { "counter at -1 after a lone >", "x > y <b>z</b>", "x  y bz/b" },
-    { "127 < still drop", std::string(127, '<') + "abc", "" },
-    { "128 < wrap to -128", std::string(128, '<') + "abc", "abc" },
-    { "> after the wrap gives 127", std::string(128, '<') + ">abc", "" },
-    { "&amp;amp; decodes twice", "&amp;amp;", "&" },
-    { "&amp;lt; decodes twice", "&amp;lt;", "<" },
-    { "&amp;auml; row comes too early", "&amp;auml;", "&auml;" },
-    { "&amp;#8364; row comes later", "&amp;#8364;", "\xE2\x82\xAC" },
-    { "&#38;amp; decodes twice", "&#38;amp;", "&" },
-    { "escaped markup survives", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>" },
-    { "apostrophe with leading zero", "it&#039;s", "it's" },
-    { "apostrophe without leading zero", "it&#39;s", "it&#39;s" },
-    { "hex, other case, unknown names", "&#xE4; &AUML; &Auml; &aring;", "&#xE4; &AUML; \xC3\x84 &aring;" },
-    { "umlaut shrinks by 4", "x&auml;y", "x\xC3\xA4y" },
-    { "euro is three bytes", "&#8364;5", "\xE2\x82\xAC" "5" },
-    { "quotes and spaces", "&quot;Hi&#8222; &nbsp;x&#160;", "\"Hi\"  x " },
-    { "dashes and brackets", "a&ndash;b&#8211;c &#91;&#40;&#58;&#41;&#93;", "a-b-c [(:)]" },
-    { "empty stays empty", "", "" },
-    };
-  for (const Case &c : cases)
-      EXPECT_EQ(Strip(c.in), c.out) << c.what;
-}
-
-TEST_F(TextTools, NullTextOrTableGivesNull)
-{
-  char text[] = "&amp;";
-  EXPECT_EQ(striphtml(NULL), nullptr);
-  EXPECT_EQ(htmlcharconv(NULL, EntityTable, EntityTableRows), nullptr);
-  EXPECT_EQ(htmlcharconv(text, NULL, 1), nullptr);
-  EXPECT_STREQ(text, "&amp;");
-  char empty[] = "";
-  EXPECT_EQ(htmlcharconv(empty, EntityTable, EntityTableRows), empty);
-  EXPECT_STREQ(empty, "");
-}
+class TextTools : public ::testing::Test {
+ protected:
+  std::vector<std::string> Errors() const { return capture.Texts(LOG_ERR); }
+  testutil::LogCapture capture{3};
+  std::vector<hoststate::LogLine> &log = capture.Lines;
+};
 
 // Replacement searches from the start again after each replacement, so a
-// key re-formed by a replacement is replaced too, wherever it forms.
+// key re-formed by a replacement is replaced too, wherever it forms; rows
+// apply in table order.
 TEST_F(TextTools, HtmlcharconvSearchesFromTheStartAgain)
 {
   EXPECT_EQ(Convert("aaab", { { "ab", "b" } }), "b");
@@ -121,6 +281,22 @@ TEST_F(TextTools, HtmlcharconvSearchesFromTheStartAgain)
   EXPECT_EQ(Convert("xababab", { { "abab", "ab" } }), "xab");
   EXPECT_EQ(Convert("xyxybz", { { "xyb", "ba" } }), "baaz");
   EXPECT_EQ(Convert("&amp;amp;amp;lt;", { { "&amp;", "&" }, { "&lt;", "<" } }), "<");
+  EXPECT_EQ(Convert("&amp;auml;", { { "&auml;", "\xC3\xA4" }, { "&amp;", "&" } }), "&auml;");
+  EXPECT_EQ(Convert("x&auml;y", { { "&auml;", "\xC3\xA4" } }), "x\xC3\xA4y");
+  EXPECT_EQ(Convert("<p>a", { { "<p>", "\n" } }), "\na");
+  EXPECT_EQ(Convert("abc", { { "", "x" }, { "b", "b" }, { "c", "" } }), "ab") << "empty keys and keys kept as they are are skipped";
+}
+
+TEST_F(TextTools, HtmlcharconvNullTextOrTable)
+{
+  const tHtmlReplace rows[] = { { "&amp;", "&" } };
+  char text[] = "&amp;";
+  EXPECT_EQ(htmlcharconv(NULL, rows, 1), nullptr);
+  EXPECT_EQ(htmlcharconv(text, NULL, 1), nullptr);
+  EXPECT_STREQ(text, "&amp;");
+  char empty[] = "";
+  EXPECT_EQ(htmlcharconv(empty, rows, 1), empty);
+  EXPECT_STREQ(empty, "");
 }
 
 TEST_F(TextTools, LongerValueStopsWithTheLog)
@@ -128,8 +304,7 @@ TEST_F(TextTools, LongerValueStopsWithTheLog)
   // Rows before the long one apply; it and the rows after it don't.
   const tRows rows = { { "x", "y" }, { "ab", "abc" }, { "c", "d" } };
   EXPECT_EQ(Convert("x ab c x", rows), "y ab c y");
-  const std::string line = "Deverezu: htmlcharconv(): cannot reallocate string";
-  EXPECT_EQ(Errors(), (std::vector<std::string>{ line, line })) << "once as called, once on the reference path";
+  EXPECT_EQ(Errors(), (std::vector<std::string>{ "Deverezu: htmlcharconv(): cannot reallocate string" }));
 
   // Without an occurrence the long row is harmless.
   log.clear();
@@ -181,6 +356,18 @@ TEST_F(TextTools, CharsetconvWithoutCharsetNameLogs)
   SysLogLevel = 0;
   EXPECT_EQ(charsetconv(out, 8, "abc", 3, NULL, "UTF-8"), -1);
   EXPECT_TRUE(log.empty());
+}
+
+// The committed tables are what the generator writes from this Python's
+// data; skipped where Python or its Unicode version differs.
+TEST(GeneratedTables, AreWhatTheGeneratorWrites)
+{
+  testutil::TempDir scratch;
+  testutil::ProcessResult r = testutil::Run({ "/usr/bin/python3", std::string(SOURCE_DIR) + "/scripts/make-text-tables.py", "--check" },
+                                            scratch.Path());
+  if (r.status == 77 || r.status == 127 || r.status == 126)
+     GTEST_SKIP() << r.out << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
 }
 
 }  // namespace

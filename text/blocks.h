@@ -1,6 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The sixteen-byte block classifiers the fast path uses: SSE2 where the
-// target has it, else the scalar twins. Chosen here, once.
+// The sixteen-byte block classifier the cleaning reads plain text with: SSE2
+// where the target has it, else the scalar twin. Chosen here, once.
 #pragma once
 
 #include "text/blocks_scalar.h"

@@ -1,41 +1,171 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The setter pipeline on the fast path, for the texts that need the working
-// buffer.
+// The setter pipeline for the texts that need the working buffers.
 #include "text/clean.h"
 
 #include <string.h>
 
-#include <vdr/tools.h>
-#include "text/compact.h"
-#include "text/convert.h"
-#include "text/reference.h"
-#include "text/tags.h"
-#include "text/tools.h"
-
-namespace fast {
+#include "text/charset.h"
+#include "text/markup.h"
+#include "text/utf8.h"
 
 namespace {
 
-// The one working buffer of the fast path; the plugin parses on one thread.
-enum { WorkRoom = 16384 };  // the largest field's room
-char Work[WorkRoom];
+// The working buffers; the plugin parses on one thread. A text is cleaned
+// into Work, converted into Converted. Work holds four times the largest
+// room: every character converts to at least one byte, so a text that
+// Work can't hold is cut by the room anyway.
+enum { FieldRoom = 16384, WorkLimit = 4 * FieldRoom };
+char Work[WorkLimit + 1];
+char Converted[FieldRoom];
+
+// Compacts the N bytes at In into Out (at most Limit bytes, terminated):
+// white space at either end dropped, each run of bytes up to 0x20 inside
+// cut to its first byte, the text ended at its first invalid sequence.
+size_t Compact(const char *In, size_t N, char *Out, size_t Limit, bool &More)
+{
+  const unsigned char *p = (const unsigned char *)In, *end = p + N;
+  char *w = Out;
+  char run = 0;  // the first byte of the run of white space before p
+  More = false;
+  while (p < end) {
+        if (*p <= ' ') {
+           if (!run && w > Out)
+              run = char(*p);
+           p++;
+           continue;
+           }
+        size_t n = Utf8StrictLength(p, size_t(end - p));
+        if (!n)
+           break;
+        if (size_t(Out + Limit - w) < n + (run ? 1 : 0)) {
+           More = true;
+           break;
+           }
+        if (run)
+           *w++ = run;
+        run = 0;
+        memcpy(w, p, n);
+        w += n;
+        p += n;
+        }
+  *w = 0;
+  return size_t(w - Out);
+}
+
+// Drops trailing spaces and line breaks of the N bytes at T; the new length.
+size_t TrimEnd(const char *T, size_t N)
+{
+  while (N && (T[N - 1] == ' ' || T[N - 1] == '\n'))
+        N--;
+  return N;
+}
+
+// Cuts the UTF-8 text T (length N) for Limit bytes: where it doesn't fit,
+// or where Mark says so (Mark null: no mark), at a character boundary that
+// leaves room for the mark, trimmed, the mark appended. T has the room.
+size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
+{
+  if (N <= Limit && !(Cut && Mark))
+     return N;
+  size_t m = Mark ? strlen(Mark) : 0;
+  size_t keep = N < Limit - m ? N : Limit - m;
+  while (keep > 0 && keep < N && (T[keep] & 0xC0) == 0x80)
+        keep--;
+  if (Mark) {
+     keep = TrimEnd(T, keep);
+     if (keep) {
+        memcpy(T + keep, Mark, m);
+        keep += m;
+        }
+     }
+  T[keep] = 0;
+  return keep;
+}
 
 }  // namespace
 
-const char *CleanInWork(const char *Raw, size_t Room, bool Strip, const char *Set, size_t &Length)
+const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length)
 {
-  if (Room > WorkRoom)
-     return reference::CleanText(Raw, Room, Strip, Length);
-  if (!Set)
-     CopyCompactUtf8(Work, Room, Raw);
-  else {
-     ConvertText(Work, Room, Raw, Set);
-     compactspace(Work);
+  cTargetSet &set = cTargetSet::Get(cCharSetConv::SystemCharacterTable());
+  Length = 0;
+  if (!set.Usable() || Room < 2 || Room > FieldRoom)
+     return "";
+  bool marked = Kind != tkPlain;
+  if (!set.Utf8() && !Cut && set.KeepsAscii()) {  // in UTF-8, CleanText looked
+     ssize_t plain = PlainLength(Raw, Room, marked);
+     if (plain >= 0) {
+        Length = size_t(plain);
+        return Raw;
+        }
      }
-  if (Strip && !striphtml(Work))
-     reference::striphtml(Work);
-  Length = strlen(Work);
-  return Work;
+  bool more;
+  size_t rawLength = strlen(Raw);
+  size_t n = marked ? CleanMarkup(Raw, rawLength, Work, WorkLimit, Kind == tkLine, more)
+                    : Compact(Raw, rawLength, Work, WorkLimit, more);
+  Cut = marked && (Cut || more);
+  size_t limit = Room - 1;
+  if (set.Utf8()) {
+     Length = CutUtf8(Work, n, limit, marked ? set.Mark().c_str() : NULL, Cut);
+     return Work;
+     }
+  const std::string &mark = set.Mark();
+  size_t safe;
+  bool full;
+  size_t used = set.Convert(Work, n, Converted, limit, marked ? mark.size() : 0, safe, full);
+  if (marked && (full || Cut)) {
+     used = TrimEnd(Converted, safe);
+     if (used) {
+        memcpy(Converted + used, mark.data(), mark.size());
+        used += mark.size();
+        }
+     }
+  Converted[used] = 0;
+  Length = used;
+  return Converted;
 }
 
-}  // namespace fast
+const char *TitleFromText(const char *Description, size_t Room, size_t &Length)
+{
+  enum { MaxCharacters = 100 };
+  cTargetSet &set = cTargetSet::Get(cCharSetConv::SystemCharacterTable());
+  size_t n = strcspn(Description, "\n");
+  const char *line = Description;
+  if (!set.Utf8())
+     line = Work, n = set.ToUtf8(Description, n, Work, WorkLimit);
+  // The first MaxCharacters characters, and whether more follow.
+  size_t end = 0;
+  for (int count = 0; end < n && count < MaxCharacters; count++) {
+      size_t len = Utf8StrictLength((const unsigned char *)line + end, n - end);
+      end += len ? len : 1;
+      }
+  if (end >= n) {  // the whole first line, as stored
+     n = strcspn(Description, "\n");
+     n = n < Room - 1 ? n : Room - 1;
+     memmove(Work, Description, n);
+     Work[n] = 0;
+     Length = n;
+     return Work;
+     }
+  size_t cut = end;
+  if (line[end] != ' ') {  // a word goes on past the limit
+     const char *space = (const char *)memrchr(line, ' ', end);
+     if (space && space > line)
+        cut = size_t(space - line);
+     }
+  cut = TrimEnd(line, cut);
+  if (set.Utf8()) {
+     memmove(Work, line, cut);
+     Length = CutUtf8(Work, cut, Room - 1, set.Mark().c_str(), true);
+     return Work;
+     }
+  const std::string &mark = set.Mark();
+  size_t safe;
+  bool full;
+  set.Convert(line, cut, Converted, Room - 1, mark.size(), safe, full);
+  size_t used = TrimEnd(Converted, safe);
+  memcpy(Converted + used, mark.data(), mark.size());
+  used += mark.size();
+  Converted[used] = 0;
+  Length = used;
+  return Converted;
+}

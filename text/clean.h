@@ -3,79 +3,92 @@
 #pragma once
 
 #include <stddef.h>
+#include <string.h>
 #include <sys/types.h>
 
 #include <vdr/tools.h>
 
-#include "text/path.h"
-#include "text/reference.h"
+#include "text/blocks.h"
+
+/// How a field's text is cleaned.
+enum eTextKind {
+  tkPlain,  ///< date, link: converted and compacted only
+  tkLine,   ///< title: cleaned of markup, its line breaks made spaces, marked when cut
+  tkText,   ///< description: cleaned of markup, marked when cut
+  };
 
 /// The raw text Raw (UTF-8 as the XML parser delivers it; null taken as
-/// empty) cleaned for a field of Room bytes: converted to the system
-/// character set (a character it lacks becomes "?"; invalid input, a full
-/// room or a converter that can't be opened end the text at a character
-/// boundary), compacted, for Strip also cleaned of tags and references.
-/// Returns the text, at most Room - 1 bytes and valid until the next call
-/// (it may be Raw itself), and its length in Length.
-inline const char *CleanText(const char *Raw, size_t Room, bool Strip, size_t &Length);
+/// empty) as a field of Room bytes stores it: for tkLine and tkText cleaned
+/// of markup (text/markup.h), for tkPlain compacted (white space at either
+/// end dropped, each run of bytes up to 0x20 inside cut to its first byte);
+/// then converted to the system character set (text/charset.h). The text
+/// ends at its first invalid UTF-8 sequence; a converter that can't be
+/// opened leaves it empty. A text the room cuts, or one that Cut says was
+/// cut before, is cut at a character boundary, trimmed of trailing white
+/// space and, but for tkPlain, ends with the mark of the set; text and mark
+/// fit the room. Returns the text, at most Room - 1 bytes and valid until
+/// the next call (it may be Raw itself), and its length in Length.
+inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length);
 
-namespace fast {
+/// The title for an item that has only a description (Description, as a
+/// field stores it): its first line, and past 100 characters cut at the
+/// last space within them (else at 100) with the mark. Returns the text,
+/// valid until the next call, and its length in Length.
+const char *TitleFromText(const char *Description, size_t Room, size_t &Length);
 
-// Bytes that every step leaves as they are: printable ASCII, which converts
-// to itself in a UTF-8 system, isn't white space to compact, and neither
-// opens or closes a tag nor starts a reference.
-struct tPlainBytes {
-  bool plain[256];
-  constexpr tPlainBytes(void)
-  : plain()
-  {
-    for (int c = 0; c < 256; c++)
-        plain[c] = c > 0x20 && c < 0x80 && c != '<' && c != '>' && c != '&';
-  }
-};
-constexpr tPlainBytes PlainBytes;
+// --- The plain-text skip ------------------------------------------------------------
 
-/// The length of Raw if it is wholly plain and fits in Room - 1 bytes, else
-/// -1: in a UTF-8 system such a text is its own cleaned form.
-inline ssize_t PlainLength(const char *Raw, size_t Room)
+/// Whether C is a byte every step leaves as it is: printable ASCII, for
+/// Markup neither '<' nor '&'.
+inline bool IsPlainByte(unsigned char C, bool Markup)
 {
-  for (size_t i = 0; i < Room; i++) {
-      unsigned char c = (unsigned char)Raw[i];
-      if (!c)
-         return ssize_t(i);
-      if (!PlainBytes.plain[c])
-         return -1;
-      }
-  return -1;  // to be cut at the room
+  return C > 0x20 && C < 0x7F && !(Markup && (C == '<' || C == '&'));
 }
 
-/// CleanText on the fast path for a text that isn't plain, or in a system
-/// character set other than UTF-8 (Set, else null): in the working buffer.
-const char *CleanInWork(const char *Raw, size_t Room, bool Strip, const char *Set, size_t &Length);
+/// The length of Raw if every step leaves it as it is and it fits in Room -
+/// 1 bytes, else -1: plain bytes with single spaces between them.
+inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup)
+{
+  size_t len = strnlen(Raw, Room);
+  if (len == Room || (len && Raw[0] == ' '))
+     return -1;
+  const unsigned char *p = (const unsigned char *)Raw;
+  size_t i = 0;
+  while (i < len) {
+        if (len - i >= 16) {
+           unsigned stops = blocks::TextStops16(p + i, Markup);
+           if (!stops) {
+              i += 16;
+              continue;
+              }
+           i += size_t(__builtin_ctz(stops));
+           }
+        if (IsPlainByte(p[i], Markup))
+           i++;
+        else if (p[i] == ' ' && i + 1 < len && IsPlainByte(p[i + 1], Markup))
+           i += 2;
+        else
+           return -1;
+        }
+  return ssize_t(len);
+}
 
-/// CleanText on the fast path. Inline, so a plain text costs a setter no
-/// call: feeds of many tiny items are mostly that.
-inline const char *CleanText(const char *Raw, size_t Room, bool Strip, size_t &Length)
+/// CleanText for a text that isn't plain, or in a system character set
+/// other than UTF-8: in the working buffer.
+const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length);
+
+// Inline, so a plain text costs a setter no call: feeds of many tiny items
+// are mostly that.
+inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length)
 {
   if (!Raw)
      Raw = "";
-  const char *set = cCharSetConv::SystemCharacterTable();
-  if (!set) {
-     ssize_t plain = PlainLength(Raw, Room);
+  if (!Cut && !cCharSetConv::SystemCharacterTable()) {
+     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain);
      if (plain >= 0) {
         Length = size_t(plain);
         return Raw;
         }
      }
-  return CleanInWork(Raw, Room, Strip, set, Length);
-}
-
-}  // namespace fast
-
-// Inline: a setter call costs no more than the path's own.
-inline const char *CleanText(const char *Raw, size_t Room, bool Strip, size_t &Length)
-{
-  if (ReferencePathOnly)
-     return reference::CleanText(Raw, Room, Strip, Length);
-  return fast::CleanText(Raw, Room, Strip, Length);
+  return CleanInWork(Raw, Room, Kind, Cut, Length);
 }

@@ -1,13 +1,10 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Text cleaning: the functions the plugin calls, and which path runs them.
+// Text cleaning: the functions the plugin calls.
 #include "text/tools.h"
 
 #include <iconv.h>
 
-#include "text/entities.h"
-#include "text/path.h"
-#include "text/reference.h"
-#include "text/tags.h"
+#include "text/markup.h"
 
 // --- charsetconv ------------------------------------------------------------------
 
@@ -39,20 +36,49 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 {
   if (!Text || !Table)
      return NULL;
-  if (ReferencePathOnly || !fast::htmlcharconv(Text, Table, Count))
-     reference::htmlcharconv(Text, Table, Count);
+  for (unsigned int i = 0; i < Count; i++) {
+      const char *key = Table[i].key;
+      const char *value = Table[i].value;
+      if (!key || !*key || !value || strcmp(key, value) == 0)
+         continue;
+      size_t k = strlen(key);
+      size_t v = strlen(value);
+      for (char *hit = strstr(Text, key); hit; hit = strstr(Text, key)) {
+          if (v > k) {
+             esyslog("Deverezu: htmlcharconv(): cannot reallocate string");
+             return Text;
+             }
+          memmove(hit + v, hit + k, strlen(hit + k) + 1);
+          memcpy(hit, value, v);
+          }
+      }
   return Text;
 }
 
 // --- striphtml ----------------------------------------------------------------------
 
-char *striphtml(char *Text)
+namespace {
+
+char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
-  if (ReferencePathOnly || !fast::striphtml(Text))
-     reference::striphtml(Text);
+  size_t n = strlen(Text);
+  bool more;
+  CleanMarkup(Text, n, Text, n, OneLine, more);
   return Text;
+}
+
+}  // namespace
+
+char *striphtml(char *Text)
+{
+  return Strip(Text, false);
+}
+
+char *striphtmlline(char *Text)
+{
+  return Strip(Text, true);
 }
 
 // --- myrealloc ----------------------------------------------------------------------

@@ -1,11 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Text cleaning: character-set conversion, HTML tag removal and decoding of a
-// fixed set of character references.
-//
-// htmlcharconv and striphtml take the fast path (text/entities.h,
-// text/tags.h) where it can give the result, else the reference path
-// (text/reference.h); built with DEVEREZU_REFERENCE, all cleaning takes the
-// reference path.
+// Text cleaning: character-set conversion, HTML read as text, and the
+// table-driven replacer.
 #pragma once
 
 #include <vdr/tools.h>
@@ -16,17 +11,6 @@ struct tHtmlReplace {
   const char *value;
 };
 
-extern const tHtmlReplace ParagraphTable[];   ///< "<p>" becomes a line feed
-extern const unsigned int ParagraphTableRows;
-extern const tHtmlReplace EntityTable[];      ///< 47 references, UTF-8 values, in the order they apply
-extern const unsigned int EntityTableRows;
-
-/// The entity table with its letters in the character set Set, so stored
-/// texts are wholly in that set; a letter the set lacks becomes "?". Null
-/// (a UTF-8 system) gives EntityTable itself. Built once per set and kept:
-/// the table stays valid.
-const tHtmlReplace *EntityTableFor(const char *Set);
-
 /// Converts Length bytes of In from the set From to the set To into Out
 /// (room OutRoom, not terminated). Returns the bytes written, or -1; on -1
 /// the bytes converted before the stop stay in Out.
@@ -34,14 +18,20 @@ int charsetconv(char *Out, int OutRoom, const char *In, int Length, const char *
 
 /// Applies the first Count rows of Table to Text in place, each row until its
 /// key no longer occurs, searching from the start after every replacement.
-/// A value longer than its key stops it with an error log. Returns Text;
-/// null for a null text or table.
+/// A value longer than its key stops it with an error log. Rows with an
+/// empty key, and rows that replace a key by itself, are skipped: they would
+/// never end. Returns Text; null for a null text or table.
 char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count);
 
-/// Removes tags and decodes references in place: the paragraph table, then
-/// the tag loop, then the entity table in the system character set.
+/// Reads the UTF-8 text as HTML in place (text/markup.h): tags, comments
+/// and script contents removed, every character reference decoded once,
+/// white space laid out as HTML shows it, block tags and br as line breaks.
 /// Returns Text; null for null.
 char *striphtml(char *Text);
+
+/// striphtml for a text shown on one line, a title: its line breaks become
+/// spaces.
+char *striphtmlline(char *Text);
 
 /// realloc() for an existing block, malloc() for null.
 void *myrealloc(void *Block, unsigned int Size);

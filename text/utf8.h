@@ -72,6 +72,46 @@ inline bool Utf8Valid(const char *S)
   return true;
 }
 
+// --- Code points ------------------------------------------------------------------
+
+/// The code point of the valid sequence at S, N bytes long (N from
+/// Utf8StrictLength).
+inline unsigned Utf8Decode(const unsigned char *S, size_t N)
+{
+  switch (N) {
+    case 1:  return S[0];
+    case 2:  return (S[0] & 0x1Fu) << 6 | (S[1] & 0x3Fu);
+    case 3:  return (S[0] & 0x0Fu) << 12 | (S[1] & 0x3Fu) << 6 | (S[2] & 0x3Fu);
+    default: return (S[0] & 0x07u) << 18 | (S[1] & 0x3Fu) << 12 | (S[2] & 0x3Fu) << 6 | (S[3] & 0x3Fu);
+    }
+}
+
+/// Writes the UTF-8 form of the scalar value C at Out; returns its length.
+inline size_t Utf8Encode(unsigned C, char *Out)
+{
+  unsigned char *o = (unsigned char *)Out;
+  if (C < 0x80) {
+     o[0] = (unsigned char)C;
+     return 1;
+     }
+  if (C < 0x800) {
+     o[0] = (unsigned char)(0xC0 | C >> 6);
+     o[1] = (unsigned char)(0x80 | (C & 0x3F));
+     return 2;
+     }
+  if (C < 0x10000) {
+     o[0] = (unsigned char)(0xE0 | C >> 12);
+     o[1] = (unsigned char)(0x80 | (C >> 6 & 0x3F));
+     o[2] = (unsigned char)(0x80 | (C & 0x3F));
+     return 3;
+     }
+  o[0] = (unsigned char)(0xF0 | C >> 18);
+  o[1] = (unsigned char)(0x80 | (C >> 12 & 0x3F));
+  o[2] = (unsigned char)(0x80 | (C >> 6 & 0x3F));
+  o[3] = (unsigned char)(0x80 | (C & 0x3F));
+  return 4;
+}
+
 // --- The host's character count -------------------------------------------------
 
 /// The length of the character at the terminated text S as the host counts

@@ -1,11 +1,13 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Fuzz target: the text cleaning functions and the item setters on
-// arbitrary bytes. The first byte picks the operation and the system
-// character set; the rest is the text.
+// arbitrary bytes. The first byte picks the operation, the system character
+// set and the parser's cut; the rest is the text.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <iconv.h>
 
 #include "feed/item.h"
 #include "text/tools.h"
@@ -15,6 +17,27 @@
 namespace {
 
 using fuzz::Check;
+
+// Whether S is wholly in ISO-8859-15 as a field stores it: every byte is a
+// character there, and the markup's output holds no control byte but '\n'.
+bool ValidLatin9(const char *S, bool Markup)
+{
+  for (const unsigned char *p = (const unsigned char *)S; *p; p++) {
+      if (Markup && ((*p < 0x20 && *p != '\n') || (*p >= 0x7F && *p < 0xA0)))
+         return false;
+      }
+  return true;
+}
+
+// The laid-out text: no line starts or ends with a space, no more than one
+// blank line, nothing at either end.
+bool LaidOut(const char *S)
+{
+  size_t n = strlen(S);
+  if (n && (S[0] == ' ' || S[0] == '\n' || S[n - 1] == '\n'))
+     return false;
+  return !strstr(S, "\n ") && !strstr(S, " \n") && !strstr(S, "\n\n\n") && !strstr(S, "  ") && !strchr(S, '\t');
+}
 
 }  // namespace
 
@@ -35,17 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   text[n] = 0;
   size_t len = strlen(text);
   bool latin = op & 0x80;
+  bool cut = op & 0x40;
   cCharSetConv::SetSystemCharacterTable(latin ? "ISO-8859-15" : nullptr);
   switch (op & 3) {
     case 0:
-      Check(striphtml(text) == text, "striphtml returns its text");
+    case 1: {
+      bool oneLine = op & 1;
+      Check((oneLine ? striphtmlline(text) : striphtml(text)) == text, "striphtml returns its text");
       Check(strlen(text) <= len, "striphtml never grows a text");
+      Check(Utf8Valid(text), "striphtml gives valid UTF-8");
+      Check(LaidOut(text), "striphtml lays the text out");
+      Check(!oneLine || !strchr(text, '\n'), "striphtmlline gives one line");
       break;
-    case 1:
-      Check(htmlcharconv(text, EntityTable, EntityTableRows) == text, "htmlcharconv returns its text");
-      Check(strlen(text) <= len, "the entity table never grows a text");
-      Check(htmlcharconv(text, ParagraphTable, ParagraphTableRows) == text, "htmlcharconv returns its text");
-      break;
+    }
     case 2: {
       char out[64];
       int r = charsetconv(out, sizeof(out), text, int(len), "UTF8", latin ? "ISO-8859-15" : "UTF-8");
@@ -54,18 +79,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     case 3: {
       cItem item;
-      item.SetTitle(text);
-      item.SetDescription(text);
-      item.SetDate(text);
-      item.SetLink(text);
+      item.SetField(cItem::fTitle, text, cut);
+      item.SetField(cItem::fDescription, text, cut);
+      item.SetField(cItem::fDate, text, cut);
+      item.SetField(cItem::fLink, text, cut);
       Check(strlen(item.GetTitle()) < cItem::TitleRoom, "title within its room");
       Check(strlen(item.GetDescription()) < cItem::DescriptionRoom, "description within its room");
       Check(strlen(item.GetDate()) < cItem::DateRoom, "date within its room");
       Check(strlen(item.GetLink()) < cItem::LinkRoom, "link within its room");
-      if (!latin && Utf8Valid(text))
+      Check(!strchr(item.GetTitle(), '\n'), "a title is one line");
+      if (latin)
+        Check(ValidLatin9(item.GetTitle(), true) && ValidLatin9(item.GetDescription(), true), "ISO-8859-15 stored");
+      else {
         Check(Utf8Valid(item.GetTitle()) && Utf8Valid(item.GetDescription()) && Utf8Valid(item.GetDate()) &&
                   Utf8Valid(item.GetLink()),
-              "UTF-8 in, UTF-8 stored");
+              "UTF-8 stored");
+        Check(LaidOut(item.GetTitle()) && LaidOut(item.GetDescription()), "title and description laid out");
+      }
+      item.TitleFromDescription();
+      Check(strlen(item.GetTitle()) < cItem::TitleRoom, "a title from the description within its room");
+      Check(latin || Utf8Valid(item.GetTitle()), "a title from the description in UTF-8");
       break;
     }
   }

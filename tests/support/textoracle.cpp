@@ -1,0 +1,370 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// The plain reading: bytes to events, events to code points, code points to
+// units of the system set, units to the field.
+#include "support/textoracle.h"
+
+#include <errno.h>
+#include <iconv.h>
+#include <string.h>
+
+#include <map>
+#include <vector>
+
+#include "text/namedreferences.h"
+#include "text/transliterations.h"
+
+namespace oracle {
+
+namespace {
+
+// A strict UTF-8 decoder: the code point at S[I] and its length, 0 if none.
+size_t Decode(const std::string &S, size_t I, unsigned &C)
+{
+  unsigned char b = (unsigned char)S[I];
+  size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (!n || I + n > S.size())
+     return 0;
+  C = n == 1 ? b : b & (0xFF >> (n + 1));
+  for (size_t k = 1; k < n; k++) {
+      unsigned char t = (unsigned char)S[I + k];
+      if ((t & 0xC0) != 0x80)
+         return 0;
+      C = C << 6 | (t & 0x3F);
+      }
+  static const unsigned least[] = { 0, 0, 0x80, 0x800, 0x10000 };
+  if (C < least[n] || C > 0x10FFFF || (C >= 0xD800 && C < 0xE000))
+     return 0;
+  return n;
+}
+
+std::string Encode(unsigned C)
+{
+  std::string s;
+  if (C < 0x80)
+     s += char(C);
+  else if (C < 0x800)
+     s += char(0xC0 | C >> 6), s += char(0x80 | (C & 0x3F));
+  else if (C < 0x10000)
+     s += char(0xE0 | C >> 12), s += char(0x80 | (C >> 6 & 0x3F)), s += char(0x80 | (C & 0x3F));
+  else
+     s += char(0xF0 | C >> 18), s += char(0x80 | (C >> 12 & 0x3F)), s += char(0x80 | (C >> 6 & 0x3F)), s += char(0x80 | (C & 0x3F));
+  return s;
+}
+
+std::vector<unsigned> DecodeAll(const std::string &S)
+{
+  std::vector<unsigned> v;
+  unsigned c;
+  for (size_t i = 0, n; i < S.size() && (n = Decode(S, i, c)); i += n)
+      v.push_back(c);
+  return v;
+}
+
+enum eEvent { Char, Space, Newline, Block, Break };
+struct tEvent {
+  eEvent kind;
+  unsigned c;
+};
+
+std::string Lower(std::string S)
+{
+  for (char &c : S)
+      c = char(tolower((unsigned char)c));
+  return S;
+}
+
+bool HtmlSpace(char C)
+{
+  return strchr(" \t\n\f\r", C) && C;
+}
+
+// Past the '>' of a tag whose attributes start at I, or npos.
+size_t TagEnd(const std::string &S, size_t I)
+{
+  for (; I < S.size(); I++) {
+      if (S[I] == '>')
+         return I + 1;
+      if (S[I] == '=' && I + 1 < S.size() && (S[I + 1] == '"' || S[I + 1] == '\'')) {
+         I = S.find(S[I + 1], I + 2);
+         if (I == std::string::npos)
+            return I;
+         }
+      }
+  return std::string::npos;
+}
+
+const char *const Blocks[] = { "p", "div", "li", "ul", "ol", "dl", "dt", "dd", "h1", "h2", "h3", "h4", "h5", "h6",
+  "blockquote", "pre", "table", "tr", "thead", "tbody", "tfoot", "caption", "figure", "figcaption", "hr", "section",
+  "article", "header", "footer", "aside", "nav", "address", "main", "center", "form", "fieldset", "details", "summary" };
+
+bool IsBlock(const std::string &Name)
+{
+  for (const char *b : Blocks) {
+      if (Name == b)
+         return true;
+      }
+  return false;
+}
+
+// The code points of the reference at S[I] ('&') and its length, 0 if none.
+size_t Reference(const std::string &S, size_t I, std::vector<unsigned> &Out)
+{
+  size_t semi = S.find(';', I);
+  if (semi == std::string::npos)
+     return 0;
+  std::string body = S.substr(I + 1, semi - I - 1);
+  if (body.size() >= 2 && body[0] == '#') {
+     bool hex = body[1] == 'x' || body[1] == 'X';
+     std::string digits = body.substr(hex ? 2 : 1);
+     if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+        return 0;
+     unsigned long v = 0;
+     for (char d : digits)
+         v = std::min(0x110000ul, v * (hex ? 16 : 10) + (unsigned long)(isdigit((unsigned char)d) ? d - '0' : tolower((unsigned char)d) - 'a' + 10));
+     if (v == 0 || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000))
+        v = 0xFFFD;
+     else if (v >= 0x80 && v < 0xA0)
+        v = Windows1252High[v - 0x80];
+     bool control = (v < 0x20 && !strchr("\t\n\f\r", int(v))) || v == 0x7F || (v >= 0x80 && v < 0xA0);
+     if (!control)
+        Out.push_back(unsigned(v));
+     return body.size() + 2;
+     }
+  for (unsigned r = 0; r < NamedReferenceCount; r++) {
+      const tNamedReference &n = NamedReferences[r];
+      if (std::string(NamedReferenceText + n.offset, n.nameLength) == body) {
+         Out = DecodeAll(std::string(NamedReferenceText + n.offset + n.nameLength, n.valueLength));
+         return body.size() + 2;
+         }
+      }
+  return 0;
+}
+
+void Push(std::vector<tEvent> &E, unsigned C, int Pre)
+{
+  if (C == '\n')
+     E.push_back({ Pre ? Newline : Space, 0 });
+  else if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
+     E.push_back({ Space, 0 });
+  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF)
+     ;
+  else
+     E.push_back({ Char, C });
+}
+
+std::vector<tEvent> Tokenize(const std::string &S)
+{
+  std::vector<tEvent> e;
+  int pre = 0;
+  size_t i = 0;
+  while (i < S.size()) {
+        char c = S[i];
+        if (c == '<' && S.compare(i, 4, "<!--") == 0) {
+           size_t close = S.find("-->", i + 2);
+           if (close == std::string::npos)
+              break;
+           i = close + 3;
+           continue;
+           }
+        bool endTag = c == '<' && i + 1 < S.size() && S[i + 1] == '/';
+        size_t n = i + (endTag ? 2 : 1);
+        if (c == '<' && n < S.size() && (isalpha((unsigned char)S[n]) || (!endTag && (S[n] == '!' || S[n] == '?')))) {
+           size_t q = n;
+           while (q < S.size() && !HtmlSpace(S[q]) && S[q] != '/' && S[q] != '>')
+               q++;
+           std::string name = Lower(S.substr(n, q - n));
+           size_t after = TagEnd(S, q);
+           if (after == std::string::npos)
+              break;
+           i = after;
+           if (name == "br")
+              e.push_back({ Break, 0 });
+           else if (name == "td" || name == "th")
+              e.push_back({ Space, 0 });
+           else if (IsBlock(name))
+              e.push_back({ Block, 0 });
+           if (name == "pre")
+              pre = endTag ? std::max(0, pre - 1) : pre + 1;
+           if ((name == "script" || name == "style") && !endTag) {
+              // to the end tag: "</name" and then white space, '/', '>' or the end
+              std::string lower = Lower(S);
+              size_t k = i;
+              for (;;) {
+                  k = lower.find("</" + name, k);
+                  if (k == std::string::npos || k + 2 + name.size() == S.size() || HtmlSpace(S[k + 2 + name.size()]) ||
+                      S[k + 2 + name.size()] == '/' || S[k + 2 + name.size()] == '>')
+                     break;
+                  k++;
+                  }
+              size_t close = k == std::string::npos ? k : TagEnd(S, k + 2 + name.size());
+              if (close == std::string::npos)
+                 break;
+              i = close;
+              }
+           continue;
+           }
+        if (c == '&') {
+           std::vector<unsigned> codes;
+           size_t len = Reference(S, i, codes);
+           if (len) {
+              for (unsigned cp : codes)
+                  Push(e, cp, pre);
+              i += len;
+              continue;
+              }
+           }
+        if (c == '\r') {
+           Push(e, '\n', pre);
+           i += i + 1 < S.size() && S[i + 1] == '\n' ? 2 : 1;
+           continue;
+           }
+        unsigned cp;
+        size_t len = Decode(S, i, cp);
+        if (!len)
+           break;
+        Push(e, cp, pre);
+        i += len;
+        }
+  return e;
+}
+
+std::vector<unsigned> Layout(const std::vector<tEvent> &E, bool OneLine)
+{
+  std::vector<unsigned> out;
+  bool space = false, block = false;
+  int breaks = 0;
+  for (const tEvent &e : E) {
+      switch (e.kind) {
+        case Space:   space = true; break;
+        case Newline:
+        case Break:   breaks++; break;
+        case Block:   block = true; break;
+        case Char:
+             if (!out.empty()) {
+                int n = std::min(2, std::max(breaks, block ? 1 : 0));
+                if (n && OneLine)
+                   out.push_back(' ');
+                else if (n)
+                   out.insert(out.end(), size_t(n), '\n');
+                else if (space)
+                   out.push_back(' ');
+                }
+             out.push_back(e.c);
+             space = block = false;
+             breaks = 0;
+        }
+      }
+  return out;
+}
+
+std::string ToUtf8(const std::vector<unsigned> &V)
+{
+  std::string s;
+  for (unsigned c : V)
+      s += Encode(c);
+  return s;
+}
+
+// The code point C in the set (its cached converter Cd); "" if it lacks it.
+std::string InSet(iconv_t Cd, unsigned C)
+{
+  std::string in = Encode(C);
+  char out[16];
+  char *i = &in[0], *o = out;
+  size_t il = in.size(), ol = sizeof(out);
+  iconv(Cd, NULL, NULL, NULL, NULL);
+  if (iconv(Cd, &i, &il, &o, &ol) == (size_t)-1)
+     return "";
+  return std::string(out, size_t(o - out));
+}
+
+std::string Unit(iconv_t Cd, unsigned C, int Depth)
+{
+  std::string direct = InSet(Cd, C);
+  if (!direct.empty() || Depth == 0)
+     return direct;
+  for (unsigned r = 0; r < TransliterationCount; r++) {
+      if (TransliterationCodes[r] != C)
+         continue;
+      std::string standin;
+      for (unsigned part : DecodeAll(std::string(TransliterationText + TransliterationStarts[r],
+                                                 TransliterationStarts[r + 1] - TransliterationStarts[r]))) {
+          std::string u = Unit(Cd, part, Depth - 1);
+          if (u.empty())
+             return "";
+          standin += u;
+          }
+      return standin;
+      }
+  return "";
+}
+
+iconv_t Converter(const char *Set)
+{
+  static std::map<std::string, iconv_t> open;
+  auto it = open.find(Set);
+  if (it == open.end())
+     it = open.emplace(Set, iconv_open(Set, "UTF-8")).first;
+  return it->second;
+}
+
+}  // namespace
+
+std::string Strip(const std::string &In, bool OneLine)
+{
+  return ToUtf8(Layout(Tokenize(In), OneLine));
+}
+
+std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine, bool Cut, const char *Set)
+{
+  std::vector<unsigned> text;
+  if (Markup)
+     text = Layout(Tokenize(Raw), OneLine);
+  else {
+     // White space at either end goes, a run inside keeps its first byte.
+     std::vector<unsigned> all = DecodeAll(Raw);
+     size_t b = 0, e = all.size();
+     while (b < e && all[b] <= ' ')
+         b++;
+     while (e > b && all[e - 1] <= ' ')
+         e--;
+     for (size_t i = b; i < e; i++) {
+         if (!(all[i] <= ' ' && all[i - 1] <= ' '))
+            text.push_back(all[i]);
+         }
+     }
+  iconv_t cd = Set ? Converter(Set) : (iconv_t)-1;
+  if (Set && cd == (iconv_t)-1)
+     return "";
+  std::vector<std::string> units;
+  for (unsigned c : text) {
+      std::string u = Set ? Unit(cd, c, 4) : Encode(c);
+      units.push_back(u.empty() ? "?" : u);
+      }
+  std::string mark = Set ? Unit(cd, 0x2026, 0) : "\xE2\x80\xA6";
+  if (mark.empty())
+     mark = "...";
+  size_t total = 0;
+  for (const std::string &u : units)
+      total += u.size();
+  size_t limit = Room - 1;
+  if (total > limit || (Cut && Markup)) {
+     size_t keep = Markup ? limit - mark.size() : limit;
+     while (total > keep) {
+           total -= units.back().size();
+           units.pop_back();
+           }
+     if (Markup) {
+        while (!units.empty() && (units.back() == " " || units.back() == "\n"))
+              units.pop_back();
+        if (!units.empty())
+           units.push_back(mark);
+        }
+     }
+  std::string s;
+  for (const std::string &u : units)
+      s += u;
+  return s;
+}
+
+}  // namespace oracle

@@ -1,0 +1,315 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// The markup cleaner: one tokenizer (text, tag, reference) feeding one
+// layout of the white space and line breaks between pieces of text.
+#include "text/markup.h"
+
+#include <string.h>
+#include <strings.h>
+
+#include "text/blocks.h"
+#include "text/references.h"
+#include "text/tagactions.h"
+#include "text/utf8.h"
+
+namespace {
+
+// Bytes that are text as they stand: printable ASCII but '<' and '&'.
+struct tPlainBytes {
+  bool plain[256];
+  constexpr tPlainBytes(void)
+  : plain()
+  {
+    for (int c = 0; c < 256; c++)
+        plain[c] = c > 0x20 && c < 0x7F && c != '<' && c != '&';
+  }
+};
+constexpr tPlainBytes PlainBytes;
+
+inline bool IsPlain(char C)
+{
+  return PlainBytes.plain[(unsigned char)C];
+}
+
+inline bool IsLetter(char C)
+{
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+}
+
+inline bool IsHtmlSpace(char C)
+{
+  return C == ' ' || C == '\t' || C == '\n' || C == '\f' || C == '\r';
+}
+
+inline bool IsZeroWidth(unsigned C)
+{
+  return (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF;
+}
+
+// --- cMarkupCleaner -------------------------------------------------------------
+
+class cMarkupCleaner {
+private:
+  const char *r;         // the next byte to read
+  const char *end;
+  char *out;
+  char *w;               // the next byte to write; never past r
+  char *limit;           // the end of the room
+  bool oneLine;
+  bool started;          // text has been written
+  bool space;            // white space since the last piece of text
+  bool block;            // a block boundary since then
+  int breaks;            // br tags and pre line breaks since then
+  int pre;               // pre elements open
+  bool more;
+  /// Writes the line breaks or the space the next piece of text (N bytes)
+  /// needs before it, if both fit; false (and the end) if they don't.
+  bool Separate(size_t N);
+  void Text(const char *T, size_t N);
+  void PlainRun(void);
+  void CodePoint(unsigned C, const char *Utf8, size_t N);
+  void NewLine(void) { if (pre) breaks++; else space = true; }
+  const char *SkipTag(const char *P) const;
+  const char *SkipDropped(const char *P, const char *Name, size_t N) const;
+  void Tag(void);
+  void Reference(void);
+public:
+  cMarkupCleaner(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine);
+  size_t Run(bool &More);
+  };
+
+cMarkupCleaner::cMarkupCleaner(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine)
+: r(In)
+, end(In + Length)
+, out(Out)
+, w(Out)
+, limit(Out + Limit)
+, oneLine(OneLine)
+, started(false)
+, space(false)
+, block(false)
+, breaks(0)
+, pre(0)
+, more(false)
+{
+}
+
+bool cMarkupCleaner::Separate(size_t N)
+{
+  int n = 0;
+  if (started) {
+     n = breaks > 0 ? breaks : block ? 1 : 0;
+     if (n > 2)
+        n = 2;
+     if (n && oneLine)
+        n = -1;  // one space
+     else if (!n && space)
+        n = -1;
+     }
+  size_t s = n < 0 ? 1 : size_t(n);
+  if (size_t(limit - w) < s + N) {
+     more = true;
+     r = end;
+     return false;
+     }
+  if (n < 0)
+     *w++ = ' ';
+  else {
+     for (int i = 0; i < n; i++)
+         *w++ = '\n';
+     }
+  started = true;
+  space = block = false;
+  breaks = 0;
+  return true;
+}
+
+void cMarkupCleaner::Text(const char *T, size_t N)
+{
+  if (Separate(N)) {
+     memmove(w, T, N);
+     w += N;
+     }
+}
+
+// The run of plain bytes at r, with the single spaces between them.
+void cMarkupCleaner::PlainRun(void)
+{
+  const char *p = r + 1;
+  for (;;) {
+      while (end - p >= 16) {
+            unsigned stops = blocks::TextStops16((const unsigned char *)p, true);
+            if (stops) {
+               p += __builtin_ctz(stops);
+               break;
+               }
+            p += 16;
+            }
+      if (p < end && IsPlain(*p))
+         p++;  // fewer than sixteen bytes left
+      else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
+         p += 2;  // a space at a block's end
+      else
+         break;
+      }
+  size_t n = size_t(p - r);
+  const char *from = r;
+  r = p;
+  if (!Separate(0))
+     return;
+  if (size_t(limit - w) < n) {
+     n = size_t(limit - w);  // ASCII: any byte is a boundary
+     more = true;
+     r = end;
+     }
+  memmove(w, from, n);
+  w += n;
+}
+
+void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
+{
+  if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
+     space = true;
+  else if (C == '\n')
+     NewLine();
+  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || IsZeroWidth(C))
+     ;  // nothing to show
+  else if (Utf8)
+     Text(Utf8, N);
+  else {
+     char buffer[4];
+     Text(buffer, Utf8Encode(C, buffer));
+     }
+}
+
+// The end of the tag whose name ends at P: past its '>', or null if it has
+// none.
+const char *cMarkupCleaner::SkipTag(const char *P) const
+{
+  for (; P < end; P++) {
+      if (*P == '>')
+         return P + 1;
+      if (*P == '=' && P + 1 < end && (P[1] == '"' || P[1] == '\'')) {
+         P = (const char *)memchr(P + 2, P[1], size_t(end - P - 2));
+         if (!P)
+            return NULL;
+         }
+      }
+  return NULL;
+}
+
+// Past the end tag of the element named Name whose contents start at P, or
+// the end of the text.
+const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t N) const
+{
+  while ((P = (const char *)memchr(P, '<', size_t(end - P))) != NULL) {
+        const char *q = P + 2 + N;
+        if (q <= end && P[1] == '/' && strncasecmp(P + 2, Name, N) == 0 && (q == end || IsHtmlSpace(*q) || *q == '/' || *q == '>')) {
+           const char *after = SkipTag(q);
+           return after ? after : end;
+           }
+        P++;
+        }
+  return end;
+}
+
+void cMarkupCleaner::Tag(void)
+{
+  const char *p = r + 1;
+  if (p < end && *p == '!' && end - r >= 4 && r[2] == '-' && r[3] == '-') {
+     const char *close = (const char *)memmem(r + 2, size_t(end - r - 2), "-->", 3);
+     r = close ? close + 3 : end;
+     return;
+     }
+  bool endTag = p < end && *p == '/';
+  if (endTag)
+     p++;
+  if (p == end || !(IsLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
+     Text(r++, 1);  // a '<' that opens no tag
+     return;
+     }
+  const char *name = p;
+  while (p < end && !IsHtmlSpace(*p) && *p != '/' && *p != '>')
+        p++;
+  const char *after = SkipTag(p);
+  if (!after) {
+     r = end;  // a tag still open at the end drops the rest
+     return;
+     }
+  r = after;
+  switch (TagAction(name, size_t(p - name))) {
+    case taVanish: break;
+    case taBlock:  block = true; break;
+    case taBreak:  breaks++; break;
+    case taSpace:  space = true; break;
+    case taPre:    block = true;
+                   if (!endTag)
+                      pre++;
+                   else if (pre)
+                      pre--;
+                   break;
+    case taDrop:   if (!endTag)
+                      r = SkipDropped(after, name, size_t(p - name));
+                   break;
+    }
+}
+
+void cMarkupCleaner::Reference(void)
+{
+  unsigned codes[MaxReferenceCodePoints];
+  unsigned count = 0;
+  size_t n = DecodeReference(r, end, codes, count);
+  if (!n) {
+     Text(r++, 1);  // a '&' that opens no reference
+     return;
+     }
+  r += n;
+  for (unsigned i = 0; i < count; i++)
+      CodePoint(codes[i], NULL, 0);
+}
+
+size_t cMarkupCleaner::Run(bool &More)
+{
+  while (r < end) {
+        char c = *r;
+        if (IsPlain(c)) {
+           PlainRun();
+           continue;
+           }
+        switch (c) {
+          case ' ':
+          case '\t':
+          case '\f': space = true; r++; break;
+          case '\n': NewLine(); r++; break;
+          case '\r': NewLine(); r++;
+                     if (r < end && *r == '\n')
+                        r++;
+                     break;
+          case '<':  Tag(); break;
+          case '&':  Reference(); break;
+          default:
+               if ((unsigned char)c < 0x80)
+                  r++;  // a control character
+               else {
+                  size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
+                  if (!n) {
+                     r = end;  // invalid UTF-8 ends the text
+                     break;
+                     }
+                  const char *from = r;
+                  r += n;
+                  CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
+                  }
+          }
+        }
+  *w = 0;
+  More = more;
+  return size_t(w - out);
+}
+
+}  // namespace
+
+size_t CleanMarkup(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine, bool &More)
+{
+  cMarkupCleaner cleaner(In, Length, Out, Limit, OneLine);
+  return cleaner.Run(More);
+}
