@@ -17,15 +17,16 @@ const char *Impressum = trNOOP(
   "fitness for a particular purpose, accuracy, completeness and "
   "timeliness. You use them at your own risk.\n\n\n"
   "Liability for content: As a service provider we are responsible "
-  "for our own content under the general laws, in accordance with "
-  "Section 7(1) of the German Telemedia Act (TMG). Under Sections 8 "
-  "to 10 TMG we are not obliged to monitor information of third "
-  "parties that we pass on or store, nor to search for circumstances "
-  "that indicate illegal activity. Obligations to remove or block the"
-  " use of information under the general laws remain unaffected; "
-  "liability in this respect is possible only from the time we learn "
-  "of a specific infringement. As soon as we learn of such an "
-  "infringement, we will remove the content concerned without delay.\n\n\n"
+  "for our own content under the general laws. For third-party "
+  "information that we pass on or store, Articles 4 to 6 of "
+  "Regulation (EU) 2022/2065 (Digital Services Act), supplemented "
+  "in Germany by the Digitale-Dienste-Gesetz (DDG), limit our "
+  "liability; under Article 8 of the Regulation we need not monitor "
+  "such information or look for circumstances indicating illegal "
+  "activity. Duties to remove or block content under the general "
+  "laws remain unaffected; liability in this respect arises only "
+  "once we learn of a specific infringement. We then remove the "
+  "content without delay.\n\n\n"
   "Content of outside vendors: The news feeds shown by this plugin "
   "may contain content and links from outside vendors, on whose "
   "content we have no influence. We therefore cannot accept any "
@@ -36,6 +37,7 @@ const char *Impressum = trNOOP(
 cDeverezuImpressumMenu::cDeverezuImpressumMenu(void)
 :cMenuText(trDeverezu("Deverezu-Impressum"), trDeverezu(Impressum), fontOsd)
 {
+  // Intended: the echo lands in VDR's log; the viewer never sees it.
   printf("XX: %s\n\n\n XXX: %s\n", Impressum, trDeverezu(Impressum));
 }
 

@@ -67,14 +67,14 @@ const Message takeDown{mtStatus, "", 0, true};
 
 const hoststate::Screen &Screen() { return hoststate::CurrentScreen(); }
 
-// Three listed items around one without a title, which is not listed: row n
-// must still open the n-th listed item.
+// Three listed items around one with neither title nor description, which is
+// not listed: row n must still open the n-th listed item.
 const char *threeItems =
   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
   "<rss version=\"2.0\"><channel><title>Channel</title>"
   "<item><title>First</title><link>http://a.example/1</link>"
   "<pubDate>Mon, 17 Mar 2025 10:00:00 +0100</pubDate><description>One.</description></item>"
-  "<item><link>http://a.example/untitled</link><description>Untitled.</description></item>"
+  "<item><link>http://a.example/untitled</link></item>"
   "<item><title>Second</title><link>http://a.example/2</link>"
   "<pubDate>Tue, 18 Mar 2025 11:00:00 +0100</pubDate><description>Two.</description></item>"
   "<item><title>Third</title><link>http://a.example/3</link>"
@@ -377,7 +377,9 @@ TEST_F(Menus, NoticeHasFourParagraphsIn1529Bytes)
       }
   EXPECT_THAT(paragraphs[0], ::testing::HasSubstr("press law"));
   EXPECT_THAT(paragraphs[1], ::testing::HasSubstr("without warranty"));
-  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Telemedia Act"));
+  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Articles 4 to 6 of Regulation (EU) 2022/2065"));
+  EXPECT_THAT(paragraphs[2], ::testing::HasSubstr("Article 8"));
+  EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("TMG")));
   EXPECT_THAT(paragraphs[3], ::testing::HasSubstr("outside vendors"));
 }
 

@@ -170,6 +170,13 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOkTest, ::testing::Values(
             i == 5 ? "/feed" : s.Url("/r" + std::to_string(i + 1)), i % 2 ? 302 : 301));
       return s.Url("/r1");
     }},
+    // A line break ahead of the declaration is passed over by the parser;
+    // the copy keeps it.
+    OkCase{"LineBreakBeforeDeclaration", [](testhttp::Server &s, std::string *b) {
+      *b = "\r\n" + Feed("Served");
+      s.Serve("/feed", testhttp::Response::Ok(*b));
+      return s.Url("/feed");
+    }},
     OkCase{"ContentLengthExactlyOneMiB", [](testhttp::Server &s, std::string *b) {
       *b = FeedOfSize("Served", OneMiB);
       s.Serve("/feed", testhttp::Response::Ok(*b));

@@ -25,7 +25,14 @@ namespace {
 
 struct Fields {
   std::string date, title, link, description;
+  bool operator==(const Fields &o) const {
+    return date == o.date && title == o.title && link == o.link && description == o.description;
+  }
 };
+void PrintTo(const Fields &f, std::ostream *os) {
+  *os << "{date '" << f.date << "', title '" << f.title << "', link '" << f.link << "', description '"
+      << f.description << "'}";
+}
 
 class ParserDocTest : public ::testing::Test {
  protected:
@@ -93,15 +100,8 @@ TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields) {
       "  <description>Body two</description>\n"
       "</item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 2);
-  Fields a = At(0), b = At(1);
-  EXPECT_EQ(a.title, "First one");
-  EXPECT_EQ(a.link, "http://example.org/1");
-  EXPECT_EQ(a.date, "Mon, 01 Jan 2024 10:00:00 GMT");
-  EXPECT_EQ(a.description, "Body one");
-  EXPECT_EQ(b.title, "Second");
-  EXPECT_EQ(b.link, "http://example.org/2");
-  EXPECT_EQ(b.date, "Tue, 02 Jan 2024 11:00:00 GMT");
-  EXPECT_EQ(b.description, "Body two");
+  EXPECT_EQ(At(0), (Fields{"Mon, 01 Jan 2024 10:00:00 GMT", "First one", "http://example.org/1", "Body one"}));
+  EXPECT_EQ(At(1), (Fields{"Tue, 02 Jan 2024 11:00:00 GMT", "Second", "http://example.org/2", "Body two"}));
   EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
 }
 
@@ -122,8 +122,9 @@ TEST_P(ParserListingTest, ListsTheseTitles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
+    // (An item with a description but no title: ParserItemEndTest.)
     ListingCase{"NoTitleElement", Rss(
-        "<item><link>http://a</link><description>d</description></item>"
+        "<item><link>http://a</link><pubDate>today</pubDate></item>"
         "<item><title>B</title></item>"), {"B"}},
     ListingCase{"EmptyTitle", Rss("<item><title></title></item><item><title>B</title></item>"), {"B"}},
     ListingCase{"BlankTitle", Rss("<item><title> \n\t </title></item>"), {}},
@@ -167,14 +168,8 @@ TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact) {
       "<item/>"
       "<link>http://outer</link><pubDate>today</pubDate></item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 2);
-  Fields inner = At(0), outer = At(1);
-  EXPECT_EQ(inner.title, "Inner");
-  EXPECT_EQ(inner.link, "http://inner");
-  EXPECT_EQ(inner.description, "");
-  EXPECT_EQ(outer.title, "Outer");
-  EXPECT_EQ(outer.description, "Outer text");
-  EXPECT_EQ(outer.link, "http://outer");
-  EXPECT_EQ(outer.date, "today");
+  EXPECT_EQ(At(0), (Fields{"", "Inner", "http://inner", ""}));
+  EXPECT_EQ(At(1), (Fields{"today", "Outer", "http://outer", "Outer text"}));
 }
 
 // At its end an item is listed exactly when the item itself says it has a
@@ -307,6 +302,26 @@ TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles) {
   std::string d = At(0).description;
   EXPECT_EQ(d.rfind(A16000 + "Xbbb", 0), 0u);
   EXPECT_EQ(d.find_first_of("Yc"), std::string::npos) << "a piece after the cut was kept";
+}
+
+// The item is told when the parser cut a field: a text whose markup makes up
+// most of the collected bytes fits the field's room once cleaned, so only
+// the parser's cut can mark its end.
+TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut) {
+  std::string tags;
+  for (int i = 0; i < 5400; i++)
+    tags += "<b>";
+  const std::string mark = "\xE2\x80\xA6";
+  for (size_t tail : {50u, 500u}) {
+    SCOPED_TRACE(tail);
+    ASSERT_EQ(Parse(Rss("<item><title>T</title><description><![CDATA[" + tags + "Hello world " +
+                        std::string(tail, 'x') + "]]></description></item>")), 0);
+    ASSERT_EQ(Parser.items.Count(), 1);
+    std::string d = At(0).description;
+    bool cut = tags.size() + 12 + tail > 16383;
+    EXPECT_EQ(d.rfind("Hello world xxx", 0), 0u) << d;
+    EXPECT_EQ(d.size() >= mark.size() && d.compare(d.size() - mark.size(), mark.size(), mark) == 0, cut) << d;
+  }
 }
 
 TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
@@ -540,6 +555,12 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
     // declaration.
     ParseErrorCase{"TextAheadOfTheDeclaration", "\nx" + DeclaredFeed,
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nnot well-formed (invalid token)\n", {}},
+    // Items set aside and still open when the parse fails are disposed of
+    // (the sanitizer build reports a leak otherwise); the inner item that
+    // ended stays listed.
+    ParseErrorCase{"MismatchedTagInsideNestedItems",
+        "<rss><channel>\n<item><title>A</title><item><title>B</title></item>\n<item><item><oops></item>",
+        "Deverezu: cParser::DownloadAndParse(): Parse error at line 3:\nmismatched tag\n", {"B"}},
     ParseErrorCase{"NoElementAtAll", "   \n",
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nno element found\n", {}}),
     [](const ::testing::TestParamInfo<ParseErrorCase> &i) { return std::string(i.param.name); });

@@ -1,17 +1,24 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Every document of the shared RSS corpus either parses into a clean item
-// list or fails with one clean error, in both system character sets.
+// list or fails with one clean error, in both system character sets; the
+// real feeds among them show their texts cleanly.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "feed/encodings.h"
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
+#include "support/textoracle.h"
+#include "text/namedreferences.h"
 #include "text/utf8.h"
 
 namespace {
@@ -158,7 +165,7 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   EXPECT_EQ(utf8.parsed, 633);
   EXPECT_EQ(utf8.failedParse, 283);
   EXPECT_EQ(utf8.failedTransfer, 1);
-  EXPECT_EQ(utf8.items, 551);
+  EXPECT_EQ(utf8.items, 728);
 
   // The system character set changes the texts, never what is listed.
   Totals latin;
@@ -172,6 +179,243 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   }
   Parser.items.Clear();
   EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+}
+
+// --- What the real feeds show ------------------------------------------------------------
+
+// The raw texts of a document's item titles and descriptions as Expat reads
+// them, in the document's own encoding as the parser reads it (else none).
+struct RawTexts {
+  std::vector<std::string> texts;
+  std::vector<std::string> descriptions;
+  std::vector<std::string> stack;
+  std::string data;
+};
+
+void XMLCALL RawStart(void *U, const XML_Char *Name, const XML_Char **) {
+  RawTexts *r = static_cast<RawTexts *>(U);
+  r->stack.push_back(Name);
+  r->data.clear();
+}
+
+void XMLCALL RawEnd(void *U, const XML_Char *Name) {
+  RawTexts *r = static_cast<RawTexts *>(U);
+  std::string name = Name;
+  r->stack.pop_back();
+  bool inItem = !r->stack.empty() && r->stack.back().rfind("item", 0) == 0;
+  if (inItem && (name == "title" || name == "description" || name == "content:encoded")) {
+    r->texts.push_back(r->data);
+    if (name != "title")
+      r->descriptions.push_back(r->data);
+  }
+  r->data.clear();
+}
+
+void XMLCALL RawData(void *U, const XML_Char *Data, int Length) {
+  static_cast<RawTexts *>(U)->data.append(Data, size_t(Length));
+}
+
+RawTexts ReadRaw(const std::string &Path) {
+  RawTexts r;
+  std::string body;
+  testutil::ReadFile(Path, &body);
+  size_t start = body.find('<');  // white space before the declaration
+  XML_Parser p = XML_ParserCreate(nullptr);
+  XML_SetUserData(p, &r);
+  XML_SetElementHandler(p, RawStart, RawEnd);
+  XML_SetCharacterDataHandler(p, RawData);
+  XML_SetUnknownEncodingHandler(p, UnknownEncodingHandler, nullptr);
+  bool ok = start != std::string::npos &&
+            XML_Parse(p, body.data() + start, int(body.size() - start), 1) == XML_STATUS_OK;
+  XML_ParserFree(p);
+  if (!ok)
+    return RawTexts();
+  return r;
+}
+
+bool IsAsciiLetter(char C) {
+  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+}
+
+// Words that stand on either side of a block boundary in Raw (a run of tags
+// with a block element or br among them): they must not show glued.
+std::vector<std::string> GluedForms(const std::string &Raw) {
+  static const std::set<std::string> blocks = {"p", "div", "li", "ul", "ol", "br", "h1", "h2", "h3", "h4",
+                                               "h5", "h6", "tr", "table", "blockquote", "dd", "dt"};
+  std::vector<std::string> forms;
+  for (size_t i = 1; i < Raw.size(); i++) {
+    if (Raw[i] != '<' || !IsAsciiLetter(Raw[i - 1]))
+      continue;
+    size_t b = i;
+    while (b > 0 && IsAsciiLetter(Raw[b - 1]))
+      b--;
+    size_t j = i;
+    bool boundary = false;
+    while (j < Raw.size() && Raw[j] == '<') {
+      size_t k = Raw.find('>', j);
+      if (k == std::string::npos)
+        break;
+      size_t n = j + 1 + (j + 1 < Raw.size() && Raw[j + 1] == '/');
+      std::string name;
+      while (n < k && (isalnum((unsigned char)Raw[n])))
+        name += char(tolower((unsigned char)Raw[n++]));
+      boundary = boundary || blocks.count(name);
+      j = k + 1;
+      while (j < Raw.size() && isspace((unsigned char)Raw[j]))
+        j++;
+    }
+    size_t e = j;
+    while (e < Raw.size() && IsAsciiLetter(Raw[e]))
+      e++;
+    std::string glued = Raw.substr(b, i - b) + Raw.substr(j, e - j);
+    if (boundary && e > j && Raw.find(glued) == std::string::npos)
+      forms.push_back(glued);
+  }
+  return forms;
+}
+
+std::vector<std::string> Words(const std::string &S) {
+  std::vector<std::string> w;
+  std::istringstream in(S);
+  for (std::string word; in >> word;)
+    w.push_back(word);
+  return w;
+}
+
+// Whether the shown description Shown (its mark taken off) is, word by word,
+// the start of the full text's rendering: no piece left out in between.
+bool StartOf(std::string Shown, const std::string &Full) {
+  const std::string mark = "\xE2\x80\xA6";
+  if (Shown.size() >= mark.size() && Shown.compare(Shown.size() - mark.size(), mark.size(), mark) == 0)
+    Shown.resize(Shown.size() - mark.size());
+  std::vector<std::string> s = Words(Shown), f = Words(oracle::Strip(Full, false));
+  if (s.size() > f.size())
+    return false;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] != f[i] && !(i + 1 == s.size() && f[i].compare(0, s[i].size(), s[i]) == 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A character reference in a shown text, unless the feed wrote it escaped.
+std::string LiteralReference(const std::string &Shown, const std::string &AllRaw) {
+  for (size_t i = Shown.find('&'); i != std::string::npos; i = Shown.find('&', i + 1)) {
+    size_t semi = Shown.find(';', i);
+    if (semi == std::string::npos || semi - i > 33)
+      continue;
+    std::string body = Shown.substr(i + 1, semi - i - 1);
+    bool numeric = body.size() > 1 && body[0] == '#' &&
+                   body.find_first_not_of("0123456789xXabcdefABCDEF", 1) == std::string::npos;
+    bool named = false;
+    for (unsigned r = 0; r < NamedReferenceCount && !named; r++)
+      named = body == std::string(NamedReferenceText + NamedReferences[r].offset, NamedReferences[r].nameLength);
+    if ((numeric || named) && AllRaw.find("&amp;" + body + ";") == std::string::npos)
+      return "&" + body + ";";
+  }
+  return "";
+}
+
+// Tag text in a shown text: more tag openings ('<' and a letter, or "</"
+// and a letter) than the raw text has escaped ones ("&lt;").
+bool TagText(const std::string &Shown, const std::string &Raw) {
+  auto count = [](const std::string &S, const std::string &Open) {
+    size_t n = 0;
+    for (size_t i = S.find(Open); i != std::string::npos; i = S.find(Open, i + 1)) {
+      size_t k = i + Open.size();
+      if (Open == "<") {
+        k += k < S.size() && S[k] == '/';
+        if (k >= S.size() || !IsAsciiLetter(S[k]))
+          continue;
+      }
+      n++;
+    }
+    return n;
+  };
+  return count(Shown, "<") > count(Raw, "&lt;") + count(Raw, "&#60;");
+}
+
+// The layout rules: no white space at the ends, no line starting or ending
+// with a space, at most one blank line in a row.
+std::string LayoutFault(const std::string &Shown) {
+  if (Shown.empty())
+    return "";
+  if (Shown[0] == ' ' || Shown[0] == '\n' || Shown.back() == ' ' || Shown.back() == '\n')
+    return "white space at an end";
+  if (Shown.find("\n ") != std::string::npos)
+    return "a line starting with a space";
+  if (Shown.find(" \n") != std::string::npos)
+    return "a line ending with a space";
+  if (Shown.find("\n\n\n") != std::string::npos)
+    return "more than one blank line";
+  return "";
+}
+
+TEST(RealFeeds, ShowTheirTextsCleanly) {
+  std::vector<std::string> files;
+  Collect(CorpusDir() + "/real", &files);
+  if (files.empty())
+    GTEST_SKIP() << "no real feeds at " << CorpusDir() << "/real; skipping";
+  files.push_back(std::string(SOURCE_DIR) + "/samples/dozovid-bote.xml");
+  std::sort(files.begin(), files.end());
+  robust::ScratchDir scratch;
+  testutil::CopyFileAt copyAt(scratch / "copy.xml");
+  testutil::LogCapture log(0);
+  int shown = 0, withRaw = 0, descriptions = 0, unmarked = 0;
+  for (const char *set : {static_cast<const char *>(nullptr), "ISO-8859-15"}) {
+    cCharSetConv::SetSystemCharacterTable(set);
+    for (const std::string &path : files) {
+      SCOPED_TRACE(path + (set ? " (ISO-8859-15)" : ""));
+      RawTexts raw = set ? RawTexts() : ReadRaw(path);
+      std::string allRaw;
+      std::vector<std::string> glued;
+      for (const std::string &t : raw.texts) {
+        allRaw += t + "\n";
+        for (const std::string &g : GluedForms(t))
+          glued.push_back(g);
+      }
+      if (Parser.DownloadAndParse(robust::FileUrl(path).c_str()) != 0)
+        continue;
+      withRaw += !raw.texts.empty() && Parser.items.Count() > 0;
+      for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {
+        for (const std::string &text : {std::string(it->GetTitle()), std::string(it->GetDescription())}) {
+          shown++;
+          EXPECT_EQ(LayoutFault(text), "") << text;
+          if (set)
+            continue;
+          EXPECT_EQ(LiteralReference(text, allRaw), "") << text;
+          EXPECT_FALSE(TagText(text, allRaw)) << text;
+          for (const std::string &g : glued)
+            EXPECT_EQ(text.find(g), std::string::npos) << "glued: " << g << " in " << text;
+        }
+        // A description the parser cut ends with the mark; one that
+        // doesn't while its raw text is over the collection limit comes
+        // from a parser that doesn't say so, and isn't checked.
+        std::string d = it->GetDescription();
+        if (set || d.empty() || raw.descriptions.empty())
+          continue;
+        const std::string mark = "\xE2\x80\xA6";
+        bool marked = d.size() >= mark.size() && d.compare(d.size() - mark.size(), mark.size(), mark) == 0;
+        bool whole = false, over = false;
+        for (const std::string &full : raw.descriptions) {
+          whole = whole || StartOf(d, full);
+          over = over || full.size() > 16383;
+        }
+        if (!marked && over && !whole) {
+          unmarked++;
+          continue;
+        }
+        descriptions++;
+        EXPECT_TRUE(whole) << "a piece left out: " << d;
+      }
+    }
+  }
+  cCharSetConv::SetSystemCharacterTable(nullptr);
+  Parser.items.Clear();
+  printf("real feeds: %zu documents, %d texts shown, %d documents also read by Expat alone, %d descriptions "
+         "checked for holes, %d cut without the mark and not checked\n", files.size(), shown, withRaw, descriptions,
+         unmarked);
 }
 
 }  // namespace

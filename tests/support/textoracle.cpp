@@ -299,12 +299,24 @@ std::string Unit(iconv_t Cd, unsigned C, int Depth)
   return "";
 }
 
+// The converters opened so far, closed at the end.
+struct tConverters {
+  std::map<std::string, iconv_t> open;
+  ~tConverters()
+  {
+    for (auto &c : open) {
+        if (c.second != (iconv_t)-1)
+           iconv_close(c.second);
+        }
+  }
+};
+
 iconv_t Converter(const char *Set)
 {
-  static std::map<std::string, iconv_t> open;
-  auto it = open.find(Set);
-  if (it == open.end())
-     it = open.emplace(Set, iconv_open(Set, "UTF-8")).first;
+  static tConverters converters;
+  auto it = converters.open.find(Set);
+  if (it == converters.open.end())
+     it = converters.open.emplace(Set, iconv_open(Set, "UTF-8")).first;
   return it->second;
 }
 
