@@ -56,8 +56,10 @@ void cItem::Store(char *&Field, const char *Text, size_t n)
      }
   // The whole text fits and holds only whole characters, so a plain copy is
   // what Utf8Strn0Cpy would give, in any system character set.
-  if (block)
-     memcpy(block, Text, n + 1);
+  if (block) {
+     memcpy(block, Text, n);
+     block[n] = 0;
+     }
   Release(Field);
   Field = block;
 }

@@ -78,10 +78,6 @@ def named_references():
         rows.append((len(block), len(name), len(v)))
         block += name.encode() + v
     assert len(block) < 65536
-    firsts = []
-    for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz":
-        firsts.append(next((i for i, n in enumerate(names) if n >= letter), len(names)))
-    firsts.append(len(names))
     cp1252 = []
     for b in range(0x80, 0xa0):
         try:
@@ -98,11 +94,6 @@ def named_references():
         s.append("  " + " ".join("{ %d, %d, %d }," % r for r in rows[i:i + 4]) + "\n")
     s.append("  };\n\n")
     s.append("const unsigned int NamedReferenceCount = %d;\n\n" % len(rows))
-    s.append("// The first row of each first letter, A..Z then a..z, and the end.\n")
-    s.append("const unsigned short NamedReferenceFirst[53] = {\n")
-    for i in range(0, len(firsts), 12):
-        s.append("  " + " ".join("%d," % f for f in firsts[i:i + 12]) + "\n")
-    s.append("  };\n\n")
     s.append("// &#128; to &#159; read as windows-1252; where it has no character, the\n"
              "// control character itself.\n")
     s.append("const unsigned short Windows1252High[32] = {\n")

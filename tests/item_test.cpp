@@ -100,6 +100,8 @@ TEST_F(Item, SettersCleanTitleAndDescriptionOnly)
       "Mon, 01 Jan 2024 <b>10:00</b> &amp; GMT" },
     { "link keeps tags and references", Link, "http://example.org/?a=1&amp;b=<2>", "http://example.org/?a=1&amp;b=<2>" },
     { "date and link runs keep their first byte", Link, "\t a\n\n b\t", "a\nb" },
+    { "white space before plain text", Title, "\n\n  Plain title", "Plain title" },
+    { "white space before a plain link", Link, "\n http://a/b?c=1&d=2", "http://a/b?c=1&d=2" },
     { "UTF-8 letters kept", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" },
     { "invalid input ends the text", Title, "ab\xFF" "cd", "ab" },
     { "invalid input ends a link", Link, "ab\xFF" "cd", "ab" },
@@ -126,6 +128,8 @@ TEST_F(Item, OverlongTextsEndWithTheMark)
     { "description over", Description, std::string(16381, 'a') + euro + "b", std::string(16380, 'a') + mark },
     { "date cut without a mark", Date, std::string(2046, 'a') + ae + "b", std::string(2046, 'a') },
     { "link cut without a mark", Link, std::string(2047, 'a') + "bc", std::string(2047, 'a') },
+    { "far over the working room", Link, std::string(70000, 'a'), std::string(2047, 'a') },
+    { "markup far over the working room", Description, "<b>" + std::string(70000, 'a'), std::string(16380, 'a') + mark },
     };
   ExpectStored(cases);
 }

@@ -34,10 +34,19 @@ size_t Compact(const char *In, size_t N, char *Out, size_t Limit, bool &More)
            p++;
            continue;
            }
-        size_t n = Utf8StrictLength(p, size_t(end - p));
-        if (!n)
+        size_t n = 1;
+        while (p + n < end && p[n] > ' ' && p[n] < 0x80)
+              n++;  // ASCII up to the next white space or letter
+        if (*p >= 0x80 && !(n = Utf8StrictLength(p, size_t(end - p))))
            break;
         if (size_t(Out + Limit - w) < n + (run ? 1 : 0)) {
+           if (*p < 0x80 && size_t(Out + Limit - w) > (run ? 1u : 0u)) {
+              if (run)
+                 *w++ = run;
+              size_t fits = size_t(Out + Limit - w);
+              memcpy(w, p, fits);  // ASCII: any byte is a boundary
+              w += fits;
+              }
            More = true;
            break;
            }
@@ -92,10 +101,11 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
      return "";
   bool marked = Kind != tkPlain;
   if (!set.Utf8() && !Cut && set.KeepsAscii()) {  // in UTF-8, CleanText looked
-     ssize_t plain = PlainLength(Raw, Room, marked);
+     size_t start;
+     ssize_t plain = PlainLength(Raw, Room, marked, start);
      if (plain >= 0) {
         Length = size_t(plain);
-        return Raw;
+        return Raw + start;
         }
      }
   bool more;

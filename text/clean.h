@@ -27,7 +27,7 @@ enum eTextKind {
 /// cut before, is cut at a character boundary, trimmed of trailing white
 /// space and, but for tkPlain, ends with the mark of the set; text and mark
 /// fit the room. Returns the text, at most Room - 1 bytes and valid until
-/// the next call (it may be Raw itself), and its length in Length.
+/// the next call (it may be within Raw), and its length in Length.
 inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length);
 
 /// The title for an item that has only a description (Description, as a
@@ -45,15 +45,20 @@ inline bool IsPlainByte(unsigned char C, bool Markup)
   return C > 0x20 && C < 0x7F && !(Markup && (C == '<' || C == '&'));
 }
 
-/// The length of Raw if every step leaves it as it is and it fits in Room -
-/// 1 bytes, else -1: plain bytes with single spaces between them.
-inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup)
+/// Where the plain text in Raw starts and its length (Start, the return)
+/// if every step leaves it as it is but for white space before it, and it
+/// fits in Room - 1 bytes; else -1. Plain: plain bytes with single spaces
+/// between them.
+inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, size_t &Start)
 {
   size_t len = strnlen(Raw, Room);
-  if (len == Room || (len && Raw[0] == ' '))
-     return -1;
   const unsigned char *p = (const unsigned char *)Raw;
   size_t i = 0;
+  while (i < len && (p[i] == ' ' || p[i] == '\n' || p[i] == '\t' || p[i] == '\r'))
+        i++;  // white space all rules drop
+  Start = i;
+  if (len == Room || (len - i > Room - 1))
+     return -1;
   while (i < len) {
         if (len - i >= 16) {
            unsigned stops = blocks::TextStops16(p + i, Markup);
@@ -70,7 +75,7 @@ inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup)
         else
            return -1;
         }
-  return ssize_t(len);
+  return ssize_t(len - Start);
 }
 
 /// CleanText for a text that isn't plain, or in a system character set
@@ -84,10 +89,11 @@ inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool 
   if (!Raw)
      Raw = "";
   if (!Cut && !cCharSetConv::SystemCharacterTable()) {
-     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain);
+     size_t start;
+     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain, start);
      if (plain >= 0) {
         Length = size_t(plain);
-        return Raw;
+        return Raw + start;
         }
      }
   return CleanInWork(Raw, Room, Kind, Cut, Length);

@@ -3,6 +3,7 @@
 // layout of the white space and line breaks between pieces of text.
 #include "text/markup.h"
 
+#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 
@@ -30,10 +31,30 @@ inline bool IsPlain(char C)
   return PlainBytes.plain[(unsigned char)C];
 }
 
+// Whether a two-byte sequence for U+00C0..U+07FF stands at P (two bytes
+// there): letters all, never white space, zero-width or control.
+inline bool IsPlainLetter(const char *P)
+{
+  unsigned char lead = (unsigned char)P[0];
+  return lead >= 0xC3 && lead <= 0xDF && ((unsigned char)P[1] & 0xC0) == 0x80;
+}
+
 inline bool IsLetter(char C)
 {
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
 }
+
+// Bytes that end a tag name: white space, '/' and '>'.
+struct tNameEnds {
+  bool end[256];
+  constexpr tNameEnds(void)
+  : end()
+  {
+    for (int c = 0; c < 256; c++)
+        end[c] = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
+  }
+};
+constexpr tNameEnds NameEnds;
 
 inline bool IsHtmlSpace(char C)
 {
@@ -64,6 +85,7 @@ private:
   /// Writes the line breaks or the space the next piece of text (N bytes)
   /// needs before it, if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  void Move(const char *From, size_t N);
   void Text(const char *T, size_t N);
   void PlainRun(void);
   void CodePoint(unsigned C, const char *Utf8, size_t N);
@@ -123,12 +145,27 @@ bool cMarkupCleaner::Separate(size_t N)
   return true;
 }
 
+// Writes the N bytes at From (read already, never ahead of w). A short
+// piece goes as one sixteen-byte copy where that reads within the text,
+// writes within the room and, in place, only over bytes read already;
+// else byte by byte, which is safe forwards, or with memmove.
+void cMarkupCleaner::Move(const char *From, size_t N)
+{
+  if (N <= 16 && end - From >= 16 && limit - w >= 16 && uintptr_t(From) - uintptr_t(w) >= 16)
+     memcpy(w, From, 16);
+  else if (N < 32) {
+     for (size_t i = 0; i < N; i++)
+         w[i] = From[i];
+     }
+  else if (w != From)
+     memmove(w, From, N);
+  w += N;
+}
+
 void cMarkupCleaner::Text(const char *T, size_t N)
 {
-  if (Separate(N)) {
-     memmove(w, T, N);
-     w += N;
-     }
+  if ((started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N))  // nothing between, or what is
+     Move(T, N);
 }
 
 // The run of plain bytes at r, with the single spaces between them.
@@ -148,6 +185,8 @@ void cMarkupCleaner::PlainRun(void)
          p++;  // fewer than sixteen bytes left
       else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
          p += 2;  // a space at a block's end
+      else if (p + 1 < end && IsPlainLetter(p))
+         p += 2;
       else
          break;
       }
@@ -161,8 +200,7 @@ void cMarkupCleaner::PlainRun(void)
      more = true;
      r = end;
      }
-  memmove(w, from, n);
-  w += n;
+  Move(from, n);
 }
 
 void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
@@ -228,15 +266,16 @@ void cMarkupCleaner::Tag(void)
      return;
      }
   const char *name = p;
-  while (p < end && !IsHtmlSpace(*p) && *p != '/' && *p != '>')
-        p++;
+  uint64_t key = 0;
+  while (p < end && !NameEnds.end[(unsigned char)*p])
+        key = TagKeyStep(key, *p++);
   const char *after = SkipTag(p);
   if (!after) {
      r = end;  // a tag still open at the end drops the rest
      return;
      }
   r = after;
-  switch (TagAction(name, size_t(p - name))) {
+  switch (TagAction(name, size_t(p - name), key)) {
     case taVanish: break;
     case taBlock:  block = true; break;
     case taBreak:  breaks++; break;

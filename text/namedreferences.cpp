@@ -1120,15 +1120,6 @@ const tNamedReference NamedReferences[] = {
 
 const unsigned int NamedReferenceCount = 2125;
 
-// The first row of each first letter, A..Z then a..z, and the end.
-const unsigned short NamedReferenceFirst[53] = {
-  0, 19, 31, 65, 119, 144, 152, 173, 185, 210, 217, 225,
-  284, 293, 364, 387, 406, 410, 454, 494, 516, 552, 569, 574,
-  578, 588, 598, 658, 773, 867, 931, 993, 1029, 1088, 1116, 1166,
-  1174, 1184, 1336, 1373, 1538, 1591, 1657, 1667, 1769, 1921, 1977, 2024,
-  2066, 2077, 2101, 2112, 2125,
-  };
-
 // &#128; to &#159; read as windows-1252; where it has no character, the
 // control character itself.
 const unsigned short Windows1252High[32] = {

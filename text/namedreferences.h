@@ -15,7 +15,5 @@ struct tNamedReference {
 extern const char NamedReferenceText[];
 extern const tNamedReference NamedReferences[];  ///< sorted by the bytes of the names
 extern const unsigned int NamedReferenceCount;
-/// The first row whose name starts with each letter A..Z, a..z; [52] is the end.
-extern const unsigned short NamedReferenceFirst[53];
 /// The code points &#128; to &#159; stand for (windows-1252, as HTML reads them).
 extern const unsigned short Windows1252High[32];

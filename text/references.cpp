@@ -50,59 +50,94 @@ bool NumericCodePoint(unsigned long Value, unsigned &Out)
 size_t DecodeNumeric(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
   const char *q = P + 2;
-  bool hex = q < End && (*q == 'x' || *q == 'X');
-  if (hex)
-     q++;
-  const char *digits = q;
   unsigned long value = 0;
-  for (; q < End; q++) {
-      int d = hex ? HexValue(*q) : IsDigit(*q) ? *q - '0' : -1;
-      if (d < 0)
-         break;
-      value = value * (hex ? 16 : 10) + unsigned(d);
-      if (value > 0x110000)
-         value = 0x110000;  // past Unicode whatever follows
-      }
+  const char *digits;
+  if (q < End && (*q == 'x' || *q == 'X')) {
+     digits = ++q;
+     for (int d; q < End && (d = HexValue(*q)) >= 0; q++)
+         value = value < 0x110000 ? value * 16 + unsigned(d) : value;  // past Unicode whatever follows
+     }
+  else {
+     digits = q;
+     for (; q < End && IsDigit(*q); q++)
+         value = value < 0x110000 ? value * 10 + unsigned(*q - '0') : value;
+     }
   if (q == digits || q == End || *q != ';')
      return 0;
   Count = NumericCodePoint(value, Out[0]) ? 1 : 0;
   return size_t(q + 1 - P);
 }
 
+// The named references by a hash of their names, open addressing: a slot
+// holds a row's index plus one, 0 when empty. Made once from the table.
+class cNameIndex {
+private:
+  enum { Bits = 12, Slots = 1 << Bits };
+  unsigned short slot[Slots];
+public:
+  enum : unsigned { HashStart = 2166136261u };
+  static unsigned HashStep(unsigned H, char C) { return (H ^ (unsigned char)C) * 16777619u; }
+  static unsigned Hash(const char *Name, size_t N)
+  {
+    unsigned h = HashStart;
+    for (size_t i = 0; i < N; i++)
+        h = HashStep(h, Name[i]);
+    return h;
+  }
+  cNameIndex(void)
+  {
+    memset(slot, 0, sizeof(slot));
+    for (unsigned r = 0; r < NamedReferenceCount; r++) {
+        const tNamedReference &n = NamedReferences[r];
+        unsigned s = Hash(NamedReferenceText + n.offset, n.nameLength) >> (32 - Bits);
+        while (slot[s])
+              s = (s + 1) % Slots;
+        slot[s] = (unsigned short)(r + 1);
+        }
+  }
+  /// The row named by the N bytes at Name (their Hash H), or null.
+  const tNamedReference *Find(const char *Name, size_t N, unsigned H) const
+  {
+    for (unsigned s = H >> (32 - Bits); slot[s]; s = (s + 1) % Slots) {
+        const tNamedReference &r = NamedReferences[slot[s] - 1];
+        if (r.nameLength == N) {
+           const char *k = NamedReferenceText + r.offset;
+           size_t i = 0;
+           while (i < N && k[i] == Name[i])
+                 i++;
+           if (i == N)
+              return &r;
+           }
+        }
+    return NULL;
+  }
+  };
+
 // &name; at P.
 size_t DecodeNamed(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
+  static const cNameIndex index;
   const char *name = P + 1;
+  if (!IsLetter(*name))
+     return 0;
   const char *q = name;
+  unsigned hash = cNameIndex::HashStart;
   while (q < End && q - name <= 32 && (IsLetter(*q) || IsDigit(*q)))
-        q++;
-  if (q == End || *q != ';' || !IsLetter(*name))
+        hash = cNameIndex::HashStep(hash, *q++);
+  if (q == End || *q != ';')
      return 0;
   size_t n = size_t(q - name);
-  int letter = *name <= 'Z' ? *name - 'A' : *name - 'a' + 26;
-  unsigned lo = NamedReferenceFirst[letter], hi = NamedReferenceFirst[letter + 1];
-  while (lo < hi) {
-        unsigned mid = (lo + hi) / 2;
-        const tNamedReference &r = NamedReferences[mid];
-        int c = memcmp(NamedReferenceText + r.offset, name, r.nameLength < n ? r.nameLength : n);
-        if (c == 0)
-           c = int(r.nameLength) - int(n);
-        if (c == 0) {
-           const unsigned char *v = (const unsigned char *)NamedReferenceText + r.offset + r.nameLength;
-           Count = 0;
-           for (size_t i = 0; i < r.valueLength && Count < MaxReferenceCodePoints;) {
-               size_t len = Utf8StrictLength(v + i, r.valueLength - i);
-               Out[Count++] = Utf8Decode(v + i, len);
-               i += len;
-               }
-           return n + 2;
-           }
-        if (c < 0)
-           lo = mid + 1;
-        else
-           hi = mid;
-        }
-  return 0;
+  const tNamedReference *r = index.Find(name, n, hash);
+  if (!r)
+     return 0;
+  const unsigned char *v = (const unsigned char *)NamedReferenceText + r->offset + r->nameLength;
+  Count = 0;
+  for (size_t i = 0; i < r->valueLength && Count < MaxReferenceCodePoints;) {
+      size_t len = Utf8StrictLength(v + i, r->valueLength - i);
+      Out[Count++] = Utf8Decode(v + i, len);
+      i += len;
+      }
+  return n + 2;
 }
 
 }  // namespace

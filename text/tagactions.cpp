@@ -1,55 +1,98 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The table of tag names that do more than vanish.
+// The table of tag names that do more than vanish. A name is looked up as
+// one number: its bytes, lower case, in the order they stand.
 #include "text/tagactions.h"
 
-#include <string.h>
+#include <stdint.h>
 
 namespace {
 
+// Names of up to eight letters as numbers; the two longer ones below.
+constexpr uint64_t Key(const char *Name)
+{
+  uint64_t k = 0;
+  for (int i = 0; Name[i]; i++)
+      k = TagKeyStep(k, Name[i]);
+  return k;
+}
+
 struct tTagRow {
-  const char *name;
+  uint64_t key;
   eTagAction action;
 };
 
-// Sorted by name.
-const tTagRow TagRows[] = {
-  { "address", taBlock }, { "article", taBlock }, { "aside", taBlock }, { "blockquote", taBlock },
-  { "br", taBreak }, { "caption", taBlock }, { "center", taBlock }, { "dd", taBlock },
-  { "details", taBlock }, { "div", taBlock }, { "dl", taBlock }, { "dt", taBlock },
-  { "fieldset", taBlock }, { "figcaption", taBlock }, { "figure", taBlock }, { "footer", taBlock },
-  { "form", taBlock }, { "h1", taBlock }, { "h2", taBlock }, { "h3", taBlock },
-  { "h4", taBlock }, { "h5", taBlock }, { "h6", taBlock }, { "header", taBlock },
-  { "hr", taBlock }, { "li", taBlock }, { "main", taBlock }, { "nav", taBlock },
-  { "ol", taBlock }, { "p", taBlock }, { "pre", taPre }, { "script", taDrop },
-  { "section", taBlock }, { "style", taDrop }, { "summary", taBlock }, { "table", taBlock },
-  { "tbody", taBlock }, { "td", taSpace }, { "tfoot", taBlock }, { "th", taSpace },
-  { "thead", taBlock }, { "tr", taBlock }, { "ul", taBlock },
+constexpr tTagRow TagRows[] = {
+  { Key("p"), taBlock },
+  { Key("br"), taBreak }, { Key("dd"), taBlock }, { Key("dl"), taBlock }, { Key("dt"), taBlock },
+  { Key("h1"), taBlock }, { Key("h2"), taBlock }, { Key("h3"), taBlock }, { Key("h4"), taBlock },
+  { Key("h5"), taBlock }, { Key("h6"), taBlock }, { Key("hr"), taBlock }, { Key("li"), taBlock },
+  { Key("ol"), taBlock }, { Key("td"), taSpace }, { Key("th"), taSpace }, { Key("tr"), taBlock },
+  { Key("ul"), taBlock },
+  { Key("div"), taBlock }, { Key("nav"), taBlock }, { Key("pre"), taPre },
+  { Key("form"), taBlock }, { Key("main"), taBlock },
+  { Key("aside"), taBlock }, { Key("style"), taDrop }, { Key("table"), taBlock }, { Key("tbody"), taBlock },
+  { Key("tfoot"), taBlock }, { Key("thead"), taBlock },
+  { Key("center"), taBlock }, { Key("figure"), taBlock }, { Key("footer"), taBlock }, { Key("header"), taBlock },
+  { Key("script"), taDrop },
+  { Key("address"), taBlock }, { Key("article"), taBlock }, { Key("caption"), taBlock }, { Key("details"), taBlock },
+  { Key("section"), taBlock }, { Key("summary"), taBlock },
+  { Key("fieldset"), taBlock },
   };
 
-enum { LongestName = 10 };  // "blockquote", "figcaption"
+constexpr size_t TagRowCount = sizeof(TagRows) / sizeof(TagRows[0]);
+
+// The rows by hash of their keys, open addressing: a slot holds a row's
+// index plus one, 0 when empty.
+enum { Slots = 128 };
+
+constexpr unsigned Slot(uint64_t Key)
+{
+  return unsigned((Key * 0x9E3779B97F4A7C15ull) >> 57);
+}
+
+struct tSlots {
+  unsigned char row[Slots];
+  constexpr tSlots(void)
+  : row()
+  {
+    for (size_t i = 0; i < TagRowCount; i++) {
+        unsigned s = Slot(TagRows[i].key);
+        while (row[s])
+              s = (s + 1) % Slots;
+        row[s] = (unsigned char)(i + 1);
+        }
+  }
+};
+constexpr tSlots TagSlots;
+
+inline char Lower(char C)
+{
+  return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
+}
+
+// Whether the N bytes at Name are Long (ten letters) in any case.
+bool IsLongName(const char *Name, const char *Long)
+{
+  for (int i = 0; i < 10; i++) {
+      if (Lower(Name[i]) != Long[i])
+         return false;
+      }
+  return true;
+}
 
 }  // namespace
 
-eTagAction TagAction(const char *Name, size_t N)
+eTagAction TagAction(const char *Name, size_t N, uint64_t Key)
 {
-  if (N == 0 || N > LongestName)
+  if (N == 10)
+     return IsLongName(Name, "blockquote") || IsLongName(Name, "figcaption") ? taBlock : taVanish;
+  if (N == 0 || N > 8)
      return taVanish;
-  char lower[LongestName + 1];
-  for (size_t i = 0; i < N; i++) {
-      char c = Name[i];
-      lower[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+  uint64_t key = Key;
+  for (unsigned s = Slot(key); TagSlots.row[s]; s = (s + 1) % Slots) {
+      const tTagRow &row = TagRows[TagSlots.row[s] - 1];
+      if (row.key == key)
+         return row.action;
       }
-  lower[N] = 0;
-  size_t lo = 0, hi = sizeof(TagRows) / sizeof(TagRows[0]);
-  while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        int c = strcmp(TagRows[mid].name, lower);
-        if (c == 0)
-           return TagRows[mid].action;
-        if (c < 0)
-           lo = mid + 1;
-        else
-           hi = mid;
-        }
   return taVanish;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 enum eTagAction {
   taVanish,   ///< leaves no trace (b, i, a, span, img, and every unknown name)
@@ -13,6 +14,13 @@ enum eTagAction {
   taDrop,     ///< script, style: the contents up to the end tag go too
   };
 
+/// Key (0 for none yet) with the name's next byte C, in lower case: a name
+/// of up to eight bytes is looked up as this number of its bytes.
+constexpr uint64_t TagKeyStep(uint64_t Key, char C)
+{
+  return Key << 8 | (unsigned char)(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
+}
+
 /// The action of the tag named by the N bytes at Name (letter case
-/// ignored).
-eTagAction TagAction(const char *Name, size_t N);
+/// ignored), Key being what TagKeyStep gives for them.
+eTagAction TagAction(const char *Name, size_t N, uint64_t Key);
