@@ -65,6 +65,18 @@ def c_string(data):
     return out
 
 
+def c_text(name, data):
+    """The C definition of the string block Name holding data (bytes)."""
+    pieces = ["  %s" % p for p in c_string(data)]
+    return "const char %s[] =\n%s;\n\n" % (name, "\n".join(pieces))
+
+
+def c_array(declaration, items, per_line):
+    """The C definition "declaration = { items };", per_line items a line."""
+    lines = ["  " + " ".join(items[i:i + per_line]) for i in range(0, len(items), per_line)]
+    return "%s = {\n%s\n  };\n" % (declaration, "\n".join(lines))
+
+
 def named_references():
     names = sorted(k[:-1] for k in html.entities.html5 if k.endswith(";"))
     block = bytearray()
@@ -86,20 +98,13 @@ def named_references():
             cp1252.append(b)  # undefined: the control character itself
     s = [HEADER, '#include "text/namedreferences.h"\n\n']
     s.append("// Each name followed by its value (UTF-8), the names sorted by their bytes.\n")
-    s.append("const char NamedReferenceText[] =\n")
-    s += ["  %s\n" % p for p in c_string(bytes(block))]
-    s[-1] = s[-1].rstrip("\n") + ";\n\n"
-    s.append("const tNamedReference NamedReferences[] = {\n")
-    for i in range(0, len(rows), 4):
-        s.append("  " + " ".join("{ %d, %d, %d }," % r for r in rows[i:i + 4]) + "\n")
-    s.append("  };\n\n")
+    s.append(c_text("NamedReferenceText", bytes(block)))
+    s.append(c_array("const tNamedReference NamedReferences[]", ["{ %d, %d, %d }," % r for r in rows], 4))
+    s.append("\n")
     s.append("const unsigned int NamedReferenceCount = %d;\n\n" % len(rows))
     s.append("// &#128; to &#159; read as windows-1252; where it has no character, the\n"
              "// control character itself.\n")
-    s.append("const unsigned short Windows1252High[32] = {\n")
-    for i in range(0, 32, 8):
-        s.append("  " + " ".join("0x%04X," % c for c in cp1252[i:i + 8]) + "\n")
-    s.append("  };\n")
+    s.append(c_array("const unsigned short Windows1252High[32]", ["0x%04X," % c for c in cp1252], 8))
     return "".join(s)
 
 
@@ -141,19 +146,12 @@ def transliterations():
     assert len(block) < 65536
     s = [HEADER, '#include "text/transliterations.h"\n\n']
     s.append("// The stand-ins one after the other (UTF-8).\n")
-    s.append("const char TransliterationText[] =\n")
-    s += ["  %s\n" % p for p in c_string(bytes(block))]
-    s[-1] = s[-1].rstrip("\n") + ";\n\n"
-    s.append("const unsigned int TransliterationCodes[] = {\n")
-    for i in range(0, len(rows), 8):
-        s.append("  " + " ".join("0x%X," % r[0] for r in rows[i:i + 8]) + "\n")
-    s.append("  };\n\n")
-    s.append("// Where each stand-in starts in TransliterationText; one more for the end.\n")
-    s.append("const unsigned short TransliterationStarts[] = {\n")
+    s.append(c_text("TransliterationText", bytes(block)))
+    s.append(c_array("const unsigned int TransliterationCodes[]", ["0x%X," % r[0] for r in rows], 8))
+    s.append("\n// Where each stand-in starts in TransliterationText; one more for the end.\n")
     starts = [r[1] for r in rows] + [len(block)]
-    for i in range(0, len(starts), 12):
-        s.append("  " + " ".join("%d," % r for r in starts[i:i + 12]) + "\n")
-    s.append("  };\n\n")
+    s.append(c_array("const unsigned short TransliterationStarts[]", ["%d," % r for r in starts], 12))
+    s.append("\n")
     s.append("const unsigned int TransliterationCount = %d;\n" % len(rows))
     return "".join(s)
 

@@ -39,7 +39,8 @@ const tAlphabet Alphabets[] = {
   { "letters", { "a", "Z", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\x9C", "\xE2\x80\xA6", "\xE2\x84\xA2",
                  "\xC5\x99", "\xC7\x96", "\xEF\xAC\x81", "\xE2\x80\x83", "\xF4\x90\x80\x80", "\xC0\x80", "\xED\xA0\x80",
                  "\x80", "\xFF", "\xC3", "\xE2\x82", " " } },
-  { "plain", { "a", "Z", "0", "~", "!", ";", "#", ">", "abcdefghij", " ", "  ", "&", "<" } },
+  { "plain", { "a", "Z", "0", "~", "!", ";", "#", ">", "abcdefghij", " ", "  ", "&", "<", "\xC3\xA4", "\xD0\xA1",
+               "\xC3\x80", "\xDF\xBF" } },
   };
 
 // A text of Length bytes or a little more, of random pieces.
@@ -157,19 +158,27 @@ TEST_F(Equivalence, StriphtmlGivesWhatTheRulesSay)
 #if defined(__SSE2__)
 // Blocks of the bytes the classifier tells apart: spaces next to plain
 // bytes and to each other, the ends of the printable range, '<' and '&',
-// high bytes.
+// whole two-byte letters at the edges of their range and cut off by the
+// block's end, and high bytes that are none.
 TEST_F(Equivalence, SseBlockClassifierAgreesWithItsScalarTwin)
 {
-  const char pieces[] = { 'a', '~', ' ', ' ', ' ', '\x01', '\x20', '\x21', '\x7E', '\x7F', '<', '&', '>', ';', '\x80', '\xC3', '\xFF', 0 };
+  const char *const pieces[] = { "a", "~", " ", " ", " ", "\x01", "\x21", "\x7E", "\x7F", "<", "&", ">", ";",
+                                 "\xC3\xA4", "\xC3\x80", "\xDF\xBF", "\xC3\xA4", "\xD0\xA1" };
+  const char *const odd[] = { "\x80", "\xBF", "\xC2\xA0", "\xC2\x85", "\xC3", "\xE0", "\xE2\x80\x9C", "\xFF", "\xC3\xC3" };
   std::mt19937 random(3);
-  std::uniform_int_distribution<size_t> pick(0, sizeof(pieces) - 1);
+  std::uniform_int_distribution<size_t> pick(0, sizeof(pieces) / sizeof(pieces[0]) - 1), pickOdd(0, sizeof(odd) / sizeof(odd[0]) - 1);
+  std::uniform_int_distribution<int> oneIn(0, 15);
   for (int n = 0; n < 40000; n++) {
+      std::string text;
+      while (text.size() < 16)
+          text += oneIn(random) ? pieces[pick(random)] : odd[pickOdd(random)];
       unsigned char block[16];
-      for (unsigned char &b : block)
-          b = (unsigned char)pieces[pick(random)];
-      for (bool markup : { false, true })
-          ASSERT_EQ(sse2blocks::TextStops16(block, markup), scalarblocks::TextStops16(block, markup))
-              << ::testing::PrintToString(std::string((char *)block, 16)) << (markup ? " markup" : "");
+      memcpy(block, text.data(), 16);
+      for (bool markup : { false, true }) {
+          for (bool letters : { false, true })
+              ASSERT_EQ(sse2blocks::TextStops16(block, markup, letters), scalarblocks::TextStops16(block, markup, letters))
+                  << ::testing::PrintToString(std::string((char *)block, 16)) << (markup ? " markup" : "") << (letters ? " letters" : "");
+          }
       }
 }
 #endif

@@ -105,6 +105,8 @@ TEST_F(Item, SettersCleanTitleAndDescriptionOnly)
     { "UTF-8 letters kept", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" },
     { "invalid input ends the text", Title, "ab\xFF" "cd", "ab" },
     { "invalid input ends a link", Link, "ab\xFF" "cd", "ab" },
+    { "a broken letter after a space ends a link", Link, "a\xC3\xA4 \xD8" "cd", "a\xC3\xA4" },
+    { "a broken letter after a space ends a title", Title, "a\xC3\xA4 \xD8" "cd", "a\xC3\xA4" },
     { "incomplete end dropped", Description, "ab\xC3", "ab" },
     };
   ExpectStored(cases);

@@ -9,13 +9,23 @@
 namespace sse2blocks {
 
 /// As scalarblocks::TextStops16.
-inline unsigned TextStops16(const unsigned char *P, bool Markup)
+inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
 {
   __m128i v = _mm_loadu_si128((const __m128i *)P);
-  __m128i special = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x21)), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
+  // Below 0x21 as signed bytes: the controls, the space and every high byte.
+  __m128i low = _mm_cmplt_epi8(v, _mm_set1_epi8(0x21));
+  __m128i special = _mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
   if (Markup)
      special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
   unsigned s = unsigned(_mm_movemask_epi8(special));
+  unsigned high = unsigned(_mm_movemask_epi8(v));
+  if (high && Letters) {
+     unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC2))),
+                                                              _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))))));
+     unsigned continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)))));
+     if (high == (lead | continuation) && continuation == ((lead << 1) & 0xFFFFu) && !(lead & 0x8000u))
+        s &= ~high;  // whole letters
+     }
   unsigned space = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
   unsigned plainAfter = (~s & 0xFFFFu) >> 1;
   return (s & ~space) | (space & ~plainAfter);

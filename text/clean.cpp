@@ -102,7 +102,7 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
   bool marked = Kind != tkPlain;
   if (!set.Utf8() && !Cut && set.KeepsAscii()) {  // in UTF-8, CleanText looked
      size_t start;
-     ssize_t plain = PlainLength(Raw, Room, marked, start);
+     ssize_t plain = PlainLength(Raw, Room, marked, false, start);
      if (plain >= 0) {
         Length = size_t(plain);
         return Raw + start;

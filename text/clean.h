@@ -48,8 +48,9 @@ inline bool IsPlainByte(unsigned char C, bool Markup)
 /// Where the plain text in Raw starts and its length (Start, the return)
 /// if every step leaves it as it is but for white space before it, and it
 /// fits in Room - 1 bytes; else -1. Plain: plain bytes with single spaces
-/// between them.
-inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, size_t &Start)
+/// between them, for Letters also the two-byte letters U+00C0..U+07FF
+/// (what is plain in UTF-8).
+inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, bool Letters, size_t &Start)
 {
   size_t len = strnlen(Raw, Room);
   const unsigned char *p = (const unsigned char *)Raw;
@@ -61,7 +62,7 @@ inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, size_t &St
      return -1;
   while (i < len) {
         if (len - i >= 16) {
-           unsigned stops = blocks::TextStops16(p + i, Markup);
+           unsigned stops = blocks::TextStops16(p + i, Markup, Letters);
            if (!stops) {
               i += 16;
               continue;
@@ -70,7 +71,9 @@ inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, size_t &St
            }
         if (IsPlainByte(p[i], Markup))
            i++;
-        else if (p[i] == ' ' && i + 1 < len && IsPlainByte(p[i + 1], Markup))
+        else if (p[i] == ' ' && i + 1 < len && (IsPlainByte(p[i + 1], Markup) || (Letters && p[i + 1] >= 0xC3 && p[i + 1] <= 0xDF)))
+           i++;  // what follows is looked at on its own
+        else if (Letters && p[i] >= 0xC3 && p[i] <= 0xDF && i + 1 < len && (p[i + 1] & 0xC0) == 0x80)
            i += 2;
         else
            return -1;
@@ -90,7 +93,7 @@ inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool 
      Raw = "";
   if (!Cut && !cCharSetConv::SystemCharacterTable()) {
      size_t start;
-     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain, start);
+     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain, true, start);
      if (plain >= 0) {
         Length = size_t(plain);
         return Raw + start;

@@ -85,7 +85,11 @@ private:
   /// Writes the line breaks or the space the next piece of text (N bytes)
   /// needs before it, if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  /// Separates what comes next (N bytes) and tells whether it fits.
+  bool Room(size_t N);
+  /// Writes the N bytes at From, within the text and read already.
   void Move(const char *From, size_t N);
+  /// The N bytes at T (within the text) as a piece of text.
   void Text(const char *T, size_t N);
   void PlainRun(void);
   void CodePoint(unsigned C, const char *Utf8, size_t N);
@@ -162,9 +166,14 @@ void cMarkupCleaner::Move(const char *From, size_t N)
   w += N;
 }
 
+bool cMarkupCleaner::Room(size_t N)
+{
+  return (started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
+}
+
 void cMarkupCleaner::Text(const char *T, size_t N)
 {
-  if ((started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N))  // nothing between, or what is
+  if (Room(N))
      Move(T, N);
 }
 
@@ -174,7 +183,7 @@ void cMarkupCleaner::PlainRun(void)
   const char *p = r + 1;
   for (;;) {
       while (end - p >= 16) {
-            unsigned stops = blocks::TextStops16((const unsigned char *)p, true);
+            unsigned stops = blocks::TextStops16((const unsigned char *)p, true, true);
             if (stops) {
                p += __builtin_ctz(stops);
                break;
@@ -185,6 +194,8 @@ void cMarkupCleaner::PlainRun(void)
          p++;  // fewer than sixteen bytes left
       else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
          p += 2;  // a space at a block's end
+      else if (p + 2 < end && *p == ' ' && IsPlainLetter(p + 1))
+         p += 3;
       else if (p + 1 < end && IsPlainLetter(p))
          p += 2;
       else
@@ -215,7 +226,11 @@ void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
      Text(Utf8, N);
   else {
      char buffer[4];
-     Text(buffer, Utf8Encode(C, buffer));
+     size_t n = Utf8Encode(C, buffer);
+     if (Room(n)) {
+        for (size_t i = 0; i < n; i++)
+            *w++ = buffer[i];
+        }
      }
 }
 
@@ -308,37 +323,36 @@ void cMarkupCleaner::Reference(void)
 
 size_t cMarkupCleaner::Run(bool &More)
 {
+  // Tests in the order of how often the bytes come, rather than a jump
+  // table: a plain run, a tag, a space, a line break, a reference.
   while (r < end) {
         char c = *r;
-        if (IsPlain(c)) {
+        if (IsPlain(c))
            PlainRun();
-           continue;
+        else if (c == '<')
+           Tag();
+        else if (c == ' ' || c == '\t' || c == '\f') {
+           space = true;
+           r++;
            }
-        switch (c) {
-          case ' ':
-          case '\t':
-          case '\f': space = true; r++; break;
-          case '\n': NewLine(); r++; break;
-          case '\r': NewLine(); r++;
-                     if (r < end && *r == '\n')
-                        r++;
-                     break;
-          case '<':  Tag(); break;
-          case '&':  Reference(); break;
-          default:
-               if ((unsigned char)c < 0x80)
-                  r++;  // a control character
-               else {
-                  size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
-                  if (!n) {
-                     r = end;  // invalid UTF-8 ends the text
-                     break;
-                     }
-                  const char *from = r;
-                  r += n;
-                  CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
-                  }
-          }
+        else if (c == '\n' || c == '\r') {
+           NewLine();
+           r++;
+           if (c == '\r' && r < end && *r == '\n')
+              r++;
+           }
+        else if (c == '&')
+           Reference();
+        else if ((unsigned char)c < 0x80)
+           r++;  // a control character
+        else {
+           size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
+           if (!n)
+              break;  // invalid UTF-8 ends the text
+           const char *from = r;
+           r += n;
+           CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
+           }
         }
   *w = 0;
   More = more;
