@@ -54,10 +54,6 @@ INCLUDES += -I.
 VDRINCDIRS = $(patsubst -I%,%,$(filter -I%,$(CXXFLAGS)))
 INCLUDES += $(addprefix -isystem ,$(VDRINCDIRS))
 DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"' -DDEVEREZU_I18N_NAME='"$(I18NNAME)"'
-# REFERENCE=1 sends all text cleaning to the reference path (text/reference.h).
-ifdef REFERENCE
-DEFINES  += -DDEVEREZU_REFERENCE
-endif
 WARNINGS  = -Wall -Wextra
 
 CURL_CFLAGS  = $(shell pkg-config --cflags libcurl)

@@ -3,9 +3,14 @@
 
 #include <curl/curl.h>
 #include <expat.h>
+#include <iconv.h>
+#include <strings.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -57,6 +62,50 @@ void XMLCALL Data(void *User, const XML_Char *S, int Len) {
   static_cast<Collect *>(User)->text.append(S, static_cast<size_t>(Len));
 }
 
+// GBK for Expat, as a reader of such feeds needs it at the least: a table of
+// every two-byte character, built once with iconv, looked up per character.
+class GbkTable {
+ public:
+  GbkTable() : chars(65536, -1) {
+    iconv_t cd = iconv_open("UTF-32LE", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+      return;
+    for (int lead = 0x81; lead <= 0xFE; lead++)
+      for (int trail = 0x40; trail <= 0xFE; trail++) {
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        unsigned char out[4];
+        char *ip = in, *op = reinterpret_cast<char *>(out);
+        size_t il = sizeof in, ol = sizeof out;
+        if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 && ol == 0)
+          chars[static_cast<size_t>(lead << 8 | trail)] =
+              out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      }
+    iconv_close(cd);
+  }
+  int At(const char *S) const {
+    return chars[static_cast<size_t>(static_cast<unsigned char>(S[0]) << 8 | static_cast<unsigned char>(S[1]))];
+  }
+ private:
+  std::vector<int> chars;  // the character of lead << 8 | trail, or -1
+};
+
+int XMLCALL ConvertGbk(void *Data, const char *S) {
+  return static_cast<const GbkTable *>(Data)->At(S);
+}
+
+int XMLCALL UnknownEncoding(void *, const XML_Char *Name, XML_Encoding *Info) {
+  if (strcasecmp(Name, "GBK") != 0)
+    return XML_STATUS_ERROR;
+  static const GbkTable table;
+  for (int b = 0; b < 256; b++)
+    Info->map[b] = b < 0x80 ? b : b >= 0x81 && b <= 0xFE ? -2 : -1;
+  Info->data = const_cast<GbkTable *>(&table);
+  Info->convert = ConvertGbk;
+  Info->release = nullptr;
+  return XML_STATUS_OK;
+}
+
 }  // namespace
 
 BaselineResult Baseline(const char *Url) {
@@ -81,6 +130,7 @@ BaselineResult Baseline(const char *Url) {
       XML_SetUserData(p, &c);
       XML_SetElementHandler(p, Start, End);
       XML_SetCharacterDataHandler(p, Data);
+      XML_SetUnknownEncodingHandler(p, UnknownEncoding, nullptr);
       r.ok = XML_Parse(p, body.data, static_cast<int>(body.length), 1) == XML_STATUS_OK;
       XML_ParserFree(p);
     }

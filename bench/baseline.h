@@ -1,7 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The limit our pipeline is measured against: a libcurl easy transfer into
 // memory and one Expat parse whose handlers only collect character data per
-// element.
+// element; GBK documents read through a table built once.
 #pragma once
 
 #include <cstddef>

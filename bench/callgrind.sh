@@ -1,10 +1,10 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Instruction counts per input under callgrind: three calls of ours
-# (DownloadAndParse), of ours on the reference path and of the baseline.
+# (DownloadAndParse) and of the baseline.
 # Builds the bench first, as bench/run.sh does.
 #
-#   bash bench/callgrind.sh [INPUT...]     default: all five inputs
+#   bash bench/callgrind.sh [INPUT...]     default: all seven inputs
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
@@ -19,12 +19,11 @@ count() {  # program, collect pattern, profile option, input
   awk '/^summary:/ { print $2; exit }' "$out/cg"
 }
 
-printf '%-11s %14s %14s %14s %6s %6s\n' input ours reference baseline ours/b ref/b
-[ $# -gt 0 ] || set -- typical max tiny-items deep entities
+printf '%-11s %14s %14s %6s\n' input ours baseline ours/b
+[ $# -gt 0 ] || set -- typical max tiny-items deep entities real gbk
 for i in "$@"; do
   ours=$(count "$build/deverezu_bench" 'cParser::DownloadAndParse*' --profile "$i")
-  ref=$(count "$build/deverezu_bench_reference" 'cParser::DownloadAndParse*' --profile "$i")
   base=$(count "$build/deverezu_bench" 'bench::Baseline*' --profile-base "$i")
-  awk -v i="$i" -v o="$ours" -v r="$ref" -v b="$base" \
-    'BEGIN { printf "%-11s %14d %14d %14d %6.2f %6.2f\n", i, o, r, b, o / b, r / b }'
+  awk -v i="$i" -v o="$ours" -v b="$base" \
+    'BEGIN { printf "%-11s %14d %14d %6.2f\n", i, o, b, o / b }'
 done

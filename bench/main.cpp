@@ -3,12 +3,17 @@
 // same bytes from the same loopback server, interleaved so machine noise hits
 // both alike; peak memory in fresh child processes; the setters; the menu.
 //
-//   deverezu_bench [--budget SECONDS] [--only NAME] [--log-level N]
-//   deverezu_bench --smoke          each input once, checks only (for CTest)
-//   deverezu_bench --profile NAME   ours on one input, for callgrind or perf
+//   deverezu_bench [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small]
+//   deverezu_bench --smoke [--small]     each input once, checks only (for CTest)
+//   deverezu_bench --profile NAME        ours on one input, for callgrind or perf
 //   deverezu_bench --profile-base NAME   the same for the baseline
-//   (internal: --mem-child, --reference-figure NAME: the child runs)
+//   (internal: --mem-child SIDE URL WARM-URL, the memory figure's child run)
+//
+// --small builds every input at a fraction of its size, for emulated runs.
+// Where the program runs under an emulator, BENCH_EMULATOR names it, so the
+// memory figure's children are started through it too.
 #include <curl/curl.h>
+#include <limits.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "baseline.h"
@@ -57,17 +63,23 @@ uint64_t Fnv1a(const std::string &S) {
   return h;
 }
 
+std::string Mb(double Bytes) {
+  char b[32];
+  snprintf(b, sizeof b, "%.1f MB", Bytes / 1e6);
+  return b;
+}
+
 struct Options {
   double budget = 10;  // seconds of timing per input, both sides together
-  std::string only;
+  double pause = 0;    // seconds slept before each timed call of an input
+  std::string only;    // an input's name, "setters" or "menu"; empty: all
   int logLevel = 2;    // errors and info; debug formatting off, as on a box
   bool smoke = false;
+  bool small = false;  // every input at kSmallLimit
   std::string profile;
   bool profileBase = false;  // profile the baseline instead of ours
   // Internal: run in a fresh child to read its peak memory.
   std::string memSide, memUrl, warmUrl;
-  // Internal: the reference build's figure (or check) on one input.
-  std::string referenceFigure;
 };
 
 // --- Peak memory, read in a fresh process -----------------------------------
@@ -87,48 +99,32 @@ size_t HeapInUse() {
   return m.uordblks + m.hblkhd;
 }
 
-// Child side: one warm-up call on a tiny feed, so one-time library set-up is
-// not counted, then the measured call. Prints "peak-growth retained" in bytes.
-int MemChild(const Options &O) {
-  const bool ours = O.memSide == "ours";
-  auto call = [&](const std::string &Url) {
-    if (ours)
-      return Parser.DownloadAndParse(Url.c_str()) == 0;
-    return bench::Baseline(Url.c_str()).ok;
-  };
-  if (!call(O.warmUrl))
-    return 3;
-  malloc_trim(0);
-  {
-    std::ofstream c("/proc/self/clear_refs");
-    c << "5";  // resets VmHWM to the current resident size
-    if (!c)
-      return 4;
-  }
-  long rss0 = StatusKb("VmRSS"), hwm0 = StatusKb("VmHWM");
-  if (rss0 < 0 || hwm0 < 0 || hwm0 > rss0 + 64)
-    return 4;  // the reset did not take: the peak would be the process's old one
-  size_t heap0 = HeapInUse();
-  bool ok = call(O.memUrl);
-  long hwm1 = StatusKb("VmHWM");
-  size_t heap1 = HeapInUse();
-  if (!ok)
-    return 5;
-  printf("%ld %ld\n", (hwm1 - rss0) * 1024, static_cast<long>(heap1) - static_cast<long>(heap0));
-  return 0;
-}
-
 struct MemFigure {
   bool ok = false;
   long peak = 0;      // resident bytes above the level before the call, at the peak
   long retained = 0;  // heap bytes still held after the call (ours: the items)
 };
 
-// Runs the program Path with Args (Args[0] its name) in a child process and
-// collects its standard output in Out; true when the child exited with status
-// 0. Where no child could be started, Out says why.
-bool RunChild(const char *Path, std::vector<std::string> Args, std::string &Out) {
+// Runs this program again with Args (Args[0] its name) in a child process,
+// through BENCH_EMULATOR where that is set, and collects its standard output
+// in Out; true when the child exited with status 0. Where no child could be
+// started, Out says why.
+bool RunSelf(std::vector<std::string> Args, std::string &Out) {
   Out.clear();
+  char self[PATH_MAX];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) {
+    Out = "cannot read /proc/self/exe";
+    return false;
+  }
+  self[len] = 0;
+  const char *emulator = getenv("BENCH_EMULATOR");
+  std::string program = self;
+  if (emulator && *emulator) {
+    program = emulator;
+    Args.insert(Args.begin(), program);
+    Args[1] = self;
+  }
   int fd[2];
   if (pipe(fd) != 0) {
     Out = "no pipe";
@@ -143,7 +139,7 @@ bool RunChild(const char *Path, std::vector<std::string> Args, std::string &Out)
     for (std::string &a : Args)
       argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    execv(Path, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   close(fd[1]);
@@ -166,9 +162,8 @@ MemFigure MeasureMemory(const char *Side, const std::string &Url, const std::str
                         int LogLevel) {
   MemFigure m;
   std::string out;
-  if (RunChild("/proc/self/exe",
-               {"deverezu_bench", "--log-level", std::to_string(LogLevel), "--mem-child", Side, Url, Warm},
-               out) &&
+  if (RunSelf({"deverezu_bench", "--log-level", std::to_string(LogLevel), "--mem-child", Side, Url, Warm},
+              out) &&
       sscanf(out.c_str(), "%ld %ld", &m.peak, &m.retained) == 2)
     m.ok = true;
   return m;
@@ -182,14 +177,17 @@ struct Pair {
 };
 
 // Runs A and B alternately (A first in even rounds, B first in odd ones) until
-// the budget is spent, within [MinRounds, MaxRounds].
+// the budget is spent, within [MinRounds, MaxRounds]; sleeps Pause seconds
+// before each call, outside its timing.
 Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, double Budget,
-                int MinRounds, int MaxRounds) {
+                int MinRounds, int MaxRounds, double Pause) {
   std::vector<double> ta, tb;
   auto t0 = Clock::now();
   for (int r = 0; r < MaxRounds; r++) {
     for (int k = 0; k < 2; k++) {
       bool a = (r + k) % 2 == 0;
+      if (Pause > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(Pause));
       auto s = Clock::now();
       (a ? A : B)();
       (a ? ta : tb).push_back(Seconds(s, Clock::now()));
@@ -209,8 +207,11 @@ bool CopyHolds(const std::string &Path, const std::string &Body) {
 }
 
 // Median time of one call, timed in batches so short calls are measurable.
+// A budget of 0 calls F once and times nothing.
 double PerCall(const std::function<void()> &F, double Budget) {
   F();  // warm
+  if (Budget <= 0)
+    return 0;
   int batch = 1;
   for (;;) {
     auto s = Clock::now();
@@ -250,49 +251,160 @@ std::string Check(const bench::Input &In, const std::string &Url) {
   return "";
 }
 
-// --- The reference path's figure ------------------------------------------------------
+// --- The workspace: inputs, server and copy file ---------------------------------
 
-// The same input timed by the bench built with DEVEREZU_REFERENCE, where all
-// text cleaning takes the reference path: a child of its own, with its own
-// server and copy file. Smoke mode only checks that it lists every item.
-struct ReferenceFigure {
-  std::string error;
-  Pair times;
+// Everything a run needs: the inputs served from loopback, a private
+// directory for the copy file and the menu's configuration.
+struct Workspace {
+  std::vector<bench::Input> inputs;
+  bench::Server server;
+  std::string dir, copy, warm;
+
+  // Builds the inputs and starts the server; false (and why, on stderr) if
+  // that failed.
+  bool Open(bool Small);
+  void Close();
+  std::string Url(const bench::Input &In) const { return server.Url("/" + In.name); }
 };
 
-ReferenceFigure MeasureReference(const std::string &Name, const Options &O) {
-  ReferenceFigure f;
-  std::vector<std::string> args = {"deverezu_bench_reference", "--log-level", std::to_string(O.logLevel),
-                                   "--budget", std::to_string(O.budget), "--reference-figure", Name};
-  if (O.smoke)
-    args.push_back("--smoke");
-  std::string out;
-  if (!RunChild(REFERENCE_BENCH, args, out) ||
-      sscanf(out.c_str(), "%lf %lf %d", &f.times.base, &f.times.ours, &f.times.rounds) != 3)
-    f.error = out.empty() ? "the reference bench failed" : out;
-  return f;
+bool Workspace::Open(bool Small) {
+  char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
+  if (!mkdtemp(dirTemplate)) {
+    perror("mkdtemp");
+    return false;
+  }
+  dir = dirTemplate;
+  copy = dir + "/copy.vdr";
+  SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
+  inputs = bench::MakeAll(Small ? bench::kSmallLimit : bench::kBodyLimit);
+  for (const auto &in : inputs)
+    server.Add("/" + in.name, in.body);
+  server.Add("/warm",
+             "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><title>w</title>"
+             "<description>&amp;auml; <b>x</b></description></item></channel></rss>");
+  if (!server.Start()) {
+    perror("loopback server");
+    return false;
+  }
+  warm = server.Url("/warm");
+  return true;
+}
+
+void Workspace::Close() {
+  server.Stop();
+  Parser.items.Clear();
+  unlink(copy.c_str());
+  std::string plugins = dir + "/plugins";
+  unlink((plugins + "/deverezu.conf").c_str());
+  rmdir(plugins.c_str());
+  rmdir(dir.c_str());
+}
+
+// --- The inputs' table --------------------------------------------------------------
+
+void PrintTableHead() {
+  printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s\n", "input",
+         "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
+         "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base");
+}
+
+void PrintTableNotes(const std::vector<bench::Input> &Inputs) {
+  printf("\nbody fingerprints (FNV-1a, the same on every run):");
+  for (const auto &in : Inputs)
+    printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
+  printf("\npeak = resident bytes above the level before the call (fresh child, VmHWM reset); "
+         "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
+         "copy ms = the copy file write alone (DownloadAndParse's own step, over its earlier "
+         "copy), copy/base = that time over the baseline's, the part of the ratio it "
+         "makes\n\n");
+}
+
+// One row: checks In, then (Timed) times both sides, reads both peaks in
+// fresh children and times the copy file write. False if a check failed.
+bool InputRow(const bench::Input &In, const Workspace &W, const Options &O, bool Timed) {
+  const std::string url = W.Url(In);
+  std::string bad = Check(In, url);
+  if (!bad.empty()) {
+    printf("%-11s CHECK FAILED: %s\n", In.name.c_str(), bad.c_str());
+    return false;
+  }
+  Pair t;  // no rounds untimed
+  if (Timed)
+    t = Interleave([&] { bench::Baseline(url.c_str()); },
+                   [&] { Parser.DownloadAndParse(url.c_str()); }, O.budget, 5, 401, O.pause);
+  MemFigure mo = MeasureMemory("ours", url, W.warm, O.logLevel);
+  MemFigure mb = MeasureMemory("base", url, W.warm, O.logLevel);
+  const double limit = 4.0 * static_cast<double>(In.body.size()) + 8e6;
+  // The copy file write alone, DownloadAndParse's own step, on the same body
+  // and file.
+  double copyTime = PerCall([&] { WriteCopyFile(In.body.data(), static_cast<unsigned>(In.body.size())); },
+                            Timed ? 1 : 0);
+  const bool copyOk = CopyHolds(W.copy, In.body);
+  char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "-", share[16] = "-";
+  if (Timed) {
+    snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
+    snprintf(base, sizeof base, "%.3f", t.base * 1e3);
+    snprintf(ours, sizeof ours, "%.3f", t.ours * 1e3);
+    if (copyOk) {
+      snprintf(share, sizeof share, "%.2f", copyTime / t.base);
+      snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
+    }
+  }
+  if (!copyOk)
+    snprintf(copyMs, sizeof copyMs, "failed");
+  printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.2f %11s %11s %11s %11s %8s %9s\n",
+         In.name.c_str(), In.body.size(), In.items, In.references, In.maxDepth, t.rounds, base, ours,
+         ratio, In.target, mo.ok ? Mb(mo.peak).c_str() : "failed", Mb(limit).c_str(),
+         mb.ok ? Mb(mb.peak).c_str() : "failed", mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs,
+         share);
+  return mo.ok && mb.ok && copyOk;
+}
+
+// --- The setters ---------------------------------------------------------------------
+
+// SetTitle on a typical title and SetDescription on a description dense
+// with references, through cItem's public setters; timed or called once.
+// False if a setter stored nothing, or kept a reference of the title.
+bool Setters(bool Timed) {
+  const std::string title = bench::TypicalTitle();
+  const std::string desc = bench::EntityDenseDescription(16383);
+  cItem item;
+  const double budget = Timed ? 2 : 0;
+  double tt = PerCall([&] { item.SetTitle(title.c_str()); }, budget);
+  double td = PerCall([&] { item.SetDescription(desc.c_str()); }, budget);
+  const size_t titleLength = strlen(item.GetTitle()), descLength = strlen(item.GetDescription());
+  if (titleLength == 0 || strchr(item.GetTitle(), '&') || descLength == 0 ||
+      descLength >= cItem::DescriptionRoom) {
+    printf("setters: CHECK FAILED: stored a title of %zu bytes \"%s\", a description of %zu bytes\n",
+           titleLength, item.GetTitle(), descLength);
+    return false;
+  }
+  if (Timed) {
+    printf("setter                          raw bytes   per call\n");
+    printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
+    printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
+  } else
+    printf("setters: a title of %zu bytes and a description of %zu bytes stored\n", titleLength, descLength);
+  return true;
 }
 
 // --- The menu-open figure ---------------------------------------------------------
 
-struct MenuFigure {
-  std::string error;
-  Pair times;  // base = DownloadAndParse alone, ours = MainMenuAction to rows shown
-};
-
-MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const std::string &Dir,
-                       double Budget) {
-  MenuFigure f;
-  std::string plugins = Dir + "/plugins";
+// MainMenuAction until our host shows the first page of rows (checked
+// against the titles), against DownloadAndParse alone, on In. A budget of
+// 0 checks only. False if the menu showed other rows.
+bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget) {
+  const std::string url = W.Url(In);
+  std::string plugins = W.dir + "/plugins";
   if (mkdir(plugins.c_str(), 0700) != 0 && errno != EEXIST) {
-    f.error = "cannot create " + plugins;
-    return f;
+    printf("menu open on %s: CHECK FAILED: cannot create %s\n", In.name.c_str(), plugins.c_str());
+    return false;
   }
   {
     std::ofstream conf(plugins + "/deverezu.conf");
-    conf << "max: " << Url << "\n";
+    conf << In.name << ": " << url << "\n";
   }
-  cPlugin::SetConfigDirectory(Dir.c_str());
+  cPlugin::SetConfigDirectory(W.dir.c_str());
   cPluginDeverezuReader plugin;
   plugin.Start();
   hoststate::Reset();
@@ -301,20 +413,24 @@ MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const st
     hoststate::MenuLoop loop;
     loop.Open(plugin.MainMenuAction());
     const hoststate::Screen &s = hoststate::CurrentScreen();
-    const int page = std::min(Max.items, hoststate::ScreenLines());
-    if (static_cast<int>(s.rows.size()) != page) {
-      f.error = "menu showed " + std::to_string(s.rows.size()) + " rows, expected " +
-                std::to_string(page);
-      return f;
-    }
+    const int page = std::min(In.items, hoststate::ScreenLines());
+    std::string bad;
+    if (static_cast<int>(s.rows.size()) != page)
+      bad = "menu showed " + std::to_string(s.rows.size()) + " rows, expected " + std::to_string(page);
     cItem *it = Parser.items.First();
-    for (int i = 0; i < page; i++, it = Parser.items.Next(it))
-      if (!it || s.rows[static_cast<size_t>(i)] != it->GetTitle()) {
-        f.error = "row " + std::to_string(i) + " is not the item's title";
-        return f;
-      }
+    for (int i = 0; bad.empty() && i < page; i++, it = Parser.items.Next(it))
+      if (!it || s.rows[static_cast<size_t>(i)] != it->GetTitle())
+        bad = "row " + std::to_string(i) + " is not the item's title";
     loop.Close();
     hoststate::Reset();
+    if (!bad.empty()) {
+      printf("menu open on %s: CHECK FAILED: %s\n", In.name.c_str(), bad.c_str());
+      return false;
+    }
+  }
+  if (Budget <= 0) {
+    printf("menu open on %s: the first page shows the first titles\n", In.name.c_str());
+    return true;
   }
   // The menu's close is outside its timing: it is not part of opening.
   std::vector<double> tm, ta;
@@ -331,15 +447,122 @@ MenuFigure MeasureMenu(const bench::Input &Max, const std::string &Url, const st
         HostLog.clear();
       } else {
         auto s = Clock::now();
-        Parser.DownloadAndParse(Url.c_str());
+        Parser.DownloadAndParse(url.c_str());
         ta.push_back(Seconds(s, Clock::now()));
       }
     }
     if (r >= 4 && Seconds(t0, Clock::now()) >= Budget)
       break;
   }
-  f.times = Pair{Median(ta), Median(tm), static_cast<int>(tm.size())};
-  return f;
+  const double menu = Median(tm), alone = Median(ta);
+  printf("menu open on %s (MainMenuAction to the first page of rows, our host): %.3f ms; "
+         "DownloadAndParse alone: %.3f ms; ratio %.2f (target <= 1.2), %zu rounds\n",
+         In.name.c_str(), menu * 1e3, alone * 1e3, menu / alone, tm.size());
+  return true;
+}
+
+// --- The modes ------------------------------------------------------------------------
+
+// The menu is timed on the largest ordinary feed.
+const char kMenuInput[] = "max";
+
+// The memory figure's child: one warm-up call on a tiny feed, so one-time
+// library set-up is not counted, then the measured call, with a copy file
+// of its own. Prints "peak-growth retained" in bytes.
+int MemChildRun(const Options &O) {
+  char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
+  if (!mkdtemp(dirTemplate))
+    return 6;
+  const std::string copy = std::string(dirTemplate) + "/copy.vdr";
+  SetCopyFileName(copy.c_str());
+  const bool ours = O.memSide == "ours";
+  auto call = [&](const std::string &Url) {
+    if (ours)
+      return Parser.DownloadAndParse(Url.c_str()) == 0;
+    return bench::Baseline(Url.c_str()).ok;
+  };
+  int rc = 0;
+  if (!call(O.warmUrl))
+    rc = 3;
+  malloc_trim(0);
+  if (!rc) {
+    std::ofstream c("/proc/self/clear_refs");
+    c << "5";  // resets VmHWM to the current resident size
+    if (!c)
+      rc = 4;
+  }
+  long rss0 = StatusKb("VmRSS"), hwm0 = StatusKb("VmHWM");
+  if (!rc && (rss0 < 0 || hwm0 < 0 || hwm0 > rss0 + 64))
+    rc = 4;  // the reset did not take: the peak would be the process's old one
+  if (!rc) {
+    size_t heap0 = HeapInUse();
+    bool ok = call(O.memUrl);
+    long hwm1 = StatusKb("VmHWM");
+    size_t heap1 = HeapInUse();
+    if (ok)
+      printf("%ld %ld\n", (hwm1 - rss0) * 1024, static_cast<long>(heap1) - static_cast<long>(heap0));
+    else
+      rc = 5;
+  }
+  unlink(copy.c_str());
+  rmdir(dirTemplate);
+  return rc;
+}
+
+// Three calls of ours (or of the baseline) on one input, for a profiler.
+int ProfileRun(const Options &O, const Workspace &W) {
+  const bench::Input *in = bench::Find(W.inputs, O.profile);
+  if (!in) {
+    fprintf(stderr, "no input named %s\n", O.profile.c_str());
+    return 2;
+  }
+  const std::string url = W.Url(*in);
+  int failures = 0;
+  for (int i = 0; i < 3; i++)
+    if (O.profileBase ? !bench::Baseline(url.c_str()).ok : Parser.DownloadAndParse(url.c_str()) != 0)
+      failures++;
+  return failures ? 1 : 0;
+}
+
+// Every check once, no timing: each input, the setters, the menu.
+int SmokeRun(const Options &O, const Workspace &W) {
+  int failures = 0;
+  PrintTableHead();
+  for (const auto &in : W.inputs)
+    failures += !InputRow(in, W, O, false);
+  PrintTableNotes(W.inputs);
+  failures += !Setters(false);
+  failures += !MenuOpen(*bench::Find(W.inputs, kMenuInput), W, 0);
+  return failures ? 1 : 0;
+}
+
+// The figures: every input's row, the setters, the menu; or one of them
+// (--only).
+int FullRun(const Options &O, const Workspace &W) {
+  const bool all = O.only.empty();
+  if (!all && O.only != "setters" && O.only != "menu" && !bench::Find(W.inputs, O.only)) {
+    fprintf(stderr, "no input named %s\n", O.only.c_str());
+    return 2;
+  }
+  printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
+         "+ one Expat parse collecting character data per element.\n"
+         "Same loopback server and bytes, interleaved rounds, medians. Log level %d, system "
+         "character set %s%s.\n\n",
+         O.logLevel, cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8",
+         O.small ? ", small inputs" : "");
+  int failures = 0;
+  if (all || bench::Find(W.inputs, O.only)) {
+    PrintTableHead();
+    for (const auto &in : W.inputs)
+      if (all || O.only == in.name)
+        failures += !InputRow(in, W, O, true);
+    PrintTableNotes(W.inputs);
+  }
+  if (all || O.only == "setters")
+    failures += !Setters(true);
+  if (all || O.only == "menu")
+    failures += !MenuOpen(*bench::Find(W.inputs, kMenuInput), W, O.budget);
+  return failures ? 1 : 0;
 }
 
 bool ParseArgs(int argc, char **argv, Options &O) {
@@ -348,39 +571,35 @@ bool ParseArgs(int argc, char **argv, Options &O) {
     auto need = [&](int N) { return i + N < argc; };
     if (a == "--budget" && need(1))
       O.budget = atof(argv[++i]);
+    else if (a == "--pause" && need(1))
+      O.pause = atof(argv[++i]) / 1e3;
     else if (a == "--only" && need(1))
       O.only = argv[++i];
     else if (a == "--log-level" && need(1))
       O.logLevel = atoi(argv[++i]);
     else if (a == "--smoke")
       O.smoke = true;
+    else if (a == "--small")
+      O.small = true;
     else if (a == "--profile" && need(1))
       O.profile = argv[++i];
     else if (a == "--profile-base" && need(1)) {
       O.profile = argv[++i];
       O.profileBase = true;
     }
-    else if (a == "--reference-figure" && need(1))
-      O.referenceFigure = argv[++i];
     else if (a == "--mem-child" && need(3)) {
       O.memSide = argv[++i];
       O.memUrl = argv[++i];
       O.warmUrl = argv[++i];
     } else {
       fprintf(stderr,
-              "usage: %s [--budget SECONDS] [--only NAME] [--log-level N] [--smoke] "
+              "usage: %s [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small] [--smoke] "
               "[--profile NAME] [--profile-base NAME]\n",
               argv[0]);
       return false;
     }
   }
   return true;
-}
-
-std::string Mb(double Bytes) {
-  char b[32];
-  snprintf(b, sizeof b, "%.1f MB", Bytes / 1e6);
-  return b;
 }
 
 }  // namespace
@@ -401,182 +620,22 @@ int main(int argc, char **argv) {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   curl_global_init(CURL_GLOBAL_ALL);
-
-  char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
-  if (!opt.memSide.empty()) {
-    // A child for the memory figure: its own copy file, removed on the way out.
-    char *dir = mkdtemp(dirTemplate);
-    if (!dir)
-      return 6;
-    std::string copy = std::string(dir) + "/copy.vdr";
-    SetCopyFileName(copy.c_str());
-    int rc = MemChild(opt);
-    unlink(copy.c_str());
-    rmdir(dir);
-    return rc;
+  int rc;
+  if (!opt.memSide.empty())
+    rc = MemChildRun(opt);
+  else {
+    Workspace w;
+    if (!w.Open(opt.small))
+      rc = 1;
+    else if (!opt.profile.empty())
+      rc = ProfileRun(opt, w);
+    else if (opt.smoke)
+      rc = SmokeRun(opt, w);
+    else
+      rc = FullRun(opt, w);
+    w.Close();
   }
-  char *dir = mkdtemp(dirTemplate);
-  if (!dir) {
-    perror("mkdtemp");
-    return 1;
-  }
-  const std::string tmp = dir;
-  const std::string copy = tmp + "/copy.vdr";
-  SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
-
-  std::vector<bench::Input> inputs = bench::MakeAll();
-  bench::Server server;
-  for (const auto &in : inputs)
-    server.Add("/" + in.name, in.body);
-  const std::string warmBody =
-      "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><title>w</title>"
-      "<description>&amp;auml; <b>x</b></description></item></channel></rss>";
-  server.Add("/warm", warmBody);
-  if (!server.Start()) {
-    perror("loopback server");
-    return 1;
-  }
-  const std::string warm = server.Url("/warm");
-
-  int failures = 0;
-  if (!opt.referenceFigure.empty()) {
-    // The child of MeasureReference: "base-seconds ours-seconds rounds", or
-    // why the input failed its check.
-    auto it = std::find_if(inputs.begin(), inputs.end(),
-                           [&](const bench::Input &I) { return I.name == opt.referenceFigure; });
-    std::string bad = it == inputs.end() ? "no input named " + opt.referenceFigure : "";
-    const std::string url = it == inputs.end() ? "" : server.Url("/" + it->name);
-    if (bad.empty())
-      bad = Check(*it, url);
-    if (!bad.empty()) {
-      printf("%s\n", bad.c_str());
-      failures++;
-    } else {
-      Pair t;
-      if (!opt.smoke)
-        t = Interleave([&] { bench::Baseline(url.c_str()); },
-                       [&] { Parser.DownloadAndParse(url.c_str()); }, opt.budget, 5, 401);
-      printf("%.9f %.9f %d\n", t.base, t.ours, t.rounds);
-    }
-  } else if (!opt.profile.empty()) {
-    auto it = std::find_if(inputs.begin(), inputs.end(),
-                           [&](const bench::Input &I) { return I.name == opt.profile; });
-    if (it == inputs.end()) {
-      fprintf(stderr, "no input named %s\n", opt.profile.c_str());
-      return 2;
-    }
-    std::string url = server.Url("/" + it->name);
-    for (int i = 0; i < 3; i++) {
-      if (opt.profileBase ? !bench::Baseline(url.c_str()).ok
-                          : Parser.DownloadAndParse(url.c_str()) != 0)
-        failures++;
-    }
-  } else {
-    printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
-           "+ one Expat parse collecting character data per element.\n"
-           "Same loopback server and bytes, interleaved rounds, medians. Log level %d, system "
-           "character set %s.\n\n",
-           opt.logLevel,
-           cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8");
-    printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s %9s %9s\n", "input",
-           "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
-           "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base", "ref ms", "ref ratio");
-    for (const auto &in : inputs) {
-      if (!opt.only.empty() && opt.only != in.name)
-        continue;
-      const std::string url = server.Url("/" + in.name);
-      std::string bad = Check(in, url);
-      if (!bad.empty()) {
-        printf("%-11s CHECK FAILED: %s\n", in.name.c_str(), bad.c_str());
-        failures++;
-        continue;
-      }
-      Pair t;  // no rounds in smoke mode
-      if (!opt.smoke)
-        t = Interleave([&] { bench::Baseline(url.c_str()); },
-                       [&] { Parser.DownloadAndParse(url.c_str()); }, opt.budget, 5, 401);
-      MemFigure mo = MeasureMemory("ours", url, warm, opt.logLevel);
-      MemFigure mb = MeasureMemory("base", url, warm, opt.logLevel);
-      const double limit = 4.0 * static_cast<double>(in.body.size()) + 8e6;
-      const double target = (in.name == "typical" || in.name == "max") ? 1.3 : 2.0;
-      // The copy file write alone, DownloadAndParse's own step, on the same body
-      // and file.
-      double copyTime = PerCall([&] { WriteCopyFile(in.body.data(), static_cast<unsigned>(in.body.size())); },
-                                opt.smoke ? 0.01 : 1);
-      const bool copyOk = CopyHolds(copy, in.body);
-      ReferenceFigure ref = MeasureReference(in.name, opt);
-      char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "failed", share[16] = "-";
-      char refMs[16] = "-", refRatio[16] = "-";
-      if (!ref.error.empty())
-        snprintf(refRatio, sizeof refRatio, "failed");
-      else if (!opt.smoke) {
-        snprintf(refMs, sizeof refMs, "%.3f", ref.times.ours * 1e3);
-        snprintf(refRatio, sizeof refRatio, "%.2f", ref.times.ours / ref.times.base);
-      }
-      if (!opt.smoke) {
-        snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
-        snprintf(base, sizeof base, "%.3f", t.base * 1e3);
-        snprintf(ours, sizeof ours, "%.3f", t.ours * 1e3);
-        if (copyOk)
-          snprintf(share, sizeof share, "%.2f", copyTime / t.base);
-      }
-      if (copyOk)
-        snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
-      printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.1f %11s %11s %11s %11s %8s %9s %9s %9s\n",
-             in.name.c_str(), in.body.size(), in.items, in.references, in.maxDepth, t.rounds,
-             base, ours, ratio, target, mo.ok ? Mb(mo.peak).c_str() : "failed",
-             Mb(limit).c_str(), mb.ok ? Mb(mb.peak).c_str() : "failed",
-             mo.ok ? Mb(mo.retained).c_str() : "failed", copyMs, share, refMs, refRatio);
-      if (!ref.error.empty())
-        printf("%-11s reference path CHECK FAILED: %s\n", in.name.c_str(), ref.error.c_str());
-      if (!mo.ok || !mb.ok || !copyOk || !ref.error.empty())
-        failures++;
-    }
-    printf("\nbody fingerprints (FNV-1a, the same on every run):");
-    for (const auto &in : inputs)
-      printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
-    printf("\npeak = resident bytes above the level before the call (fresh child, VmHWM reset); "
-           "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
-           "copy ms = the copy file write alone (DownloadAndParse's own step, over its earlier "
-           "copy), copy/base = that time over the baseline's, the part of the ratio it "
-           "makes;\n"
-           "ref = ours built with DEVEREZU_REFERENCE (all text cleaning on the reference path), timed "
-           "against its own baseline in a child run\n\n");
-
-    if (opt.only.empty() || opt.only == "setters") {
-      const std::string title = bench::TypicalTitle();
-      const std::string desc = bench::EntityDenseDescription(16383);
-      cItem item;
-      double budget = opt.smoke ? 0.01 : 2;
-      double tt = PerCall([&] { item.SetTitle(title.c_str()); }, budget);
-      double td = PerCall([&] { item.SetDescription(desc.c_str()); }, budget);
-      printf("setter                          raw bytes   per call\n");
-      printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
-      printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
-    }
-
-    if (opt.only.empty() || opt.only == "menu") {
-      const bench::Input &max = inputs[1];
-      MenuFigure m = MeasureMenu(max, server.Url("/max"), tmp, opt.smoke ? 0 : opt.budget);
-      if (!m.error.empty()) {
-        printf("menu open on max: CHECK FAILED: %s\n", m.error.c_str());
-        failures++;
-      } else {
-        printf("menu open on max (MainMenuAction to the first page of rows, our host): %.3f ms; "
-               "DownloadAndParse alone: %.3f ms; ratio %.2f (target <= 1.2), %d rounds\n",
-               m.times.ours * 1e3, m.times.base * 1e3, m.times.ours / m.times.base,
-               m.times.rounds);
-      }
-    }
-  }
-  server.Stop();
-  Parser.items.Clear();
-  unlink(copy.c_str());
-  std::string plugins = tmp + "/plugins";
-  unlink((plugins + "/deverezu.conf").c_str());
-  rmdir(plugins.c_str());
-  rmdir(tmp.c_str());
   curl_global_cleanup();
   // Only a failed check fails the run, never a time figure.
-  return failures ? 1 : 0;
+  return rc;
 }

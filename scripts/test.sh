@@ -1,11 +1,10 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Runs every test: installs what is missing, then builds and runs the suite
-# (unit, corpus and terminal-host tests) normally, with AddressSanitizer,
-# UndefinedBehaviorSanitizer and leak checking, and with all text cleaning
-# on the reference path; the same suite cross-built for arm64, run under
-# emulation; the end-to-end test in the real VDR host with the plugin built
-# both ways; the fuzz targets; and the Debian package. Any
+# (unit, corpus and terminal-host tests) normally and with AddressSanitizer,
+# UndefinedBehaviorSanitizer and leak checking; the same suite cross-built
+# for arm64 and run under emulation; the end-to-end test in the real VDR
+# host; the fuzz targets; the Debian package; and the Debian 13 stage. Any
 # failure stops it with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,20 +22,16 @@ run_suite() {  # build-dir, extra cmake args...
 }
 
 echo "=== normal build"
-run_suite build -DDEVEREZU_REFERENCE=OFF
+run_suite build
 echo "=== sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DDEVEREZU_SANITIZE=ON -DDEVEREZU_REFERENCE=OFF
-echo "=== reference build (all text cleaning on the reference path)"
-run_suite build-reference -DDEVEREZU_REFERENCE=ON
+  run_suite build-asan -DDEVEREZU_SANITIZE=ON
 
 bash tests/arm64/run.sh
 echo "=== real VDR host"
 bash tests/vdr/run.sh
 bash tests/vdr/prefix.sh
-echo "=== real VDR host, plugin built with REFERENCE=1"
-REFERENCE=1 bash tests/vdr/run.sh
 
 echo "=== fuzz targets"
 cmake -S "$ROOT" -B build-fuzz -DDEVEREZU_FUZZ=ON \
