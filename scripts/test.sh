@@ -4,14 +4,23 @@
 # (unit, corpus and terminal-host tests) normally and with AddressSanitizer,
 # UndefinedBehaviorSanitizer and leak checking; the same suite cross-built
 # for arm64 and run under emulation; the end-to-end test in the real VDR
-# host; the fuzz targets; the Debian package; and the Debian 13 stage. Any
-# failure stops it with a non-zero status.
+# host, and against a copy of that VDR under a prefix of its own; the fuzz
+# targets; the Debian package; and the plugin and its package in a Debian 13
+# system root. Each stage prints its time. Any failure stops it with a
+# non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 JOBS=$(nproc)
+STARTED=$SECONDS
 
-bash scripts/install-deps.sh
+# stage NAME COMMAND...: runs the command as one stage and prints its time.
+stage() {
+  local name=$1 start=$SECONDS; shift
+  echo "=== $name"
+  "$@"
+  echo "=== $name: $((SECONDS - start)) s"
+}
 
 run_suite() {  # build-dir, extra cmake args...
   local dir=$1; shift
@@ -21,25 +30,27 @@ run_suite() {  # build-dir, extra cmake args...
   ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
 }
 
-echo "=== normal build"
-run_suite build
-echo "=== sanitizer build"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_suite build-asan -DDEVEREZU_SANITIZE=ON
+sanitizer_suite() {
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    run_suite build-asan -DDEVEREZU_SANITIZE=ON
+}
 
-bash tests/arm64/run.sh
-echo "=== real VDR host"
-bash tests/vdr/run.sh
-bash tests/vdr/prefix.sh
+fuzz_targets() {
+  cmake -S "$ROOT" -B build-fuzz -DDEVEREZU_FUZZ=ON \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+  cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$JOBS"
+}
 
-echo "=== fuzz targets"
-cmake -S "$ROOT" -B build-fuzz -DDEVEREZU_FUZZ=ON \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build-fuzz -j "$JOBS" --target fuzz_targets
-ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$JOBS"
+stage "installing what is missing" bash scripts/install-deps.sh
+stage "normal build" run_suite build
+stage "sanitizer build" sanitizer_suite
+stage "arm64 cross build under emulation" bash tests/arm64/run.sh
+stage "real VDR host" bash tests/vdr/run.sh
+stage "real VDR host under a prefix of its own" bash tests/vdr/prefix.sh
+stage "fuzz targets" fuzz_targets
 # The Debian package: built, installed and purged in this system (as root).
-echo "=== tests/package/run.sh"
-bash tests/package/run.sh
-bash tests/trixie/run.sh
-echo "=== all tests passed"
+stage "Debian package" bash tests/package/run.sh
+stage "Debian 13 system root" bash tests/trixie/run.sh
+echo "=== all tests passed in $((SECONDS - STARTED)) s"
