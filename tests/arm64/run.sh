@@ -56,8 +56,6 @@ for f in "$BUILD/termhost" "$BUILD/libvdr-deverezu.so."* "$BUILD/deverezu_tests"
   fi
 done
 
-# bench_smoke runs the full-size benchmark inputs, minutes under the
-# emulator, and starts its reference program without the emulator: left
-# out here until the benchmark has a small input for emulated runs.
-ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300 -E '^bench_smoke$'
+# bench_smoke runs on the benchmark's small inputs here (bench/CMakeLists.txt).
+ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
 echo "arm64 stage: $((SECONDS - START)) s"
