@@ -19,6 +19,18 @@ inline bool IsLetter(char C)
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
 }
 
+// Bytes a reference's name is made of: ASCII letters and digits.
+struct tNameBytes {
+  bool name[256];
+  constexpr tNameBytes(void)
+  : name()
+  {
+    for (int c = 0; c < 256; c++)
+        name[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+};
+constexpr tNameBytes NameBytes;
+
 inline int HexValue(char C)
 {
   if (IsDigit(C))
@@ -113,21 +125,23 @@ public:
   }
   };
 
+// Made at load time, so a lookup pays no check that it was made.
+const cNameIndex NameIndex;
+
 // &name; at P.
 size_t DecodeNamed(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
-  static const cNameIndex index;
   const char *name = P + 1;
   if (!IsLetter(*name))
      return 0;
   const char *q = name;
   unsigned hash = cNameIndex::HashStart;
-  while (q < End && q - name <= 32 && (IsLetter(*q) || IsDigit(*q)))
+  while (q < End && q - name <= 32 && NameBytes.name[(unsigned char)*q])
         hash = cNameIndex::HashStep(hash, *q++);
   if (q == End || *q != ';')
      return 0;
   size_t n = size_t(q - name);
-  const tNamedReference *r = index.Find(name, n, hash);
+  const tNamedReference *r = NameIndex.Find(name, n, hash);
   if (!r)
      return 0;
   const unsigned char *v = (const unsigned char *)NamedReferenceText + r->offset + r->nameLength;
