@@ -166,7 +166,7 @@ void cMarkupCleaner::Move(const char *From, size_t N)
   w += N;
 }
 
-bool cMarkupCleaner::Room(size_t N)
+inline bool cMarkupCleaner::Room(size_t N)
 {
   return (started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
 }

@@ -58,8 +58,9 @@ bool NumericCodePoint(unsigned long Value, unsigned &Out)
   return Out != 0x7F && !(Out >= 0x80 && Out < 0xA0);
 }
 
-// &#N; or &#xH; at P (P[1] is '#').
-size_t DecodeNumeric(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
+}  // namespace
+
+size_t DecodeNumericReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
   const char *q = P + 2;
   unsigned long value = 0;
@@ -79,6 +80,8 @@ size_t DecodeNumeric(const char *P, const char *End, unsigned (&Out)[MaxReferenc
   Count = NumericCodePoint(value, Out[0]) ? 1 : 0;
   return size_t(q + 1 - P);
 }
+
+namespace {
 
 // The named references by a hash of their names, open addressing: a slot
 // holds a row's index plus one, 0 when empty. Made once from the table.
@@ -128,8 +131,9 @@ public:
 // Made at load time, so a lookup pays no check that it was made.
 const cNameIndex NameIndex;
 
-// &name; at P.
-size_t DecodeNamed(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
+}  // namespace
+
+size_t DecodeNamedReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
   const char *name = P + 1;
   if (!IsLetter(*name))
@@ -154,11 +158,3 @@ size_t DecodeNamed(const char *P, const char *End, unsigned (&Out)[MaxReferenceC
   return n + 2;
 }
 
-}  // namespace
-
-size_t DecodeReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
-{
-  if (End - P < 3)
-     return 0;
-  return P[1] == '#' ? DecodeNumeric(P, End, Out, Count) : DecodeNamed(P, End, Out, Count);
-}
