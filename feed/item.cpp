@@ -26,13 +26,16 @@ cItem::cItem(void)
 {
 }
 
-bool cItem::InSmall(const char *Field) const
+// The helpers below are inline: the plugin is built position-independent,
+// where the compiler never inlines a function of external linkage (it may
+// be replaced at load time), and a feed of tiny items calls them per text.
+inline bool cItem::InSmall(const char *Field) const
 {
   uintptr_t f = uintptr_t(Field);
   return f >= uintptr_t(small) && f < uintptr_t(small + SmallRoom);
 }
 
-void cItem::Release(char *&Field)
+inline void cItem::Release(char *&Field)
 {
   if (!InSmall(Field))
      free(Field);
@@ -43,7 +46,7 @@ void cItem::Release(char *&Field)
 // sized to it. Text already fits the field's room. CleanText may hand back
 // the raw text itself, which may be this very field (SetTitle(GetTitle())),
 // so the old place goes only after the copy.
-void cItem::Store(char *&Field, const char *Text, size_t n)
+inline void cItem::Store(char *&Field, const char *Text, size_t n)
 {
   char *block = NULL;
   if (n) {
@@ -79,7 +82,7 @@ void cItem::Clear(void)
 }
 
 // Every setter: clean, log at debug level with its own format, store.
-void cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
+inline void cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
 {
   size_t n;
   const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n);

@@ -129,7 +129,6 @@ void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char *
      else
         DropItem();
      item = new cItem;
-     item->Clear();
      item_listed = false;
      item_open = true;
      }

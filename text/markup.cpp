@@ -166,7 +166,7 @@ void cMarkupCleaner::Move(const char *From, size_t N)
   w += N;
 }
 
-bool cMarkupCleaner::Room(size_t N)
+inline bool cMarkupCleaner::Room(size_t N)
 {
   return (started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
 }
@@ -204,7 +204,7 @@ void cMarkupCleaner::PlainRun(void)
   size_t n = size_t(p - r);
   const char *from = r;
   r = p;
-  if (!Separate(0))
+  if (!Room(0))
      return;
   if (size_t(limit - w) < n) {
      n = size_t(limit - w);  // ASCII: any byte is a boundary
@@ -216,15 +216,10 @@ void cMarkupCleaner::PlainRun(void)
 
 void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
 {
-  if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
-     space = true;
-  else if (C == '\n')
-     NewLine();
-  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || IsZeroWidth(C))
-     ;  // nothing to show
-  else if (Utf8)
+  bool shown = (C > 0x20 && C < 0x7F) || (C > 0xA0 && !IsZeroWidth(C));
+  if (shown && Utf8)  // the most common first: a character that shows
      Text(Utf8, N);
-  else {
+  else if (shown) {
      char buffer[4];
      size_t n = Utf8Encode(C, buffer);
      if (Room(n)) {
@@ -232,6 +227,11 @@ void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
             *w++ = buffer[i];
         }
      }
+  else if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
+     space = true;
+  else if (C == '\n')
+     NewLine();
+  // the rest (controls, U+0080..U+009F, zero-width) shows nothing
 }
 
 // The end of the tag whose name ends at P: past its '>', or null if it has

@@ -19,6 +19,18 @@ inline bool IsLetter(char C)
   return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
 }
 
+// Bytes a reference's name is made of: ASCII letters and digits.
+struct tNameBytes {
+  bool name[256];
+  constexpr tNameBytes(void)
+  : name()
+  {
+    for (int c = 0; c < 256; c++)
+        name[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }
+};
+constexpr tNameBytes NameBytes;
+
 inline int HexValue(char C)
 {
   if (IsDigit(C))
@@ -46,8 +58,9 @@ bool NumericCodePoint(unsigned long Value, unsigned &Out)
   return Out != 0x7F && !(Out >= 0x80 && Out < 0xA0);
 }
 
-// &#N; or &#xH; at P (P[1] is '#').
-size_t DecodeNumeric(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
+}  // namespace
+
+size_t DecodeNumericReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
   const char *q = P + 2;
   unsigned long value = 0;
@@ -67,6 +80,8 @@ size_t DecodeNumeric(const char *P, const char *End, unsigned (&Out)[MaxReferenc
   Count = NumericCodePoint(value, Out[0]) ? 1 : 0;
   return size_t(q + 1 - P);
 }
+
+namespace {
 
 // The named references by a hash of their names, open addressing: a slot
 // holds a row's index plus one, 0 when empty. Made once from the table.
@@ -113,21 +128,24 @@ public:
   }
   };
 
-// &name; at P.
-size_t DecodeNamed(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
+// Made at load time, so a lookup pays no check that it was made.
+const cNameIndex NameIndex;
+
+}  // namespace
+
+size_t DecodeNamedReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
-  static const cNameIndex index;
   const char *name = P + 1;
   if (!IsLetter(*name))
      return 0;
   const char *q = name;
   unsigned hash = cNameIndex::HashStart;
-  while (q < End && q - name <= 32 && (IsLetter(*q) || IsDigit(*q)))
+  while (q < End && q - name <= 32 && NameBytes.name[(unsigned char)*q])
         hash = cNameIndex::HashStep(hash, *q++);
   if (q == End || *q != ';')
      return 0;
   size_t n = size_t(q - name);
-  const tNamedReference *r = index.Find(name, n, hash);
+  const tNamedReference *r = NameIndex.Find(name, n, hash);
   if (!r)
      return 0;
   const unsigned char *v = (const unsigned char *)NamedReferenceText + r->offset + r->nameLength;
@@ -140,11 +158,3 @@ size_t DecodeNamed(const char *P, const char *End, unsigned (&Out)[MaxReferenceC
   return n + 2;
 }
 
-}  // namespace
-
-size_t DecodeReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
-{
-  if (End - P < 3)
-     return 0;
-  return P[1] == '#' ? DecodeNumeric(P, End, Out, Count) : DecodeNamed(P, End, Out, Count);
-}

@@ -15,4 +15,17 @@ enum { MaxReferenceCodePoints = 2 };  ///< the most code points one reference st
 /// return. &#0;, surrogates and values above 0x10FFFF give U+FFFD, &#128;
 /// to &#159; the windows-1252 characters. The UTF-8 form of what it gives
 /// is never longer than the reference.
-size_t DecodeReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count);
+inline size_t DecodeReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count);
+
+/// DecodeReference for a numeric reference (P[1] is '#', P + 3 <= End).
+size_t DecodeNumericReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count);
+/// DecodeReference for a named one (P[1] is not '#', P + 3 <= End).
+size_t DecodeNamedReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count);
+
+// Inline, so each kind of reference pays for its own decoder's call only.
+inline size_t DecodeReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
+{
+  if (End - P < 3)
+     return 0;
+  return P[1] == '#' ? DecodeNumericReference(P, End, Out, Count) : DecodeNamedReference(P, End, Out, Count);
+}
