@@ -59,6 +59,7 @@ std::string FeedOfSize(const std::string &Title, size_t Size) {
 }
 
 using testutil::ReadFile;
+using testutil::Titles;
 using testutil::WriteFile;
 
 size_t AllocatedBytes() {
@@ -68,13 +69,6 @@ size_t AllocatedBytes() {
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 #endif
-}
-
-std::vector<std::string> Titles() {
-  std::vector<std::string> t;
-  for (const cItem *i = Parser.items.First(); i; i = Parser.items.Next(i))
-    t.push_back(i->GetTitle());
-  return t;
 }
 
 class ParserHttpTest : public ::testing::Test {

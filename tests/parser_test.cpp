@@ -23,6 +23,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
+using testutil::Titles;
+
 struct Fields {
   std::string date, title, link, description;
   bool operator==(const Fields &o) const {
@@ -51,12 +53,6 @@ class ParserDocTest : public ::testing::Test {
     EXPECT_TRUE(testutil::WriteFile(path, Doc)) << path;
     log_.Lines.clear();
     return Parser.DownloadAndParse(("file://" + path).c_str());
-  }
-  static std::vector<std::string> Titles() {
-    std::vector<std::string> t;
-    for (const cItem *i = Parser.items.First(); i; i = Parser.items.Next(i))
-      t.push_back(i->GetTitle());
-    return t;
   }
   static Fields At(int Index) {
     const cItem *i = Parser.items.Get(Index);
