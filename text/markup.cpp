@@ -98,6 +98,8 @@ private:
   const char *SkipDropped(const char *P, const char *Name, size_t N) const;
   void Tag(void);
   void Reference(void);
+  /// The byte at r that is none of a plain run, a tag and a space.
+  void Other(void);
 public:
   cMarkupCleaner(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine);
   size_t Run(bool &More);
@@ -290,21 +292,23 @@ void cMarkupCleaner::Tag(void)
      return;
      }
   r = after;
-  switch (TagAction(name, size_t(p - name), key)) {
-    case taVanish: break;
-    case taBlock:  block = true; break;
-    case taBreak:  breaks++; break;
-    case taSpace:  space = true; break;
-    case taPre:    block = true;
-                   if (!endTag)
-                      pre++;
-                   else if (pre)
-                      pre--;
-                   break;
-    case taDrop:   if (!endTag)
-                      r = SkipDropped(after, name, size_t(p - name));
-                   break;
-    }
+  eTagAction action = TagAction(name, size_t(p - name), key);
+  static_assert(taVanish < taPre && taBlock < taPre && taBreak < taPre && taSpace < taPre && taPre < taDrop, "the actions that only mark come first");
+  if (action < taPre) {
+     // without a branch on the action, which the text's tags make hard to foresee
+     block |= action == taBlock;
+     breaks += action == taBreak;
+     space |= action == taSpace;
+     }
+  else if (action == taPre) {
+     block = true;
+     if (!endTag)
+        pre++;
+     else if (pre)
+        pre--;
+     }
+  else if (!endTag)  // taDrop
+     r = SkipDropped(after, name, size_t(p - name));
 }
 
 void cMarkupCleaner::Reference(void)
@@ -321,38 +325,54 @@ void cMarkupCleaner::Reference(void)
       CodePoint(codes[i], NULL, 0);
 }
 
+// Kept out of Run's loop, so that the compiler makes no jump table of all
+// the bytes' tests: its indirect jump, taken for every piece, is hard to
+// foresee, where the two tests for a plain run and a tag are easy.
+__attribute__((noinline)) void cMarkupCleaner::Other(void)
+{
+  char c = *r;
+  if (c == '\t' || c == '\f') {
+     space = true;
+     r++;
+     }
+  else if (c == '\n' || c == '\r') {
+     NewLine();
+     r++;
+     if (c == '\r' && r < end && *r == '\n')
+        r++;
+     }
+  else if (c == '&')
+     Reference();
+  else if ((unsigned char)c < 0x80)
+     r++;  // a control character
+  else {
+     size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
+     if (!n) {
+        r = end;  // invalid UTF-8 ends the text
+        return;
+        }
+     const char *from = r;
+     r += n;
+     CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
+     }
+}
+
 size_t cMarkupCleaner::Run(bool &More)
 {
-  // Tests in the order of how often the bytes come, rather than a jump
-  // table: a plain run, a tag, a space, a line break, a reference.
+  // Tests in the order of how often the bytes come: a plain run, a tag, a
+  // space, the rest.
   while (r < end) {
         char c = *r;
         if (IsPlain(c))
            PlainRun();
         else if (c == '<')
            Tag();
-        else if (c == ' ' || c == '\t' || c == '\f') {
+        else if (c == ' ') {
            space = true;
            r++;
            }
-        else if (c == '\n' || c == '\r') {
-           NewLine();
-           r++;
-           if (c == '\r' && r < end && *r == '\n')
-              r++;
-           }
-        else if (c == '&')
-           Reference();
-        else if ((unsigned char)c < 0x80)
-           r++;  // a control character
-        else {
-           size_t n = Utf8StrictLength((const unsigned char *)r, size_t(end - r));
-           if (!n)
-              break;  // invalid UTF-8 ends the text
-           const char *from = r;
-           r += n;
-           CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
-           }
+        else
+           Other();
         }
   *w = 0;
   More = more;

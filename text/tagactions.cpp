@@ -41,29 +41,35 @@ constexpr tTagRow TagRows[] = {
 
 constexpr size_t TagRowCount = sizeof(TagRows) / sizeof(TagRows[0]);
 
-// The rows by hash of their keys, open addressing: a slot holds a row's
-// index plus one, 0 when empty.
+// The rows by hash of their keys, a hash under which no two rows share a
+// slot: a name is one look at one slot, a slot holds its row's key and
+// action (key 0 when empty; no name has that key).
 enum { Slots = 128 };
 
 constexpr unsigned Slot(uint64_t Key)
 {
-  return unsigned((Key * 0x9E3779B97F4A7C15ull) >> 57);
+  return unsigned((Key * 0x9E3779B97F4A7F5Full) >> 57);
 }
 
 struct tSlots {
-  unsigned char row[Slots];
+  tTagRow slot[Slots];
+  bool shared;           // two rows fell on one slot
   constexpr tSlots(void)
-  : row()
+  : slot()
+  , shared(false)
   {
+    for (unsigned s = 0; s < Slots; s++)
+        slot[s] = tTagRow{ 0, taVanish };
     for (size_t i = 0; i < TagRowCount; i++) {
-        unsigned s = Slot(TagRows[i].key);
-        while (row[s])
-              s = (s + 1) % Slots;
-        row[s] = (unsigned char)(i + 1);
+        tTagRow &s = slot[Slot(TagRows[i].key)];
+        if (s.key)
+           shared = true;
+        s = TagRows[i];
         }
   }
 };
 constexpr tSlots TagSlots;
+static_assert(!TagSlots.shared, "tag rows must not share a slot: choose another multiplier");
 
 inline char Lower(char C)
 {
@@ -88,11 +94,6 @@ eTagAction TagAction(const char *Name, size_t N, uint64_t Key)
      return IsLongName(Name, "blockquote") || IsLongName(Name, "figcaption") ? taBlock : taVanish;
   if (N == 0 || N > 8)
      return taVanish;
-  uint64_t key = Key;
-  for (unsigned s = Slot(key); TagSlots.row[s]; s = (s + 1) % Slots) {
-      const tTagRow &row = TagRows[TagSlots.row[s] - 1];
-      if (row.key == key)
-         return row.action;
-      }
-  return taVanish;
+  const tTagRow &row = TagSlots.slot[Slot(Key)];
+  return row.key == Key ? row.action : taVanish;
 }
