@@ -69,6 +69,19 @@ size_t TrimEnd(const char *T, size_t N)
   return N;
 }
 
+// Ends the text T at its first Keep bytes, trimmed, with the mark (M bytes
+// at Mark) appended unless nothing is left; T has the room. The new length.
+size_t EndWithMark(char *T, size_t Keep, const char *Mark, size_t M)
+{
+  Keep = TrimEnd(T, Keep);
+  if (Keep) {
+     memcpy(T + Keep, Mark, M);
+     Keep += M;
+     }
+  T[Keep] = 0;
+  return Keep;
+}
+
 // Cuts the UTF-8 text T (length N) for Limit bytes: where it doesn't fit,
 // or where Mark says so (Mark null: no mark), at a character boundary that
 // leaves room for the mark, trimmed, the mark appended. T has the room.
@@ -80,13 +93,8 @@ size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
   size_t keep = N < Limit - m ? N : Limit - m;
   while (keep > 0 && keep < N && (T[keep] & 0xC0) == 0x80)
         keep--;
-  if (Mark) {
-     keep = TrimEnd(T, keep);
-     if (keep) {
-        memcpy(T + keep, Mark, m);
-        keep += m;
-        }
-     }
+  if (Mark)
+     return EndWithMark(T, keep, Mark, m);
   T[keep] = 0;
   return keep;
 }
@@ -122,13 +130,8 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
   size_t safe;
   bool full;
   size_t used = set.Convert(Work, n, Converted, limit, marked ? mark.size() : 0, safe, full);
-  if (marked && (full || Cut)) {
-     used = TrimEnd(Converted, safe);
-     if (used) {
-        memcpy(Converted + used, mark.data(), mark.size());
-        used += mark.size();
-        }
-     }
+  if (marked && (full || Cut))
+     used = EndWithMark(Converted, safe, mark.data(), mark.size());
   Converted[used] = 0;
   Length = used;
   return Converted;
@@ -172,10 +175,6 @@ const char *TitleFromText(const char *Description, size_t Room, size_t &Length)
   size_t safe;
   bool full;
   set.Convert(line, cut, Converted, Room - 1, mark.size(), safe, full);
-  size_t used = TrimEnd(Converted, safe);
-  memcpy(Converted + used, mark.data(), mark.size());
-  used += mark.size();
-  Converted[used] = 0;
-  Length = used;
+  Length = EndWithMark(Converted, safe, mark.data(), mark.size());
   return Converted;
 }
