@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "text/blocks.h"
+#include "text/byteclass.h"
 #include "text/references.h"
 #include "text/tagactions.h"
 #include "text/utf8.h"
@@ -15,21 +16,7 @@
 namespace {
 
 // Bytes that are text as they stand: printable ASCII but '<' and '&'.
-struct tPlainBytes {
-  bool plain[256];
-  constexpr tPlainBytes(void)
-  : plain()
-  {
-    for (int c = 0; c < 256; c++)
-        plain[c] = c > 0x20 && c < 0x7F && c != '<' && c != '&';
-  }
-};
-constexpr tPlainBytes PlainBytes;
-
-inline bool IsPlain(char C)
-{
-  return PlainBytes.plain[(unsigned char)C];
-}
+constexpr tByteClass IsPlain = ByteClass([](int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '&'; });
 
 // Whether a two-byte sequence for U+00C0..U+07FF stands at P (two bytes
 // there): letters all, never white space, zero-width or control.
@@ -39,22 +26,8 @@ inline bool IsPlainLetter(const char *P)
   return lead >= 0xC3 && lead <= 0xDF && ((unsigned char)P[1] & 0xC0) == 0x80;
 }
 
-inline bool IsLetter(char C)
-{
-  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
 // Bytes that end a tag name: white space, '/' and '>'.
-struct tNameEnds {
-  bool end[256];
-  constexpr tNameEnds(void)
-  : end()
-  {
-    for (int c = 0; c < 256; c++)
-        end[c] = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>';
-  }
-};
-constexpr tNameEnds NameEnds;
+constexpr tByteClass EndsName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>'; });
 
 inline bool IsHtmlSpace(char C)
 {
@@ -278,13 +251,13 @@ void cMarkupCleaner::Tag(void)
   bool endTag = p < end && *p == '/';
   if (endTag)
      p++;
-  if (p == end || !(IsLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
+  if (p == end || !(IsAsciiLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
      Text(r++, 1);  // a '<' that opens no tag
      return;
      }
   const char *name = p;
   uint64_t key = 0;
-  while (p < end && !NameEnds.end[(unsigned char)*p])
+  while (p < end && !EndsName(*p))
         key = TagKeyStep(key, *p++);
   const char *after = SkipTag(p);
   if (!after) {

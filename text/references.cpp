@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include "text/byteclass.h"
 #include "text/namedreferences.h"
 #include "text/utf8.h"
 
@@ -14,22 +15,8 @@ inline bool IsDigit(char C)
   return C >= '0' && C <= '9';
 }
 
-inline bool IsLetter(char C)
-{
-  return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
-}
-
 // Bytes a reference's name is made of: ASCII letters and digits.
-struct tNameBytes {
-  bool name[256];
-  constexpr tNameBytes(void)
-  : name()
-  {
-    for (int c = 0; c < 256; c++)
-        name[c] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-  }
-};
-constexpr tNameBytes NameBytes;
+constexpr tByteClass IsNameByte = ByteClass([](int c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 
 inline int HexValue(char C)
 {
@@ -136,11 +123,11 @@ const cNameIndex NameIndex;
 size_t DecodeNamedReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
   const char *name = P + 1;
-  if (!IsLetter(*name))
+  if (!IsAsciiLetter(*name))
      return 0;
   const char *q = name;
   unsigned hash = cNameIndex::HashStart;
-  while (q < End && q - name <= 32 && NameBytes.name[(unsigned char)*q])
+  while (q < End && q - name <= 32 && IsNameByte(*q))
         hash = cNameIndex::HashStep(hash, *q++);
   if (q == End || *q != ';')
      return 0;
