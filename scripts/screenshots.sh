@@ -44,4 +44,4 @@ TZ=UTC FAKETIME="@$CLOCK" FAKETIME_DONT_FAKE_MONOTONIC=1 \
   timeout 300 python3 tests/vdr/screenshots.py --vdr "$VDR_BIN" --lib "$WORK/lib" \
     --shim "$WORK/syslogshim.so:$FAKETIME_LIB" --work "$WORK/runs" --out "$ROOT/docs" \
     --locale "$PLUGIN_LOCALE" --vdr-locale "$VDR_LOCDIR" \
-    --domain "$(make --no-print-directory -s print-domain)"
+    --domain "$DOMAIN"

@@ -9,9 +9,10 @@
 # the vdr.pc that pkg-config finds (set PKG_CONFIG_PATH for a VDR of one's
 # own). Installs the project's packages where vdr, its vdr.pc or the locale
 # VDR runs under is missing. Sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR,
-# VDR_CXXFLAGS (VDR's flags, its include directories named as system ones)
-# and VDR_RUN_LOCALE.
+# VDR_CXXFLAGS (VDR's flags, its include directories named as system ones),
+# VDR_RUN_LOCALE and DOMAIN (the plugin's translation domain).
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+DOMAIN=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-domain)
 VDR_RUN_LOCALE=en_US.UTF-8  # a generated UTF-8 locale: gettext follows VDR's language
 
 # vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been

@@ -59,4 +59,4 @@ mkdir -p "$WORK/runs"
 timeout 60 python3 "$HERE/driver.py" --vdr "$VDR_BIN" --lib "$WORK/lib" \
   --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
   --locale "$PLUGIN_LOCALE" --vdr-locale "$VDR_LOCDIR" \
-  --domain "$(make --no-print-directory -s -C "$ROOT" print-domain)" --runs german
+  --domain "$DOMAIN" --runs german

@@ -43,7 +43,6 @@ else
   INSTALLED=$PLUGIN_LIB
   LOCALE=$PLUGIN_LOCALE
 fi
-DOMAIN=$(make --no-print-directory -s -C "$ROOT" print-domain)
 CATALOGUE="$LOCALE/de_DE/LC_MESSAGES/$DOMAIN.mo"
 [ -f "$CATALOGUE" ] || { echo "FAIL the catalogue $CATALOGUE is not installed"; exit 1; }
 
