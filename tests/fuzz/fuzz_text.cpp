@@ -7,8 +7,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <iconv.h>
-
 #include "feed/item.h"
 #include "text/tools.h"
 #include "fuzz_common.h"
@@ -18,12 +16,12 @@ namespace {
 
 using fuzz::Check;
 
-// Whether S is wholly in ISO-8859-15 as a field stores it: every byte is a
-// character there, and the markup's output holds no control byte but '\n'.
-bool ValidLatin9(const char *S, bool Markup)
+// Whether S is ISO-8859-15 as a cleaned title or description stores it:
+// no control byte but '\n'.
+bool ValidLatin9(const char *S)
 {
   for (const unsigned char *p = (const unsigned char *)S; *p; p++) {
-      if (Markup && ((*p < 0x20 && *p != '\n') || (*p >= 0x7F && *p < 0xA0)))
+      if ((*p < 0x20 && *p != '\n') || (*p >= 0x7F && *p < 0xA0))
          return false;
       }
   return true;
@@ -89,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Check(strlen(item.GetLink()) < cItem::LinkRoom, "link within its room");
       Check(!strchr(item.GetTitle(), '\n'), "a title is one line");
       if (latin)
-        Check(ValidLatin9(item.GetTitle(), true) && ValidLatin9(item.GetDescription(), true), "ISO-8859-15 stored");
+        Check(ValidLatin9(item.GetTitle()) && ValidLatin9(item.GetDescription()), "ISO-8859-15 stored");
       else {
         Check(Utf8Valid(item.GetTitle()) && Utf8Valid(item.GetDescription()) && Utf8Valid(item.GetDate()) &&
                   Utf8Valid(item.GetLink()),
