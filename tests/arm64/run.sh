@@ -18,7 +18,6 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
 BUILD=${ARM64_BUILD:-$ROOT/build-arm64}
 JOBS=${JOBS:-$(nproc)}
-START=$SECONDS
 echo "=== arm64 cross build, tests under qemu-user"
 
 skip() {
@@ -48,7 +47,7 @@ cmake -S "$ROOT" -B "$BUILD" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/aarch64-linux-g
 cmake --build "$BUILD" -j "$JOBS"
 
 # What was built is arm64 code, not the host's.
-for f in "$BUILD/termhost" "$BUILD/libvdr-deverezu.so."* "$BUILD/deverezu_tests"; do
+for f in "$BUILD/termhost" "$BUILD/libvdr-deverezu.so."* "$BUILD/deverezu_tests" "$BUILD/deverezu_menus_tests"; do
   machine=$(LC_ALL=C readelf -h "$f" | sed -n 's/^ *Machine: *//p')
   if [ "$machine" != AArch64 ]; then
     echo "FAIL $f is built for '$machine', not AArch64"
@@ -58,4 +57,3 @@ done
 
 # bench_smoke runs on the benchmark's small inputs here (bench/CMakeLists.txt).
 ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
-echo "arm64 stage: $((SECONDS - START)) s"

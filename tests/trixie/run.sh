@@ -19,10 +19,7 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-STARTED=$SECONDS
-stage_time() { echo "trixie stage: $((SECONDS - STARTED)) s"; }
 echo "=== Debian 13 (trixie): tests/trixie/run.sh"
-trap stage_time EXIT
 
 SUITE=trixie
 MAX_AGE_DAYS=7
@@ -149,7 +146,7 @@ fi
 # The run's overlay; the work tree is copied into its upper layer as
 # /build/deverezu (the user's tree is not bind-mounted).
 RUN=$(mktemp -d /var/tmp/deverezu-trixie.XXXXXX)
-trap 'rm -rf --one-file-system "$RUN"; stage_time' EXIT
+trap 'rm -rf --one-file-system "$RUN"' EXIT
 mkdir -p "$RUN/upper/build/deverezu" "$RUN/work" "$RUN/merged"
 if git -C "$ROOT" rev-parse --git-dir >/dev/null 2>&1; then
   (cd "$ROOT" && git ls-files -z --cached --others --exclude-standard) |
