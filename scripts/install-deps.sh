@@ -42,8 +42,8 @@ REST=(
 )
 # The locales to generate: the one tests/vdr runs VDR under (driver.py's
 # RUN_LOCALE). VDR's gettext follows the OSD language only in a generated
-# UTF-8 or Latin-9 locale; since glibc 2.41 (Debian 13) C.UTF-8 no longer
-# lets it.
+# UTF-8 or Latin-9 locale; under glibc 2.41 and later (Debian 13)
+# C.UTF-8 does not let it.
 LOCALES=(en_US.UTF-8)
 
 # The cross compiler and the emulator (host packages), and the arm64

@@ -53,7 +53,7 @@ TITLES = [t for _, t, _ in ITEMS]
 
 # The locale VDR runs under: a generated one, as scripts/install-deps.sh
 # makes it (tests/vdr/build.sh checks for it). Under C.UTF-8 glibc 2.41's
-# gettext no longer follows the language VDR asks for.
+# gettext does not follow the language VDR asks for.
 RUN_LOCALE = "en_US.UTF-8"
 
 START_TIMEOUT = 20
