@@ -307,7 +307,6 @@ TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut) {
   std::string tags;
   for (int i = 0; i < 5400; i++)
     tags += "<b>";
-  const std::string mark = "\xE2\x80\xA6";
   for (size_t tail : {50u, 500u}) {
     SCOPED_TRACE(tail);
     ASSERT_EQ(Parse(Rss("<item><title>T</title><description><![CDATA[" + tags + "Hello world " +
@@ -316,7 +315,7 @@ TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut) {
     std::string d = At(0).description;
     bool cut = tags.size() + 12 + tail > 16383;
     EXPECT_EQ(d.rfind("Hello world xxx", 0), 0u) << d;
-    EXPECT_EQ(d.size() >= mark.size() && d.compare(d.size() - mark.size(), mark.size(), mark) == 0, cut) << d;
+    EXPECT_EQ(testutil::EndsWithCutMark(d), cut) << d;
   }
 }
 

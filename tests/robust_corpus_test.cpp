@@ -269,9 +269,8 @@ std::vector<std::string> Words(const std::string &S) {
 // Whether the shown description Shown (its mark taken off) is, word by word,
 // the start of the full text's rendering: no piece left out in between.
 bool StartOf(std::string Shown, const std::string &Full) {
-  const std::string mark = "\xE2\x80\xA6";
-  if (Shown.size() >= mark.size() && Shown.compare(Shown.size() - mark.size(), mark.size(), mark) == 0)
-    Shown.resize(Shown.size() - mark.size());
+  if (testutil::EndsWithCutMark(Shown))
+    Shown.resize(Shown.size() - testutil::CutMark.size());
   std::vector<std::string> s = Words(Shown), f = Words(oracle::Strip(Full, false));
   if (s.size() > f.size())
     return false;
@@ -379,8 +378,7 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
         std::string d = it->GetDescription();
         if (set || d.empty() || raw.descriptions.empty())
           continue;
-        const std::string mark = "\xE2\x80\xA6";
-        bool marked = d.size() >= mark.size() && d.compare(d.size() - mark.size(), mark.size(), mark) == 0;
+        bool marked = testutil::EndsWithCutMark(d);
         bool whole = false, over = false;
         for (const std::string &full : raw.descriptions) {
           whole = whole || StartOf(d, full);

@@ -201,6 +201,13 @@ std::vector<std::string> Titles()
   return titles;
 }
 
+const std::string CutMark = "\xE2\x80\xA6";
+
+bool EndsWithCutMark(const std::string &Text)
+{
+  return Text.size() >= CutMark.size() && Text.compare(Text.size() - CutMark.size(), CutMark.size(), CutMark) == 0;
+}
+
 LogCapture::LogCapture(int Level)
 : savedLevel_(SysLogLevel)
 {

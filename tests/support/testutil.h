@@ -94,6 +94,11 @@ std::vector<std::string> Paragraphs(const std::string &Text);
 // The titles of the parser's items (Parser.items), in order.
 std::vector<std::string> Titles();
 
+// The mark a cut title or description ends with in UTF-8, and whether Text
+// ends with it.
+extern const std::string CutMark;
+bool EndsWithCutMark(const std::string &Text);
+
 // While it lives, the host's log goes into Lines instead of standard error,
 // and SysLogLevel is Level.
 class LogCapture {
