@@ -29,11 +29,6 @@ inline bool IsPlainLetter(const char *P)
 // Bytes that end a tag name: white space, '/' and '>'.
 constexpr tByteClass EndsName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>'; });
 
-inline bool IsHtmlSpace(char C)
-{
-  return C == ' ' || C == '\t' || C == '\n' || C == '\f' || C == '\r';
-}
-
 inline bool IsZeroWidth(unsigned C)
 {
   return (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF;
@@ -231,7 +226,7 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
 {
   while ((P = (const char *)memchr(P, '<', size_t(end - P))) != NULL) {
         const char *q = P + 2 + N;
-        if (q <= end && P[1] == '/' && strncasecmp(P + 2, Name, N) == 0 && (q == end || IsHtmlSpace(*q) || *q == '/' || *q == '>')) {
+        if (q <= end && P[1] == '/' && strncasecmp(P + 2, Name, N) == 0 && (q == end || EndsName(*q))) {
            const char *after = SkipTag(q);
            return after ? after : end;
            }

@@ -71,16 +71,11 @@ struct tSlots {
 constexpr tSlots TagSlots;
 static_assert(!TagSlots.shared, "tag rows must not share a slot: choose another multiplier");
 
-inline char Lower(char C)
-{
-  return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
-}
-
 // Whether the N bytes at Name are Long (ten letters) in any case.
 bool IsLongName(const char *Name, const char *Long)
 {
   for (int i = 0; i < 10; i++) {
-      if (Lower(Name[i]) != Long[i])
+      if (TagLower(Name[i]) != Long[i])
          return false;
       }
   return true;

@@ -16,9 +16,15 @@ enum eTagAction {
 
 /// Key (0 for none yet) with the name's next byte C, in lower case: a name
 /// of up to eight bytes is looked up as this number of its bytes.
+/// C in lower case, for the ASCII letters.
+constexpr char TagLower(char C)
+{
+  return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
+}
+
 constexpr uint64_t TagKeyStep(uint64_t Key, char C)
 {
-  return Key << 8 | (unsigned char)(C >= 'A' && C <= 'Z' ? C - 'A' + 'a' : C);
+  return Key << 8 | (unsigned char)TagLower(C);
 }
 
 /// The action of the tag named by the N bytes at Name (letter case
