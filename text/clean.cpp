@@ -21,12 +21,11 @@ char Converted[FieldRoom];
 // Compacts the N bytes at In into Out (at most Limit bytes, terminated):
 // white space at either end dropped, each run of bytes up to 0x20 inside
 // cut to its first byte, the text ended at its first invalid sequence.
-size_t Compact(const char *In, size_t N, char *Out, size_t Limit, bool &More)
+size_t Compact(const char *In, size_t N, char *Out, size_t Limit)
 {
   const unsigned char *p = (const unsigned char *)In, *end = p + N;
   char *w = Out;
   char run = 0;  // the first byte of the run of white space before p
-  More = false;
   while (p < end) {
         if (*p <= ' ') {
            if (!run && w > Out)
@@ -47,7 +46,6 @@ size_t Compact(const char *In, size_t N, char *Out, size_t Limit, bool &More)
               memcpy(w, p, fits);  // ASCII: any byte is a boundary
               w += fits;
               }
-           More = true;
            break;
            }
         if (run)
@@ -116,10 +114,10 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
         return Raw + start;
         }
      }
-  bool more;
+  bool more = false;
   size_t rawLength = strlen(Raw);
   size_t n = marked ? CleanMarkup(Raw, rawLength, Work, WorkLimit, Kind == tkLine, more)
-                    : Compact(Raw, rawLength, Work, WorkLimit, more);
+                    : Compact(Raw, rawLength, Work, WorkLimit);
   Cut = marked && (Cut || more);
   size_t limit = Room - 1;
   if (set.Utf8()) {
@@ -141,7 +139,8 @@ const char *TitleFromText(const char *Description, size_t Room, size_t &Length)
 {
   enum { MaxCharacters = 100 };
   cTargetSet &set = cTargetSet::Get(cCharSetConv::SystemCharacterTable());
-  size_t n = strcspn(Description, "\n");
+  size_t firstLine = strcspn(Description, "\n");
+  size_t n = firstLine;
   const char *line = Description;
   if (!set.Utf8())
      line = Work, n = set.ToUtf8(Description, n, Work, WorkLimit);
@@ -152,8 +151,7 @@ const char *TitleFromText(const char *Description, size_t Room, size_t &Length)
       end += len ? len : 1;
       }
   if (end >= n) {  // the whole first line, as stored
-     n = strcspn(Description, "\n");
-     n = n < Room - 1 ? n : Room - 1;
+     n = firstLine < Room - 1 ? firstLine : Room - 1;
      memmove(Work, Description, n);
      Work[n] = 0;
      Length = n;
