@@ -13,6 +13,7 @@
 #include "feed/item.h"
 #include <vdr/tools.h>
 #include "support/testutil.h"
+#include "support/fields.h"
 #include "support/textoracle.h"
 #include "text/blocks.h"
 #include "text/tools.h"
@@ -67,35 +68,16 @@ class Equivalence : public ::testing::Test {
   testutil::LogCapture capture{0};
 };
 
-struct tField {
-  const char *name;
-  cItem::eField field;
-  const char *(cItem::*get)(void) const;
-  size_t room;
-  bool markup;
-  bool oneLine;
-};
-
-const tField Fields[] = {
-  { "date", cItem::fDate, &cItem::GetDate, cItem::DateRoom, false, false },
-  { "title", cItem::fTitle, &cItem::GetTitle, cItem::TitleRoom, true, true },
-  { "link", cItem::fLink, &cItem::GetLink, cItem::LinkRoom, false, false },
-  { "description", cItem::fDescription, &cItem::GetDescription, cItem::DescriptionRoom, true, false },
-  };
-
-std::string Stored(const tField &F, const std::string &Raw, bool Cut)
-{
-  cItem item;
-  item.SetField(F.field, Raw.c_str(), Cut);
-  return (item.*F.get)();
-}
+using fields::StripInPlace;
+using fields::Stored;
+using fields::tField;
 
 TEST_F(Equivalence, EveryFieldStoresWhatTheRulesSay)
 {
   std::mt19937 random(13);
   for (const char *set : Sets) {
       cCharSetConv::SetSystemCharacterTable(set);
-      for (const tField &f : Fields) {
+      for (const tField &f : fields::All) {
           for (const tAlphabet &a : Alphabets) {
               // Every length up to three blocks, then texts ending around
               // the room; each with and without the parser's cut.
@@ -124,7 +106,7 @@ TEST_F(Equivalence, LongTextsAtTheRoom)
                           "<p>", "</p>\n", "\xE2\x80\xA6 " };
   for (const char *set : Sets) {
       cCharSetConv::SetSystemCharacterTable(set);
-      for (const tField &f : Fields) {
+      for (const tField &f : fields::All) {
           for (int n = 0; n < 30; n++) {
               std::string raw = RandomText(random, words, f.room - 200 + size_t(n) * 17);
               ASSERT_EQ(Stored(f, raw, false), oracle::Field(raw, f.room, f.markup, f.oneLine, false, set))
@@ -132,13 +114,6 @@ TEST_F(Equivalence, LongTextsAtTheRoom)
               }
           }
       }
-}
-
-std::string StripInPlace(const std::string &In, bool OneLine)
-{
-  std::vector<char> buffer(In.begin(), In.end());
-  buffer.push_back(0);
-  return OneLine ? striphtmlline(buffer.data()) : striphtml(buffer.data());
 }
 
 TEST_F(Equivalence, StriphtmlGivesWhatTheRulesSay)

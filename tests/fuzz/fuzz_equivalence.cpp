@@ -14,6 +14,7 @@
 
 #include "feed/item.h"
 #include "fuzz_common.h"
+#include "support/fields.h"
 #include "support/textoracle.h"
 #include "text/tools.h"
 
@@ -23,30 +24,13 @@ using fuzz::Check;
 
 void CompareFields(const std::string &Raw, bool Cut, const char *Set)
 {
-  struct tField {
-    cItem::eField field;
-    const char *(cItem::*get)(void) const;
-    size_t room;
-    bool markup, oneLine;
-  };
-  const tField fields[] = {
-    { cItem::fDate, &cItem::GetDate, cItem::DateRoom, false, false },
-    { cItem::fTitle, &cItem::GetTitle, cItem::TitleRoom, true, true },
-    { cItem::fDescription, &cItem::GetDescription, cItem::DescriptionRoom, true, false },
-    };
-  for (const tField &f : fields) {
-      cItem item;
-      item.SetField(f.field, Raw.c_str(), Cut);
-      Check((item.*f.get)() == oracle::Field(Raw, f.room, f.markup, f.oneLine, Cut, Set), "a field stores what the rules say");
-      }
+  for (const fields::tField &f : fields::All)
+      Check(fields::Stored(f, Raw, Cut) == oracle::Field(Raw, f.room, f.markup, f.oneLine, Cut, Set), "a field stores what the rules say");
 }
 
 void CompareStrip(const std::string &Text, bool OneLine)
 {
-  std::vector<char> buffer(Text.begin(), Text.end());
-  buffer.push_back(0);
-  char *result = OneLine ? striphtmlline(buffer.data()) : striphtml(buffer.data());
-  Check(result == oracle::Strip(Text, OneLine), "striphtml gives what the rules say");
+  Check(fields::StripInPlace(Text, OneLine) == oracle::Strip(Text, OneLine), "striphtml gives what the rules say");
 }
 
 }  // namespace
