@@ -197,6 +197,23 @@ void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
   data_string[data_length] = 0;
 }
 
+// Empties Stack; one that grew past KeptNodeCapacity gives the rest back.
+template <typename T>
+void EmptyStack(std::vector<T> &Stack)
+{
+  Stack.clear();
+  if (Stack.capacity() > KeptNodeCapacity) {
+     Stack.shrink_to_fit();
+     Stack.reserve(KeptNodeCapacity);
+     }
+}
+
+// White space as XML has it.
+inline bool IsXmlSpace(char C)
+{
+  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
+
 } // namespace
 
 void ResetXmlMachine(void)
@@ -204,17 +221,9 @@ void ResetXmlMachine(void)
   DropItem();
   for (cItem *i : setAside)
       delete i;
-  setAside.clear();
-  if (setAside.capacity() > KeptNodeCapacity) {
-     setAside.shrink_to_fit();
-     setAside.reserve(KeptNodeCapacity);
-     }
+  EmptyStack(setAside);
   depth = 0;
-  nodestack.clear();
-  if (nodestack.capacity() > KeptNodeCapacity) {
-     nodestack.shrink_to_fit();
-     nodestack.reserve(KeptNodeCapacity);
-     }
+  EmptyStack(nodestack);
   ClearData();
 }
 
@@ -226,7 +235,7 @@ const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
   const char *p = Body, *end = Body + Length;
   long lines = 0;
   for (;;) {
-      if (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')) {
+      if (p < end && IsXmlSpace(*p)) {
          lines += *p == '\n';
          p++;
          }
@@ -236,7 +245,7 @@ const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
          break;
       }
   if (p == Body || end - p < 6 || memcmp(p, "<?xml", 5) != 0 ||
-      !(p[5] == ' ' || p[5] == '\t' || p[5] == '\r' || p[5] == '\n'))
+      !IsXmlSpace(p[5]))
      return Body;
   *Lines = lines;
   return p;
