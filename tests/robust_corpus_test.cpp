@@ -146,10 +146,10 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
          files_.size(), utf8.parsed, utf8.failedParse, utf8.failedTransfer, utf8.items);
 
   // Pinned: a change here is a change in behaviour to look at.
-  EXPECT_EQ(utf8.parsed, 633);
+  EXPECT_EQ(utf8.parsed, 654);
   EXPECT_EQ(utf8.failedParse, 283);
   EXPECT_EQ(utf8.failedTransfer, 1);
-  EXPECT_EQ(utf8.items, 728);
+  EXPECT_EQ(utf8.items, 1019);
 
   // The system character set changes the texts, never what is listed.
   Totals latin;
@@ -186,10 +186,13 @@ void XMLCALL RawEnd(void *U, const XML_Char *Name) {
   RawTexts *r = static_cast<RawTexts *>(U);
   std::string name = Name;
   r->stack.pop_back();
+  // Fields match by prefix, as the parser matches them ("descriptionApp").
+  auto starts = [&](const char *Keyword) { return name.rfind(Keyword, 0) == 0; };
   bool inItem = !r->stack.empty() && r->stack.back().rfind("item", 0) == 0;
-  if (inItem && (name == "title" || name == "description" || name == "content:encoded")) {
+  bool title = starts("title");
+  if (inItem && (title || starts("description") || starts("content:encoded"))) {
     r->texts.push_back(r->data);
-    if (name != "title")
+    if (!title)
       r->descriptions.push_back(r->data);
   }
   r->data.clear();
