@@ -23,6 +23,7 @@ cItem::cItem(void)
 , link(NULL)
 , description(NULL)
 , smallUsed(0)
+, listed(0)
 {
 }
 
@@ -79,15 +80,18 @@ void cItem::Clear(void)
   Release(link);
   Release(description);
   smallUsed = 0;
+  listed = 0;
 }
 
 // Every setter: clean, log at debug level with its own format, store.
 inline void cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
 {
-  size_t n;
-  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n);
+  size_t n, lead;
+  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n, lead);
   dsyslog(LogFormat, text);
   Store(Field, text, n);
+  if (&Field == &description)
+     listed = lead > 0;
 }
 
 void cItem::SetDate(const char *Raw)
@@ -127,7 +131,11 @@ bool cItem::TitleFromDescription(void)
   if (!*GetDescription())
      return false;
   size_t n;
-  const char *text = TitleFromText(GetDescription(), TitleRoom, n);
+  const char *description = GetDescription();
+  const char *space = listed ? strchr(description, ' ') : NULL;
+  if (space)
+     description = space + 1;  // the marker ends with its only space
+  const char *text = TitleFromText(description, TitleRoom, n);
   Store(title, text, n);
   return n > 0;
 }

@@ -22,21 +22,21 @@ struct tTagRow {
 };
 
 constexpr tTagRow TagRows[] = {
-  { Key("p"), taBlock },
-  { Key("br"), taBreak }, { Key("dd"), taBlock }, { Key("dl"), taBlock }, { Key("dt"), taBlock },
-  { Key("h1"), taBlock }, { Key("h2"), taBlock }, { Key("h3"), taBlock }, { Key("h4"), taBlock },
-  { Key("h5"), taBlock }, { Key("h6"), taBlock }, { Key("hr"), taBlock }, { Key("li"), taBlock },
-  { Key("ol"), taBlock }, { Key("td"), taSpace }, { Key("th"), taSpace }, { Key("tr"), taBlock },
-  { Key("ul"), taBlock },
-  { Key("div"), taBlock }, { Key("nav"), taBlock }, { Key("pre"), taPre },
-  { Key("form"), taBlock }, { Key("main"), taBlock },
-  { Key("aside"), taBlock }, { Key("style"), taDrop }, { Key("table"), taBlock }, { Key("tbody"), taBlock },
-  { Key("tfoot"), taBlock }, { Key("thead"), taBlock },
-  { Key("center"), taBlock }, { Key("figure"), taBlock }, { Key("footer"), taBlock }, { Key("header"), taBlock },
+  { Key("p"), taParagraph },
+  { Key("br"), taBreak }, { Key("dd"), taLine }, { Key("dl"), taParagraph }, { Key("dt"), taLine },
+  { Key("h1"), taParagraph }, { Key("h2"), taParagraph }, { Key("h3"), taParagraph }, { Key("h4"), taParagraph },
+  { Key("h5"), taParagraph }, { Key("h6"), taParagraph }, { Key("hr"), taParagraph }, { Key("li"), taItem },
+  { Key("ol"), taList }, { Key("td"), taSpace }, { Key("th"), taSpace }, { Key("tr"), taLine },
+  { Key("ul"), taList },
+  { Key("div"), taLine }, { Key("nav"), taLine }, { Key("pre"), taPre },
+  { Key("form"), taLine }, { Key("main"), taLine },
+  { Key("aside"), taLine }, { Key("style"), taDrop }, { Key("table"), taParagraph }, { Key("tbody"), taLine },
+  { Key("tfoot"), taLine }, { Key("thead"), taLine },
+  { Key("center"), taLine }, { Key("figure"), taParagraph }, { Key("footer"), taLine }, { Key("header"), taLine },
   { Key("script"), taDrop },
-  { Key("address"), taBlock }, { Key("article"), taBlock }, { Key("caption"), taBlock }, { Key("details"), taBlock },
-  { Key("section"), taBlock }, { Key("summary"), taBlock },
-  { Key("fieldset"), taBlock },
+  { Key("address"), taLine }, { Key("article"), taLine }, { Key("caption"), taLine }, { Key("details"), taLine },
+  { Key("section"), taLine }, { Key("summary"), taLine },
+  { Key("fieldset"), taLine },
   };
 
 constexpr size_t TagRowCount = sizeof(TagRows) / sizeof(TagRows[0]);
@@ -86,9 +86,23 @@ bool IsLongName(const char *Name, const char *Long)
 eTagAction TagAction(const char *Name, size_t N, uint64_t Key)
 {
   if (N == 10)
-     return IsLongName(Name, "blockquote") || IsLongName(Name, "figcaption") ? taBlock : taVanish;
+     return IsLongName(Name, "blockquote") ? taParagraph : IsLongName(Name, "figcaption") ? taLine : taVanish;
   if (N == 0 || N > 8)
      return taVanish;
   const tTagRow &row = TagSlots.slot[Slot(Key)];
   return row.key == Key ? row.action : taVanish;
+}
+
+bool IsVoidElement(const char *Name, size_t N)
+{
+  static const char *const Void[] = { "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+                                      "param", "source", "track", "wbr" };
+  for (const char *v : Void) {
+      size_t i = 0;
+      while (i < N && v[i] && TagLower(Name[i]) == v[i])
+            i++;
+      if (i == N && !v[i])
+         return true;
+      }
+  return false;
 }

@@ -59,13 +59,24 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 
 namespace {
 
+// Cleans Text into a copy and back: a list marker may take more bytes
+// than the tag it stands for, so what doesn't fit the text's own length is
+// cut as the room cuts a field.
 char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
   size_t n = strlen(Text);
+  char *copy = (char *)malloc(n + 1);
+  if (!copy) {
+     *Text = 0;
+     return Text;
+     }
   bool more;
-  CleanMarkup(Text, n, Text, n, OneLine, more);
+  size_t lead;
+  size_t length = CleanMarkup(Text, n, copy, n, OneLine, more, lead);
+  memcpy(Text, copy, length + 1);
+  free(copy);
   return Text;
 }
 
