@@ -30,15 +30,11 @@ void CompareFields(const std::string &Raw, bool Cut, const char *Set)
 
 void CompareStrip(const std::string &Text, bool OneLine)
 {
-  Check(fields::StripInPlace(Text, OneLine) == oracle::Strip(Text, OneLine), "striphtml gives what the rules say");
+  Check(fields::StripAgrees(Text, fields::StripInPlace(Text, OneLine), oracle::Strip(Text, OneLine)),
+        "striphtml gives what the rules say");
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  SysLogLevel = 0;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1)
