@@ -194,12 +194,13 @@ private:
   bool keepSpaces;       // inside pre, not one line
   int lists;             // lists open
   long next[MaxListDepth];  // per open list: its next item's number, -1 for ul
-  long marker;           // the due marker's number, -1 for "• "
+  long number;           // the due marker's number, -1 for "• "
   size_t lead;           // bytes of the marker the text starts with
   bool more;
   /// Writes what the gap asks for before the next piece of text (N
   /// bytes), if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  bool SeparateItem(size_t Lines, size_t Spaces, size_t N);
   /// Separates what comes next (N bytes) and tells whether it fits.
   bool Room(size_t N);
   /// Writes the N bytes at From, within the text and read already.
@@ -212,6 +213,7 @@ private:
   void NewLine(void);
   size_t Column(void) const;
   const char *SkipTag(const char *P) const;
+  const char *SkipStartTag(const char *P, bool &MayHide) const;
   const char *SkipDropped(const char *P, const char *Name, size_t N) const;
   const char *SkipHidden(const char *P, const char *Name, size_t N) const;
   void Structure(eTagAction Action, bool EndTag, const char *Name, const char *Attributes, const char *Close);
@@ -237,33 +239,26 @@ cMarkupCleaner::cMarkupCleaner(const char *In, size_t Length, char *Out, size_t 
 , pre(0)
 , keepSpaces(false)
 , lists(0)
-, marker(-1)
+, number(-1)
 , lead(0)
 , more(false)
 {
 }
 
-bool cMarkupCleaner::Separate(size_t N)
+inline bool cMarkupCleaner::Separate(size_t N)
 {
+  uint64_t g = gap;
   size_t lines = 0, spaces = indent;
-  if (!(gap & gapStart)) {
-     uint64_t breaks = gap / gapBreakUnit;
-     lines = gap & gapParagraph ? 2 : breaks ? size_t(breaks > 2 ? 2 : breaks) : gap & gapLine ? 1 : 0;
+  if (!(g & gapStart)) {
+     lines = (g & gapParagraph) || g >= 2 * gapBreakUnit ? 2 : g >= gapBreakUnit || (g & gapLine) ? 1 : 0;
      if (lines && oneLine)
         lines = 0, spaces = 1;
-     else if (!lines && !spaces && (gap & gapSpace))
+     else if (!lines && !spaces && (g & gapSpace))
         spaces = 1;
      }
-  char number[24];
-  size_t m = 0;
-  if ((gap & gapMarker) && !oneLine) {
-     if (marker < 0)
-        memcpy(number, "\xE2\x80\xA2 ", m = 4);
-     else {
-        m = size_t(snprintf(number, sizeof(number), "%ld. ", marker));
-        }
-     }
-  if (size_t(limit - w) < lines + spaces + m + N) {
+  if ((g & gapMarker) && !oneLine)
+     return SeparateItem(lines, spaces, N);
+  if (size_t(limit - w) < lines + spaces + N) {
      more = true;
      r = end;
      return false;
@@ -272,12 +267,34 @@ bool cMarkupCleaner::Separate(size_t N)
       *w++ = '\n';
   for (size_t i = 0; i < spaces; i++)
       *w++ = ' ';
-  if (m) {
-     if (w == out)
-        lead = m;
-     memcpy(w, number, m);
-     w += m;
+  gap = 0;
+  indent = 0;
+  return true;
+}
+
+// Separate for the first text of a list item: Lines and Spaces, then its
+// marker.
+__attribute__((noinline)) bool cMarkupCleaner::SeparateItem(size_t Lines, size_t Spaces, size_t N)
+{
+  char marker[24];
+  size_t m = 4;
+  if (number < 0)
+     memcpy(marker, "\xE2\x80\xA2 ", m);  // "• "
+  else
+     m = size_t(snprintf(marker, sizeof(marker), "%ld. ", number));
+  if (size_t(limit - w) < Lines + Spaces + m + N) {
+     more = true;
+     r = end;
+     return false;
      }
+  for (size_t i = 0; i < Lines; i++)
+      *w++ = '\n';
+  for (size_t i = 0; i < Spaces; i++)
+      *w++ = ' ';
+  if (w == out)
+     lead = m;
+  memcpy(w, marker, m);
+  w += m;
   gap = 0;
   indent = 0;
   return true;
@@ -412,6 +429,55 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
   return end;
 }
 
+// Bytes a start tag's scan stops at: its end, a value's '=', and those
+// after which an attribute's name can start.
+constexpr tByteClass StartTagStops = ByteClass([](int c) { return c == '>' || c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '"' || c == '\''; });
+
+// Whether the lower-case Word (N letters) starts at P, in any case, before End.
+inline bool StartsWithWord(const char *P, const char *End, const char *Word, size_t N)
+{
+  if (size_t(End - P) < N)
+     return false;
+  for (size_t i = 0; i < N; i++) {
+      if (TagLower(P[i]) != Word[i])
+         return false;
+      }
+  return true;
+}
+
+// Whether hidden or style starts at P (before End), in any case.
+inline bool MayBeHidingName(const char *P, const char *End)
+{
+  char c = TagLower(*P);
+  return (c == 'h' && StartsWithWord(P, End, "hidden", 6)) || (c == 's' && StartsWithWord(P, End, "style", 5));
+}
+
+// SkipTag for a start tag, which also tells whether an attribute named
+// hidden or style may stand in it (MayHide; read exactly by Hides): a look
+// after every byte after which a name can start, on the bytes SkipTag
+// reads anyway.
+const char *cMarkupCleaner::SkipStartTag(const char *P, bool &MayHide) const
+{
+  for (; P < end; P++) {
+      if (!StartTagStops(*P))
+         continue;
+      if (*P == '>')
+         return P + 1;
+      if (*P == '=') {
+         if (P + 1 < end && (P[1] == '"' || P[1] == '\'')) {
+            P = (const char *)memchr(P + 2, P[1], size_t(end - P - 2));
+            if (!P)
+               return NULL;
+            }
+         else
+            continue;
+         }
+      if (P + 1 < end && MayBeHidingName(P + 1, end))
+         MayHide = true;
+      }
+  return NULL;
+}
+
 // Past the end tag that closes the hidden element named Name whose
 // contents start at P (elements of the same name inside it nest), or null
 // where it has none.
@@ -478,7 +544,7 @@ void cMarkupCleaner::Structure(eTagAction Action, bool EndTag, const char *Name,
             gap &= ~uint64_t(gapMarker);
          else {
             gap |= gapMarker;
-            marker = lists && lists <= MaxListDepth && next[lists - 1] >= 0 ? next[lists - 1]++ : -1;
+            number = lists && lists <= MaxListDepth && next[lists - 1] >= 0 ? next[lists - 1]++ : -1;
             }
          break;
     default:
@@ -489,23 +555,27 @@ void cMarkupCleaner::Structure(eTagAction Action, bool EndTag, const char *Name,
 void cMarkupCleaner::Tag(void)
 {
   const char *p = r + 1;
-  if (p < end && *p == '!' && end - r >= 4 && r[2] == '-' && r[3] == '-') {
-     const char *close = (const char *)memmem(r + 2, size_t(end - r - 2), "-->", 3);
-     r = close ? close + 3 : end;
-     return;
-     }
-  bool endTag = p < end && *p == '/';
-  if (endTag)
-     p++;
-  if (p == end || !(IsAsciiLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
-     Text(r++, 1);  // a '<' that opens no tag
-     return;
+  bool endTag = false;
+  if (p == end || !IsAsciiLetter(*p)) {  // the rest is rare: a start tag's name first
+     if (p < end && *p == '!' && end - r >= 4 && r[2] == '-' && r[3] == '-') {
+        const char *close = (const char *)memmem(r + 2, size_t(end - r - 2), "-->", 3);
+        r = close ? close + 3 : end;
+        return;
+        }
+     endTag = p < end && *p == '/';
+     if (endTag)
+        p++;
+     if (p == end || !(IsAsciiLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
+        Text(r++, 1);  // a '<' that opens no tag
+        return;
+        }
      }
   const char *name = p;
   uint64_t key = 0;
   while (p < end && !EndsName(*p))
         key = TagKeyStep(key, *p++);
-  const char *after = SkipTag(p);
+  bool mayHide = false;
+  const char *after = endTag ? SkipTag(p) : SkipStartTag(p, mayHide);
   if (!after) {
      r = end;  // a tag still open at the end drops the rest
      return;
@@ -513,7 +583,7 @@ void cMarkupCleaner::Tag(void)
   r = after;
   size_t n = size_t(p - name);
   eTagAction action = TagAction(name, n, key);
-  if (!endTag && *p != '>' && action != taDrop && Hides(p, after - 1)) {
+  if (mayHide && action != taDrop && Hides(p, after - 1)) {
      // A void element or one written <x/> has no contents to hide.
      bool empty = after[-2] == '/' || IsVoidElement(name, n);
      const char *past = empty ? NULL : SkipHidden(after, name, n);

@@ -47,10 +47,12 @@ inline const unsigned char *PlainEnd(const unsigned char *P, const unsigned char
          return End;
       if (IsPlainByte(*P, Markup))
          P++;  // fewer than sixteen bytes left, or a block's end
+      else if (*P == ' ' && P + 1 < End && IsPlainByte(P[1], Markup))
+         P += 2;  // a space at a block's end
+      else if (Letters && *P == ' ' && IsPlainLetter(P + 1, End))
+         P += 3;
       else if (Letters && IsPlainLetter(P, End))
          P += 2;
-      else if (*P == ' ' && P + 1 < End && (IsPlainByte(P[1], Markup) || (Letters && IsPlainLetter(P + 1, End))))
-         P++;  // what follows is looked at on its own
       else
          return P;
       }
