@@ -13,7 +13,7 @@
 # VDR_RUN_LOCALE and DOMAIN (the plugin's translation domain).
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 DOMAIN=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-domain)
-VDR_RUN_LOCALE=en_US.UTF-8  # a generated UTF-8 locale: gettext follows VDR's language
+VDR_RUN_LOCALE=$(sed -n '/^[^#]/{p;q}' "$VDR_TESTS/run-locale")
 
 # vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been
 # generated; locale -a writes en_US.utf8.

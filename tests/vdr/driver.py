@@ -51,10 +51,15 @@ ITEMS = [
 ]
 TITLES = [t for _, t, _ in ITEMS]
 
-# The locale VDR runs under: a generated one, as scripts/install-deps.sh
-# makes it (tests/vdr/build.sh checks for it). Under C.UTF-8 glibc 2.41's
-# gettext does not follow the language VDR asks for.
-RUN_LOCALE = "en_US.UTF-8"
+
+
+def run_locale():
+    """The locale VDR runs under, as tests/vdr/run-locale names it."""
+    with open(os.path.join(HERE, "run-locale"), encoding="utf-8") as f:
+        return next(line.strip() for line in f if line.strip() and not line.startswith("#"))
+
+
+RUN_LOCALE = run_locale()
 
 START_TIMEOUT = 20
 STEP_TIMEOUT = 10
