@@ -10,6 +10,11 @@
 #   make clean           remove what the build made
 #   make dist            source archive vdr-deverezu-$(VERSION).tgz
 #   make -s print-domain the translation domain, for scripts
+#   make -s print-vdr-cxxflags
+#                        VDR's flags and include directories, for what else
+#                        is built against VDR (after check-vdr-api)
+#   make check-vdr-api   stop unless the compiler reads the headers of
+#                        vdr.pc's API version (every build checks this first)
 #
 # Inside a VDR source tree (PLUGINS/src/deverezu) the flags come from that
 # tree's vdr.pc: $(VDRDIR)/vdr.pc when VDRDIR is given (VDR's "make plugins"

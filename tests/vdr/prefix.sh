@@ -12,7 +12,7 @@
 # (VDR's headers are not ours to warn about) and that its objects were
 # compiled from the prefix's headers (their debug line tables); that the
 # build stops, before compiling, at headers of another API version than the
-# vdr.pc's; then tests/vdr/driver.py's German run starts that VDR, which
+# vdr.pc's and where it finds none; then tests/vdr/driver.py's German run starts that VDR, which
 # the run's private /tmp must not hide.
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -113,29 +113,31 @@ fi
 [ $failed -eq 0 ] || exit 1
 echo "ok   plugin and test plugins built against VDR under $PREFIX from its headers, free of warnings"
 
-echo "--- the build stops at headers of another API version"
-# Each case: its name, the vdr.pc's API version and incdir, and the headers'
-# APIVERSION the guard must name, in the file it must name.
+echo "--- the build stops at headers of another API version, or none"
 other=$PREFIX/other-api/include
 mkdir -p "$other"
 cp -r "$PREFIX/include/vdr" "$other/"
 sed -i -E 's/^(#define APIVERSION +)"[^"]*"/\1"0.0.1"/' "$other/vdr/config.h"
 system=$(vdr_headers)
 sysapi=$(sed -n 's/^#define APIVERSION *"\(.*\)".*/\1/p' "$system/vdr/config.h" 2>/dev/null || true)
+pcdir=$WORK/guard-pc
+mismatch="*** VDR's headers are not its vdr.pc's:"
+# Each case: its name, the vdr.pc's API version and incdir, the compiler
+# (-nostdinc: a machine without VDR's headers in /usr/include) and the line
+# the build must stop with.
 CASES=(
-  "vdr.pc of another API, no incdir: the system's headers|0.0.1||$system/vdr/config.h|$sysapi"
-  "incdir names headers of another API|$API|$other|$other/vdr/config.h|0.0.1"
+  "vdr.pc of another API, no incdir: the system's headers|0.0.1|||$mismatch $system/vdr/config.h has APIVERSION \"$sysapi\", $pcdir/vdr.pc has apiversion=0.0.1.  Stop."
+  "incdir names headers of another API|$API|$other||$mismatch $other/vdr/config.h has APIVERSION \"0.0.1\", $pcdir/vdr.pc has apiversion=$API.  Stop."
+  "incdir names no headers, none in the system's path|$API|$PREFIX/nowhere|g++ -nostdinc|*** VDR's headers not found: no vdr/config.h in $PREFIX/nowhere (from the incdir and -I flags of $pcdir/vdr.pc).  Stop."
 )
 for case in "${CASES[@]}"; do
-  IFS='|' read -r name pcapi incdir file fileapi <<<"$case"
+  IFS='|' read -r name pcapi incdir cxx want <<<"$case"
   [ -n "$incdir" ] || [ -n "$system" ] || { echo "skip $name: no VDR headers in the system's include path"; continue; }
-  pcdir=$WORK/guard-pc
   write_vdr_pc "$pcdir/vdr.pc" "$pcapi" "$incdir"
   rm -rf "$WORK/guard-src" && cp -r "$WORK/src" "$WORK/guard-src"
   make -C "$WORK/guard-src" -s clean
-  want="*** VDR's headers are not its vdr.pc's: $file has APIVERSION \"$fileapi\", $pcdir/vdr.pc has apiversion=$pcapi.  Stop."
   for goal in all print-vdr-cxxflags; do
-    if PKG_CONFIG_PATH=$pcdir make -C "$WORK/guard-src" "$goal" >"$WORK/guard.log" 2>&1; then
+    if PKG_CONFIG_PATH=$pcdir make -C "$WORK/guard-src" ${cxx:+CXX="$cxx"} "$goal" >"$WORK/guard.log" 2>&1; then
       echo "FAIL $name: make $goal did not stop"; failed=1
     elif ! grep -qF -- "$want" "$WORK/guard.log"; then
       cat "$WORK/guard.log"; echo "FAIL $name: make $goal stopped without the line: $want"; failed=1
