@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/impressum.h"
+#include "support/blocks.h"
 #include "support/testutil.h"
 
 using ::testing::Contains;
@@ -58,19 +59,11 @@ std::set<std::string> Locales(const std::string &Dir, const std::string &Suffix,
 // the entry "". Comments, contexts and plural forms are passed over.
 typedef std::map<std::string, std::string> tMessages;
 
-// The C string literal that starts at the quote Line[At].
+// The string of a PO line, its text from the quote at At to the line's last
+// quote, with the escapes undone.
 std::string Literal(const std::string &Line, size_t At)
 {
-  std::string s;
-  for (size_t i = At + 1; i < Line.size() && Line[i] != '"'; i++) {
-      if (Line[i] == '\\' && i + 1 < Line.size()) {
-         char c = Line[++i];
-         s += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-         }
-      else
-         s += Line[i];
-      }
-  return s;
+  return testutil::Unescape(Line.substr(At + 1, Line.rfind('"') - At - 1));
 }
 
 tMessages ReadPo(const std::string &Text)
