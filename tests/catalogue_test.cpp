@@ -4,6 +4,7 @@
 // mark (as "make i18n" extracts them), keeps the formats and names in them,
 // and has a header naming its language, UTF-8 and its plural forms.
 #include <dirent.h>
+#include <string.h>
 #include <unistd.h>
 #include <algorithm>
 #include <map>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/impressum.h"
+#include "support/blocks.h"
 #include "support/testutil.h"
 
 using ::testing::Contains;
@@ -31,46 +33,50 @@ const std::set<std::string> vdrLanguages = {
 };
 
 // Names that stay as they are in every language.
-const char *const names[] = { "Deverezu", "Dozovid", "deverezu.conf" };
+const char *const keptNames[] = { "Deverezu", "Dozovid", "deverezu.conf" };
 
-// The locales of the catalogues Dir holds: LL_CC for each LL_CC.Suffix,
-// or the directories that have LC_MESSAGES/File.
-std::set<std::string> Locales(const std::string &Dir, const std::string &Suffix, const std::string &File = "")
+// The names in Dir but "." and "..".
+std::vector<std::string> Names(const std::string &Dir)
 {
-  std::set<std::string> found;
-  DIR *d = opendir(Dir.c_str());
-  if (!d)
-     return found;
-  while (struct dirent *e = readdir(d)) {
-        std::string name = e->d_name;
-        if (File.empty()) {
-           if (name.size() > Suffix.size() && name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) == 0)
-              found.insert(name.substr(0, name.size() - Suffix.size()));
-           }
-        else if (name[0] != '.' && access((Dir + "/" + name + "/LC_MESSAGES/" + File).c_str(), F_OK) == 0)
-           found.insert(name);
-        }
-  closedir(d);
-  return found;
+  std::vector<std::string> names;
+  if (DIR *d = opendir(Dir.c_str())) {
+     while (struct dirent *e = readdir(d))
+           if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+              names.push_back(e->d_name);
+     closedir(d);
+     }
+  return names;
+}
+
+// The locales of our catalogues: LL_CC for each po/LL_CC.po.
+std::set<std::string> OurLocales()
+{
+  std::set<std::string> locales;
+  for (const std::string &name : Names(std::string(SOURCE_DIR) + "/po"))
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".po") == 0)
+         locales.insert(name.substr(0, name.size() - 3));
+  return locales;
+}
+
+// The locales VDR's own catalogues are installed for in this system.
+std::set<std::string> VdrsLocales()
+{
+  std::set<std::string> locales;
+  for (const std::string &name : Names("/usr/share/locale"))
+      if (access(("/usr/share/locale/" + name + "/LC_MESSAGES/vdr.mo").c_str(), F_OK) == 0)
+         locales.insert(name);
+  return locales;
 }
 
 // msgid -> msgstr of a PO text as gettext's tools write it; the header is
 // the entry "". Comments, contexts and plural forms are passed over.
 typedef std::map<std::string, std::string> tMessages;
 
-// The C string literal that starts at the quote Line[At].
+// The string of a PO line, its text from the quote at At to the line's last
+// quote, with the escapes undone.
 std::string Literal(const std::string &Line, size_t At)
 {
-  std::string s;
-  for (size_t i = At + 1; i < Line.size() && Line[i] != '"'; i++) {
-      if (Line[i] == '\\' && i + 1 < Line.size()) {
-         char c = Line[++i];
-         s += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-         }
-      else
-         s += Line[i];
-      }
-  return s;
+  return testutil::Unescape(Line.substr(At + 1, Line.rfind('"') - At - 1));
 }
 
 tMessages ReadPo(const std::string &Text)
@@ -185,7 +191,7 @@ std::vector<std::string> Faults(const std::string &Po, const std::string &Locale
          continue;
       if (Conversions(id) != Conversions(str))
          faults.push_back("format not kept: " + id);
-      for (const char *name : names)
+      for (const char *name : keptNames)
           if (id.find(name) != std::string::npos && str.find(name) == std::string::npos)
              faults.push_back(std::string("name ") + name + " not kept: " + id);
       // A legal text needs a lawyer's translation: outside German it stays English.
@@ -201,10 +207,10 @@ std::vector<std::string> Faults(const std::string &Po, const std::string &Locale
 
 TEST(Catalogues, OneForEachOsdLanguageVdrShips)
 {
-  std::set<std::string> ours = Locales(std::string(SOURCE_DIR) + "/po", ".po");
+  std::set<std::string> ours = OurLocales();
   EXPECT_EQ(ours, vdrLanguages);
-  // VDR's own catalogues, where VDR is installed: none of its languages is missing.
-  for (const std::string &locale : Locales("/usr/share/locale", "", "vdr.mo"))
+  // Where VDR is installed: none of the languages of its catalogues is missing.
+  for (const std::string &locale : VdrsLocales())
       EXPECT_TRUE(ours.count(locale)) << "VDR shows its OSD in " << locale;
 }
 
@@ -219,7 +225,7 @@ TEST(Catalogues, EachCompilesTranslatesEveryTextAndKeepsFormatsAndNames)
       EXPECT_THAT(texts, Contains(text));
   EXPECT_THAT(texts, Contains(Impressum));
 
-  std::set<std::string> locales = Locales(std::string(SOURCE_DIR) + "/po", ".po");
+  std::set<std::string> locales = OurLocales();
   ASSERT_FALSE(locales.empty());
   for (const std::string &locale : locales) {
       SCOPED_TRACE(locale);
