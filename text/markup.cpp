@@ -201,6 +201,7 @@ private:
   /// bytes), if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
   bool SeparateItem(size_t Lines, size_t Spaces, size_t N);
+  void WriteSpaces(size_t N);
   /// Separates what comes next (N bytes) and tells whether it fits.
   bool Room(size_t N);
   /// Writes the N bytes at From, within the text and read already.
@@ -265,11 +266,20 @@ inline bool cMarkupCleaner::Separate(size_t N)
      }
   for (size_t i = 0; i < lines; i++)
       *w++ = '\n';
-  for (size_t i = 0; i < spaces; i++)
-      *w++ = ' ';
+  if (spaces == 1)
+     *w++ = ' ';
+  else if (spaces)
+     WriteSpaces(spaces);
   gap = 0;
   indent = 0;
   return true;
+}
+
+// Writes N spaces, which fit: inside pre, out of the common path.
+__attribute__((noinline)) void cMarkupCleaner::WriteSpaces(size_t N)
+{
+  memset(w, ' ', N);
+  w += N;
 }
 
 // Separate for the first text of a list item: Lines and Spaces, then its
@@ -289,8 +299,8 @@ __attribute__((noinline)) bool cMarkupCleaner::SeparateItem(size_t Lines, size_t
      }
   for (size_t i = 0; i < Lines; i++)
       *w++ = '\n';
-  for (size_t i = 0; i < Spaces; i++)
-      *w++ = ' ';
+  if (Spaces)
+     WriteSpaces(Spaces);
   if (w == out)
      lead = m;
   memcpy(w, marker, m);
