@@ -439,9 +439,11 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
   return end;
 }
 
-// Bytes a start tag's scan stops at: its end, a value's '=', and those
-// after which an attribute's name can start.
-constexpr tByteClass StartTagStops = ByteClass([](int c) { return c == '>' || c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '"' || c == '\''; });
+// Bytes a start tag's scan stops at: its end, a value's '=', and the first
+// letters of hidden and style.
+constexpr tByteClass StartTagStops = ByteClass([](int c) { return c == '>' || c == '=' || c == 'h' || c == 'H' || c == 's' || c == 'S'; });
+// Bytes after which an attribute's name can start.
+constexpr tByteClass BeforeName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '"' || c == '\''; });
 
 // Whether the lower-case Word (N letters) starts at P, in any case, before End.
 inline bool StartsWithWord(const char *P, const char *End, const char *Word, size_t N)
@@ -455,16 +457,9 @@ inline bool StartsWithWord(const char *P, const char *End, const char *Word, siz
   return true;
 }
 
-// Whether hidden or style starts at P (before End), in any case.
-inline bool MayBeHidingName(const char *P, const char *End)
-{
-  char c = TagLower(*P);
-  return (c == 'h' && StartsWithWord(P, End, "hidden", 6)) || (c == 's' && StartsWithWord(P, End, "style", 5));
-}
-
 // SkipTag for a start tag, which also tells whether an attribute named
 // hidden or style may stand in it (MayHide; read exactly by Hides): a look
-// after every byte after which a name can start, on the bytes SkipTag
+// at every h and s after which a name can start, on the bytes SkipTag
 // reads anyway.
 const char *cMarkupCleaner::SkipStartTag(const char *P, bool &MayHide) const
 {
@@ -479,10 +474,8 @@ const char *cMarkupCleaner::SkipStartTag(const char *P, bool &MayHide) const
             if (!P)
                return NULL;
             }
-         else
-            continue;
          }
-      if (P + 1 < end && MayBeHidingName(P + 1, end))
+      else if (BeforeName(P[-1]) && (StartsWithWord(P, end, "hidden", 6) || StartsWithWord(P, end, "style", 5)))
          MayHide = true;
       }
   return NULL;

@@ -17,17 +17,29 @@ enum eTagAction {
   taDrop,       ///< script, style: the contents up to the end tag go too
   };
 
-/// Key (0 for none yet) with the name's next byte C, in lower case: a name
-/// of up to eight bytes is looked up as this number of its bytes.
 /// C in lower case, for the ASCII letters.
 constexpr char TagLower(char C)
 {
   return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
 }
 
+/// TagLower for every byte value, one look-up on the tag name's path.
+struct tLowerBytes {
+  unsigned char lower[256];
+  constexpr tLowerBytes(void)
+  : lower()
+  {
+    for (int b = 0; b < 256; b++)
+        lower[b] = (unsigned char)TagLower(char(b));
+  }
+};
+inline constexpr tLowerBytes LowerBytes;
+
+/// Key (0 for none yet) with the name's next byte C, in lower case: a name
+/// of up to eight bytes is looked up as this number of its bytes.
 constexpr uint64_t TagKeyStep(uint64_t Key, char C)
 {
-  return Key << 8 | (unsigned char)TagLower(C);
+  return Key << 8 | LowerBytes.lower[(unsigned char)C];
 }
 
 // --- The table ---------------------------------------------------------------------
