@@ -487,6 +487,10 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
   printf("real feeds: %zu documents, %d texts shown, %d documents also read by Expat alone, %d descriptions "
          "checked for holes, %d cut without the mark and not checked, %d with paragraphs, %d with list items\n",
          files.size(), shown, withRaw, descriptions, unmarked, paragraphed, listed);
+  // Pinned, so that the structure checks above never pass by checking
+  // nothing: a change here is a change in behaviour to look at.
+  EXPECT_EQ(paragraphed, 334);
+  EXPECT_EQ(listed, 100);
 }
 
 }  // namespace
