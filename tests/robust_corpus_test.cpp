@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -381,8 +380,17 @@ bool HasTagStart(const std::string &Raw) {
 // between two lines of text.
 bool HasParagraphs(const std::string &Raw) {
   if (!HasTagStart(Raw)) {
-    static const std::regex blank("[[:alnum:]][^\\S\\n]*\\r?\\n[^\\S\\n]*\\r?\\n\\s*[[:alnum:]]");
-    return std::regex_search(Raw, blank);
+    for (size_t i = 0; i < Raw.size(); i++) {  // a letter or digit, white space with two line breaks, another
+      if (!isalnum((unsigned char)Raw[i]))
+        continue;
+      size_t k = i + 1;
+      int breaks = 0;
+      for (; k < Raw.size() && isspace((unsigned char)Raw[k]); k++)
+        breaks += Raw[k] == '\n';
+      if (breaks >= 2 && k < Raw.size() && isalnum((unsigned char)Raw[k]))
+        return true;
+    }
+    return false;
   }
   static const std::vector<std::string> paragraphs = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "blockquote"};
   return ElementsWithText(Raw, paragraphs, paragraphs) >= 2;
@@ -395,8 +403,18 @@ bool HasListItems(const std::string &Raw) {
 
 // Whether a line of Shown starts with a list marker.
 bool HasMarker(const std::string &Shown) {
-  static const std::regex marker("(^|\\n)(\xE2\x80\xA2|[0-9]+\\.) ");
-  return std::regex_search(Shown, marker);
+  for (size_t line = 0; line < Shown.size(); line = Shown.find('\n', line) + 1) {
+    if (Shown.compare(line, 4, "\xE2\x80\xA2 ") == 0)
+      return true;
+    size_t digits = line;
+    while (digits < Shown.size() && isdigit((unsigned char)Shown[digits]))
+      digits++;
+    if (digits > line && Shown.compare(digits, 2, ". ") == 0)
+      return true;
+    if (Shown.find('\n', line) == std::string::npos)
+      break;
+  }
+  return false;
 }
 
 // Whether Path's bytes hold a pre element, written or escaped.
