@@ -84,14 +84,15 @@ void cItem::Clear(void)
 }
 
 // Every setter: clean, log at debug level with its own format, store.
-inline void cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
+// Returns the bytes of the list marker the text starts with. Inlined into
+// SetField: a feed of tiny items sets millions of texts.
+__attribute__((always_inline)) inline size_t cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
 {
   size_t n, lead;
   const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n, lead);
   dsyslog(LogFormat, text);
   Store(Field, text, n);
-  if (&Field == &description)
-     listed = lead > 0;
+  return lead;
 }
 
 void cItem::SetDate(const char *Raw)
@@ -120,7 +121,7 @@ void cItem::SetField(eField Field, const char *Raw, bool Cut)
     case fDate:        Set(date, Raw, DateRoom, tkPlain, Cut, "Deverezu: cItem::SetDate(): Date: '%s'"); break;
     case fTitle:       Set(title, Raw, TitleRoom, tkLine, Cut, "Deverezu: cItem::SetTitle(): '%s'"); break;
     case fLink:        Set(link, Raw, LinkRoom, tkPlain, Cut, "Deverezu: cItem::SetLink(): '%s'"); break;
-    case fDescription: Set(description, Raw, DescriptionRoom, tkText, Cut, "Deverezu: cItem::SetDescription nach striphtml:= '%s'"); break;
+    case fDescription: listed = Set(description, Raw, DescriptionRoom, tkText, Cut, "Deverezu: cItem::SetDescription nach striphtml:= '%s'") > 0; break;
     }
 }
 

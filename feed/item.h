@@ -23,7 +23,7 @@ private:
   bool InSmall(const char *Field) const;
   void Release(char *&Field);
   void Store(char *&Field, const char *Text, size_t n);
-  void Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat);
+  size_t Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
   enum eField { fDate, fTitle, fLink, fDescription };
