@@ -278,25 +278,40 @@ std::string InSet(iconv_t Cd, unsigned C)
   return std::string(out, size_t(o - out));
 }
 
-std::string Unit(iconv_t Cd, unsigned C, int Depth)
+// C in the set: itself, or the first alternative of its stand-in whose
+// every part is in the set the same way (Depth stand-ins deep); false if
+// none is.
+bool Unit(iconv_t Cd, unsigned C, int Depth, std::string &Out)
 {
-  std::string direct = InSet(Cd, C);
-  if (!direct.empty() || Depth == 0)
-     return direct;
+  Out = InSet(Cd, C);
+  if (!Out.empty())
+     return true;
+  if (Depth == 0)
+     return false;
   for (unsigned r = 0; r < TransliterationCount; r++) {
       if (TransliterationCodes[r] != C)
          continue;
-      std::string standin;
-      for (unsigned part : DecodeAll(std::string(TransliterationText + TransliterationStarts[r],
-                                                 TransliterationStarts[r + 1] - TransliterationStarts[r]))) {
-          std::string u = Unit(Cd, part, Depth - 1);
-          if (u.empty())
-             return "";
-          standin += u;
+      std::string entry(TransliterationText + TransliterationStarts[r], TransliterationStarts[r + 1] - TransliterationStarts[r]);
+      for (size_t from = 0;;) {
+          size_t zero = entry.find('\0', from);
+          std::string alternative = entry.substr(from, zero == std::string::npos ? zero : zero - from);
+          std::string standin, u;
+          bool whole = true;
+          for (unsigned part : DecodeAll(alternative)) {
+              if (!(whole = Unit(Cd, part, Depth - 1, u)))
+                 break;
+              standin += u;
+              }
+          if (whole) {
+             Out = standin;
+             return true;
+             }
+          if (zero == std::string::npos)
+             return false;
+          from = zero + 1;
           }
-      return standin;
       }
-  return "";
+  return false;
 }
 
 // The converters opened so far, closed at the end.
@@ -350,11 +365,11 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
      return "";
   std::vector<std::string> units;
   for (unsigned c : text) {
-      std::string u = Set ? Unit(cd, c, 4) : Encode(c);
-      units.push_back(u.empty() ? "?" : u);
+      std::string u = Encode(c);
+      units.push_back(!Set || Unit(cd, c, 4, u) ? u : "?");
       }
-  std::string mark = Set ? Unit(cd, 0x2026, 0) : "\xE2\x80\xA6";
-  if (mark.empty())
+  std::string mark = "\xE2\x80\xA6";
+  if (Set && !Unit(cd, 0x2026, 0, mark))
      mark = "...";
   size_t total = 0;
   for (const std::string &u : units)
