@@ -149,10 +149,33 @@ TEST_F(TextRules, WhiteSpaceAsHtmlTreatsIt)
     { "a decoded line feed in pre", "<pre>a&#10;b</pre>", "a\nb" },
     { "zero-width characters go", "a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8D" "d\xE2\x81\xA0" "e\xEF\xBB\xBF" "f&#8203;g&zwj;h", "abcdefgh" },
     { "zero-width don't split a run", "a \xE2\x80\x8B b", "a b" },
-    { "control characters go", "a\x01" "b\x7F" "c\xC2\x85" "d", "abcd" },
+    { "variation selectors go", "\xE2\x9D\xA4\xEF\xB8\x8F x\xEF\xB8\x80y", "\xE2\x9D\xA4 xy", "? xy" },
+    { "control characters go", "a\x01" "b\x7F" "c\x1F" "d", "abcd" },
     { "title on one line", " Hello\n  <b>big</b>\n world ", "Hello big world", "", Title },
     };
   ExpectShown(cases);
+}
+
+// U+0080..U+009F written as they stand are what a windows-1252 document
+// labelled ISO-8859-1 gives: read as windows-1252, like &#128;..&#159;.
+// Most become three bytes of UTF-8 from two; a comment gives striphtml the
+// room in place.
+TEST_F(TextRules, C1CharactersAsWindows1252)
+{
+  const std::string room = "<!-- room to grow -->";
+  const tShown cases[] = {
+    { "quotes, dashes, euro and ellipsis", room + "don\xC2\x92t \xC2\x80" "5 \xC2\x93q\xC2\x94 \xC2\x96 \xC2\x97 \xC2\x85",
+      "don\xE2\x80\x99t \xE2\x82\xAC" "5 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6", "don't \xA4" "5 \"q\" - - ..." },
+    { "letters ISO-8859-15 has", "\xC2\x8A\xC2\x9A\xC2\x8C\xC2\x9C\xC2\x9F\xC2\x8E\xC2\x9E",
+      "\xC5\xA0\xC5\xA1\xC5\x92\xC5\x93\xC5\xB8\xC5\xBD\xC5\xBE" },
+    { "the five windows-1252 leaves undefined give nothing", "a\xC2\x81" "b\xC2\x8D" "c\xC2\x8F" "d\xC2\x90" "e\xC2\x9D" "f", "abcdef" },
+    { "in a title", room + "\xC2\x84Gr\xC3\xBC\xC3\x9F" "e\xC2\x93 \xC2\x95 x", "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\xA2 x",
+      "\"Gr\xFC\xDF" "e\" * x", Title },
+    };
+  ExpectShown(cases);
+  // In place a text that grows keeps to the room it had.
+  char two[] = "\xC2\x80\xC2\x80";
+  EXPECT_STREQ(striphtml(two), "\xE2\x82\xAC");
 }
 
 TEST_F(TextRules, EveryReferenceIsDecodedOnce)

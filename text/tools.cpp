@@ -3,6 +3,9 @@
 #include "text/tools.h"
 
 #include <iconv.h>
+#include <string.h>
+
+#include <string>
 
 #include "text/markup.h"
 
@@ -59,13 +62,30 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 
 namespace {
 
+// Whether the N bytes at T hold a U+0080..U+009F, which may clean longer.
+bool HoldsC1(const char *T, size_t N)
+{
+  for (const char *p = T; (p = (const char *)memchr(p, '\xC2', size_t(T + N - p))) != NULL && p + 1 < T + N; p++) {
+      if ((unsigned char)p[1] >= 0x80 && (unsigned char)p[1] < 0xA0)
+         return true;
+      }
+  return false;
+}
+
+// In place where the text can't grow; else from a copy, within the room
+// the text had.
 char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
   size_t n = strlen(Text);
   bool more;
-  CleanMarkup(Text, n, Text, n, OneLine, more);
+  if (!HoldsC1(Text, n))
+     CleanMarkup(Text, n, Text, n, OneLine, more);
+  else {
+     std::string copy(Text, n);
+     CleanMarkup(copy.data(), n, Text, n, OneLine, more);
+     }
   return Text;
 }
 

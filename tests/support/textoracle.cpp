@@ -146,7 +146,8 @@ void Push(std::vector<tEvent> &E, unsigned C, int Pre)
      E.push_back({ Pre ? Newline : Space, 0 });
   else if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
      E.push_back({ Space, 0 });
-  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF)
+  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF ||
+           (C >= 0xFE00 && C <= 0xFE0F))
      ;
   else
      E.push_back({ Char, C });
@@ -222,6 +223,8 @@ std::vector<tEvent> Tokenize(const std::string &S)
         size_t len = Decode(S, i, cp);
         if (!len)
            break;
+        if (cp >= 0x80 && cp < 0xA0)
+           cp = Windows1252High[cp - 0x80];  // a literal C1 character read as windows-1252
         Push(e, cp, pre);
         i += len;
         }
