@@ -4,6 +4,7 @@
 // charsetconv, htmlcharconv and the generated tables.
 #include <iconv.h>
 #include <locale.h>
+#include <string.h>
 
 #include <string>
 #include <utility>
@@ -173,9 +174,17 @@ TEST_F(TextRules, C1CharactersAsWindows1252)
       "\"Gr\xFC\xDF" "e\" * x", Title },
     };
   ExpectShown(cases);
-  // In place a text that grows keeps to the room it had.
-  char two[] = "\xC2\x80\xC2\x80";
-  EXPECT_STREQ(striphtml(two), "\xE2\x82\xAC");
+  // In place a text that grows keeps to the bytes it had, cut at a
+  // character and trimmed.
+  const struct { const char *raw, *stripped; } grown[] = {
+    { "\xC2\x80\xC2\x80", "\xE2\x82\xAC" },
+    { "a\xC2\x80" "b", "a\xE2\x82\xAC" },
+    { "\xC2\x80 \xC2\x80", "\xE2\x82\xAC" },
+    };
+  for (const auto &g : grown) {
+      std::vector<char> buffer(g.raw, g.raw + strlen(g.raw) + 1);
+      EXPECT_STREQ(striphtml(buffer.data()), g.stripped) << g.raw;
+      }
 }
 
 TEST_F(TextRules, EveryReferenceIsDecodedOnce)

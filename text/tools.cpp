@@ -72,20 +72,28 @@ bool HoldsC1(const char *T, size_t N)
   return false;
 }
 
-// In place where the text can't grow; else from a copy, within the room
-// the text had.
+// In place where the text can't grow; else into a buffer of its own, cut
+// to the room the text had at a character boundary and trimmed as a cut
+// text is.
 char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
   size_t n = strlen(Text);
   bool more;
-  if (!HoldsC1(Text, n))
+  if (!HoldsC1(Text, n)) {
      CleanMarkup(Text, n, Text, n, OneLine, more);
-  else {
-     std::string copy(Text, n);
-     CleanMarkup(copy.data(), n, Text, n, OneLine, more);
+     return Text;
      }
+  std::string out(n + n / 2 + 1, 0);  // two bytes become at most three
+  size_t m = CleanMarkup(Text, n, &out[0], out.size() - 1, OneLine, more);
+  size_t keep = m < n ? m : n;
+  while (keep > 0 && keep < m && (out[keep] & 0xC0) == 0x80)
+        keep--;
+  while (keep > 0 && (out[keep - 1] == ' ' || out[keep - 1] == '\n'))
+        keep--;
+  memcpy(Text, out.data(), keep);
+  Text[keep] = 0;
   return Text;
 }
 

@@ -342,7 +342,16 @@ iconv_t Converter(const char *Set)
 
 std::string Strip(const std::string &In, bool OneLine)
 {
-  return ToUtf8(Layout(Tokenize(In), OneLine));
+  std::string s = ToUtf8(Layout(Tokenize(In), OneLine));
+  if (s.size() <= In.size())
+     return s;
+  // grown (U+0080..U+009F): cut to the text's room at a character, trimmed
+  size_t keep = In.size();
+  while (keep > 0 && (s[keep] & 0xC0) == 0x80)
+        keep--;
+  while (keep > 0 && (s[keep - 1] == ' ' || s[keep - 1] == '\n'))
+        keep--;
+  return s.substr(0, keep);
 }
 
 std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine, bool Cut, const char *Set)
