@@ -213,6 +213,8 @@ bool IsLatinSet(const char *Name)
   // Expat's own names, which it never hands to the handler
   if (strcasecmp(Name, "ISO-8859-1") == 0 || strcasecmp(Name, "US-ASCII") == 0)
      return true;
+  if (strcasecmp(Name, "UTF-8") == 0 || strncasecmp(Name, "UTF-16", 6) == 0)
+     return false;
   const tByteSet *set = FindByteSet(Name);
   if (!set || !set->pages.empty() || !set->longer.empty())
      return false;
