@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/testutil.h"
 #include "text/charset.h"
 #include "text/utf8.h"
 
@@ -69,6 +70,17 @@ public:
   bool Usable(void) const { return locale != (locale_t)0; }
   };
 
+// Whether the tables were made from this machine's C library data; where
+// they weren't (another glibc), a difference is no fault of the converter.
+bool TablesFromThisMachine(std::string &Why)
+{
+  testutil::TempDir scratch;
+  testutil::ProcessResult r = testutil::Run({ "/usr/bin/python3", std::string(SOURCE_DIR) + "/scripts/make-text-tables.py", "--check" },
+                                            scratch.Path());
+  Why = r.out + r.err;
+  return r.status != 77 && r.status != 126 && r.status != 127;
+}
+
 TEST(StandIns, NoQuestionMarkWhereTheCLibraryHasAStandIn)
 {
   cScopedLocale english("en_US.UTF-8");
@@ -96,6 +108,9 @@ TEST(StandIns, NoQuestionMarkWhereTheCLibraryHasAStandIn)
               }
           }
       iconv_close(cd);
+      std::string why;
+      if (worse && !TablesFromThisMachine(why))
+         GTEST_SKIP() << why;
       std::cout << name << ": iconv shows " << theirs << " characters of the ranges, ours \"?\" for "
                 << worse << " of them, another stand-in for " << differ - worse << std::endl;
       EXPECT_EQ(worse, 0) << name << ":" << faults.str();

@@ -174,7 +174,7 @@ TEST_F(Item, TheSystemSetsCharacters)
     { "converter can't be opened", "NO-SUCH-CHARSET", Title, "abc", "" },
     // VDR in the C locale: ASCII
     { "a stand-in's letter through its own stand-in", "ANSI_X3.4-1968", Title, "\xC7\x96 \xC7\x85", "u Dz" },
-    { "the first alternative the set has", "ANSI_X3.4-1968", Title, "\xC2\xBD \xE2\x80\xB4 \xC2\xB5", "1/2 ''' u" },
+    { "the first alternative the set has", "ANSI_X3.4-1968", Title, "\xC2\xBD \xE2\x80\xB4 \xC2\xB5 \xE2\x84\xA6 \xE2\x82\xBD", "1/2 ''' u Ohm RUB" },
     { "a stand-in that shows nothing", "ISO-8859-15", Title, "e\xCC\x81t\xC3\xA9", "et\xE9" },
     };
   for (const Case &c : cases) {
