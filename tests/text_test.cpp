@@ -235,13 +235,13 @@ TEST_F(TextRules, CharactersTheSetLacks)
 // The process locale changes no byte of what is stored.
 TEST_F(TextRules, TheSameBytesUnderAnyLocale)
 {
-  const std::string raw = " \xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 &hellip;\xC2\xA0<p>\xC5\x99\xEF\xAC\x81 \x01 ";
+  const std::string raw = " \xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 &hellip;\xC2\xA0<p>\xC5\x99\xEF\xAC\x81\xC7\x85\xC2\xBD \x01 ";
   std::string before[2];
   const char *sets[] = { NULL, Latin9 };
   std::string saved = setlocale(LC_ALL, NULL);
   for (int s = 0; s < 2; s++) {
       cCharSetConv::SetSystemCharacterTable(sets[s]);
-      for (const char *locale : { "C", "C.UTF-8", "POSIX" }) {
+      for (const char *locale : { "C", "C.UTF-8", "POSIX", "en_US.UTF-8" }) {
           if (!setlocale(LC_ALL, locale))
              continue;
           cItem item;
@@ -254,7 +254,7 @@ TEST_F(TextRules, TheSameBytesUnderAnyLocale)
           }
       }
   setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\nrfi|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfi");
+  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\nrfiD\xB8" "1/2|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfiD\xB8" "1/2");
 }
 
 TEST_F(TextRules, NullAndEmpty)
