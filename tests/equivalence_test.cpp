@@ -39,14 +39,15 @@ const tAlphabet Alphabets[] = {
                 "\xEF\xBB\xBF", "<br>", "<p>", "<pre>", "</pre>", "<td>", "word" } },
   { "letters", { "a", "Z", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\x9C", "\xE2\x80\xA6", "\xE2\x84\xA2",
                  "\xC5\x99", "\xC7\x96", "\xEF\xAC\x81", "\xE2\x80\x83", "\xF4\x90\x80\x80", "\xC0\x80", "\xED\xA0\x80",
-                 "\x80", "\xFF", "\xC3", "\xE2\x82", " " } },
+                 "\x80", "\xFF", "\xC3", "\xE2\x82", " ", "\xC2\x80", "\xC2\x81", "\xC2\x93", "\xC2\x9F", "\xCC\x81",
+                 "\xC7\x85", "\xC3\x9F", "\xEF\xB8\x8F" } },
   { "structure", { "a", "bc", " ", "  ", "\t", "\n", "\n\n", "\r\n", "<p>", "</p>", "<div>", "</div>", "<h2>", "<br>",
                    "<ul>", "</ul>", "<ol>", "<ol start=\"7\">", "<ol start=x>", "</ol>", "<li>", "</li>", "<pre>", "<pre>\n",
                    "</pre>", "<div hidden>", "<span style=\"display : NONE\">", "</span>", "<img hidden>", "<div hidden/>",
                    "<b>", "</b>", "&#9;", "&#10;", "&nbsp;", "\xC3\xA4", "<table>", "<td>", "<!-- -->" } },
   { "plain text", { "a", "bc", "\xC3\xA4", " ", "  ", "\t", "\n", "\n\n", "\r\n\r\n", " \n \n ", "&amp;", "&#10;", "<", "< b" } },
   { "plain", { "a", "Z", "0", "~", "!", ";", "#", ">", "abcdefghij", " ", "  ", "&", "<", "\xC3\xA4", "\xD0\xA1",
-               "\xC3\x80", "\xDF\xBF" } },
+               "\xC3\x80", "\xDF\xBF", "\xC2\x92" } },
   };
 
 // A text of Length bytes or a little more, of random pieces.
@@ -128,9 +129,7 @@ TEST_F(Equivalence, StriphtmlGivesWhatTheRulesSay)
       for (int n = 0; n < 1500; n++) {
           std::string in = RandomText(random, a.pieces, size_t(n % 70));
           for (bool oneLine : { false, true })
-              ASSERT_TRUE(fields::StripAgrees(in, StripInPlace(in, oneLine), oracle::Strip(in, oneLine)))
-                  << a.what << (oneLine ? ", one line" : "") << ": " << Printable(in) << " gives " << Printable(StripInPlace(in, oneLine))
-                  << ", the rules " << Printable(oracle::Strip(in, oneLine));
+              ASSERT_EQ(StripInPlace(in, oneLine), oracle::Strip(in, oneLine)) << a.what << (oneLine ? ", one line" : "") << ": " << Printable(in);
           }
       }
 }

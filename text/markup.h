@@ -22,7 +22,10 @@
 /// named elements inside nest, one written <x/> doesn't); without one, or
 /// for a void element or <x/>, only the start tag goes. Every reference is
 /// decoded once (text/references.h); zero-width characters (U+200B..U+200D,
-/// U+2060, U+FEFF) and control characters other than white space go.
+/// U+2060, U+FEFF), the variation selectors (U+FE00..U+FE0F) and control
+/// characters other than white space go; U+0080..U+009F are read as the
+/// windows-1252 characters of those bytes, the five it leaves undefined
+/// going too.
 ///
 /// Every run of white space (tab, line feed, form feed, carriage return,
 /// space, U+00A0) is one space, except inside pre: there every space stays,

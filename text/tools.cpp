@@ -3,6 +3,8 @@
 #include "text/tools.h"
 
 #include <iconv.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include "text/markup.h"
 
@@ -59,23 +61,31 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 
 namespace {
 
-// Cleans Text into a copy and back: a list marker may take more bytes
-// than the tag it stands for, so what doesn't fit the text's own length is
-// cut as the room cuts a field.
+// Cleans Text into a buffer of its own: list markers, tabs in pre and
+// U+0080..U+009F read as windows-1252 may make it longer than it was, by
+// less than eight times and a marker. What the text had no bytes for is
+// cut at a character boundary and trimmed, as a cut text is.
 char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
   size_t n = strlen(Text);
-  char *copy = (char *)malloc(n + 1);
+  size_t room = 8 * n + 32;
+  char *copy = (char *)malloc(room + 1);
   if (!copy) {
      *Text = 0;
      return Text;
      }
   bool more;
   size_t lead;
-  size_t length = CleanMarkup(Text, n, copy, n, OneLine, more, lead);
-  memcpy(Text, copy, length + 1);
+  size_t m = CleanMarkup(Text, n, copy, room, OneLine, more, lead);
+  size_t keep = m < n ? m : n;
+  while (keep > 0 && keep < m && (copy[keep] & 0xC0) == 0x80)
+        keep--;
+  while (keep > 0 && (copy[keep - 1] == ' ' || copy[keep - 1] == '\n'))
+        keep--;
+  memcpy(Text, copy, keep);
+  Text[keep] = 0;
   free(copy);
   return Text;
 }

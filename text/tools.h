@@ -26,9 +26,9 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count);
 /// Reads the UTF-8 text as HTML in place (text/markup.h): tags, comments,
 /// script contents and hidden elements removed, every character reference
 /// decoded once, white space laid out as HTML shows it, paragraphs set
-/// apart, list items marked. What would grow past the text's own length
-/// (list markers, tabs in pre) is cut as a field's room cuts it. Returns
-/// Text; null for null.
+/// apart, list items marked. A text that grows (list markers, tabs in pre,
+/// U+0080..U+009F read as windows-1252) is cut to the bytes it had, at a
+/// character and trimmed. Returns Text; null for null.
 char *striphtml(char *Text);
 
 /// striphtml for a text shown on one line, a title: its line breaks become

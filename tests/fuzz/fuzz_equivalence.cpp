@@ -30,8 +30,7 @@ void CompareFields(const std::string &Raw, bool Cut, const char *Set)
 
 void CompareStrip(const std::string &Text, bool OneLine)
 {
-  Check(fields::StripAgrees(Text, fields::StripInPlace(Text, OneLine), oracle::Strip(Text, OneLine)),
-        "striphtml gives what the rules say");
+  Check(fields::StripInPlace(Text, OneLine) == oracle::Strip(Text, OneLine), "striphtml gives what the rules say");
 }
 
 }  // namespace

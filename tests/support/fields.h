@@ -46,14 +46,4 @@ inline std::string StripInPlace(const std::string &In, bool OneLine)
   return OneLine ? striphtmlline(buffer.data()) : striphtml(buffer.data());
 }
 
-/// Whether striphtml's result Got for In agrees with the rules' reading
-/// Want: the same, or, where Want is longer than In (list markers and tabs
-/// in pre can make it so), a start of Want within In's length.
-inline bool StripAgrees(const std::string &In, const std::string &Got, const std::string &Want)
-{
-  if (Want.size() <= In.size())
-     return Got == Want;
-  return Got.size() <= In.size() && Want.compare(0, Got.size(), Got) == 0;
-}
-
 }  // namespace fields
