@@ -7,12 +7,38 @@
 
 #include <curl/curl.h>
 #include <expat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include "feed/copyfile.h"
 #include "feed/xmlmachine.h"
 #include <vdr/tools.h>
 
 // The one parser the menus use.
 cParser Parser;
+
+namespace {
+
+// A list of at least this many items takes memory worth giving back to the
+// system once it is destroyed; a typical feed's is reused by the next one.
+const int LargeClear = 4096;
+
+// Empties Items. The allocator keeps what many small items freed for its
+// own reuse, a process's resident size would stay at the largest feed's;
+// after a large list it gives the free pages back.
+void ClearItems(cItems &Items)
+{
+  bool large = Items.Count() >= LargeClear;
+  Items.Clear();
+#if defined(__GLIBC__)
+  if (large)
+     malloc_trim(0);
+#else
+  (void)large;
+#endif
+}
+
+} // namespace
 
 cParser::cParser(void)
 {
@@ -30,7 +56,7 @@ cParser::~cParser()
 int cParser::DownloadAndParse(const char *Url)
 {
   ResetXmlMachine();
-  items.Clear();
+  ClearItems(items);
   ReleaseBuffer();
 
   curl_global_init(CURL_GLOBAL_ALL);
