@@ -46,6 +46,7 @@ cParser::cParser(void)
   length = 0;
   room = 0;
   transfer = NULL;
+  refusal = NULL;
 }
 
 cParser::~cParser()
@@ -63,8 +64,10 @@ int cParser::DownloadAndParse(const char *Url)
   int result = 0;
   XML_Parser xml = NULL;
   CURL *curl = curl_easy_init();
-  if (!curl || !Transfer(curl, Url)) {
+  char why[CURL_ERROR_SIZE] = "no transfer handle";
+  if (!curl || !Transfer(curl, Url, why)) {
      esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
+     isyslog("Deverezu: cParser::DownloadAndParse(): transfer: %s", why);
      result = -2;
      }
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse

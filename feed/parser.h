@@ -15,12 +15,15 @@ private:
   unsigned int length;
   unsigned int room;     // bytes allocated for buffer
   CURL *transfer;        // the running transfer, while Transfer runs; else null
+  const char *refusal;   // why WriteMemoryCallback refused the body, or null
   void ReleaseBuffer(void);
   // The body buffer's first size: all of a declared length within the limit
   // (so such a body needs no reallocation), else a fixed first room.
   size_t FirstRoom(void) const;
   // Sets the options and performs the transfer into buffer; true on success.
-  bool Transfer(CURL *Curl, const char *Url);
+  // On failure Why (CURL_ERROR_SIZE bytes) says why, in libcurl's words or,
+  // where the body was refused, in ours.
+  bool Transfer(CURL *Curl, const char *Url, char *Why);
   // Runs the element-stack machine over the whole body; false (logged) on a
   // parse error.
   bool Parse(XML_Parser Xml);
