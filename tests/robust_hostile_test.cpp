@@ -27,6 +27,15 @@ void PrintTo(const Document &D, std::ostream *os) { *os << D.name; }
 namespace {
 
 const char kParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
+const char kTimeBound[] = "Deverezu: cParser::DownloadAndParse(): parsing took more than 1000 ms";
+
+// Under AddressSanitizer or an emulator a parse takes several times as
+// long: there the time bound may stop a document before its own bound does.
+#ifdef TEST_EMULATOR
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = robust::kSanitized;
+#endif
 
 // Resident bytes at the peak since the last ResetPeak, from /proc.
 long StatusBytes(const char *Key) {
@@ -115,13 +124,21 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
     // The parse-error line, then the line that names the bound.
     ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
     EXPECT_THAT(errors[0], ::testing::StartsWith(kParseError));
-    EXPECT_THAT(errors[0], ::testing::EndsWith(std::string(":\n") + doc.error + "\n"));
-    EXPECT_EQ(errors[1], doc.boundLine);
+    if (kSlowBuild && errors[1] == kTimeBound) {
+      printf("%s: the time bound came first in this build\n", doc.name);
+      EXPECT_THAT(errors[0], ::testing::EndsWith(":\nparsing aborted\n"));
+    } else {
+      EXPECT_THAT(errors[0], ::testing::EndsWith(std::string(":\n") + doc.error + "\n"));
+      EXPECT_EQ(errors[1], doc.boundLine);
+      if (doc.items >= 0) {
+        EXPECT_EQ(Parser.items.Count(), doc.items);
+      }
+    }
   }
-  if (doc.items >= 0) {
+  if (doc.rc == 0 && doc.items >= 0) {
     EXPECT_EQ(Parser.items.Count(), doc.items);
   }
-  EXPECT_LE(seconds, doc.seconds);
+  EXPECT_LE(seconds, kSlowBuild ? 3 * doc.seconds : doc.seconds);
   if (!robust::kSanitized && peak >= 0) {
     EXPECT_LE(peak, doc.megabytes << 20) << "peak resident memory grew by " << (peak >> 10) << " KB";
   }
