@@ -20,21 +20,23 @@ cParser Parser;
 namespace {
 
 // A list of at least this many items takes memory worth giving back to the
-// system once it is destroyed; a typical feed's is reused by the next one.
-const int LargeClear = 4096;
+// system once a list of less than half its length replaces it; a typical
+// feed's is reused by the next one, and so is a large feed's by its next
+// opening.
+const int LargeList = 4096;
 
-// Empties Items. The allocator keeps what many small items freed for its
-// own reuse, a process's resident size would stay at the largest feed's;
-// after a large list it gives the free pages back.
-void ClearItems(cItems &Items)
+// The allocator keeps what many small items freed for its own reuse: after
+// a large list, a process's resident size would stay at the largest feed's.
+// This gives the free pages back when a list of Before items was replaced
+// by one of Now items.
+void GiveBackAfterLargeList(int Before, int Now)
 {
-  bool large = Items.Count() >= LargeClear;
-  Items.Clear();
 #if defined(__GLIBC__)
-  if (large)
+  if (Before >= LargeList && Now < Before / 2)
      malloc_trim(0);
 #else
-  (void)large;
+  (void)Before;
+  (void)Now;
 #endif
 }
 
@@ -57,7 +59,8 @@ cParser::~cParser()
 int cParser::DownloadAndParse(const char *Url)
 {
   ResetXmlMachine();
-  ClearItems(items);
+  int before = items.Count();
+  items.Clear();
   ReleaseBuffer();
 
   curl_global_init(CURL_GLOBAL_ALL);
@@ -89,5 +92,6 @@ int cParser::DownloadAndParse(const char *Url)
      curl_easy_cleanup(curl);
   ReleaseBuffer();
   ResetXmlMachine();
+  GiveBackAfterLargeList(before, items.Count());
   return result;
 }
