@@ -66,6 +66,10 @@ std::vector<Document> Documents() {
   const std::string refs = Repeat("&l;", 3000);
   d.push_back({"EntityMadeItems", Fill(items, Padding(kBodyLimit - 16384) + refs, ""), -3, kAborted,
                "Deverezu: cParser::DownloadAndParse(): the document has more than 100000 items", 100000, 2, 64});
+  // Both at once: items made by entities, each given the defaults.
+  d.push_back({"AttributeDefaultsOnEntityMadeItems",
+               Fill(AttributeDefaults(1000) + items, Padding(kBodyLimit - 32768) + refs, ""), -3, kAborted,
+               "Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than 100000 attributes", 100, 2, 64});
   // The same without the comment: the expansion is the document many times.
   d.push_back({"EntityMadeItemsUnpadded", Fill(items, refs, ""), -3, kAmplified,
                "Deverezu: cParser::DownloadAndParse(): entities make the document more than 1048576 bytes and 8 "
