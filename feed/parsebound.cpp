@@ -17,7 +17,7 @@ namespace {
 // attribute): far below a millisecond of parsing on any machine.
 const unsigned int ClockEvery = 4096;
 
-enum eBound { bNone, bAttributeDeclarations, bDefaultedAttributes, bItems, bTime };
+enum eBound { bNone, bAttributeDeclarations, bDefaultedAttributes, bItems, bTime, bEntities };
 
 // The parse being bounded; one at a time, as the handlers' other state.
 XML_Parser bounded = NULL;
@@ -121,7 +121,7 @@ bool ParseBoundItem(void)
   return true;
 }
 
-void LogParseBound(XML_Parser Xml)
+void LogParseBound(void)
 {
   switch (hit) {
     case bAttributeDeclarations:
@@ -136,19 +136,27 @@ void LogParseBound(XML_Parser Xml)
     case bTime:
          esyslog("Deverezu: cParser::DownloadAndParse(): parsing took more than %d ms", timeBound ? timeBound : MaxParseMilliseconds);
          break;
+    case bEntities:
+         esyslog("Deverezu: cParser::DownloadAndParse(): entities make the document more than %llu bytes and %g times its size",
+                 EntityThreshold, (double)EntityAmplification);
+         break;
     case bNone:
-         if (XML_GetErrorCode(Xml) == XML_ERROR_AMPLIFICATION_LIMIT_BREACH)
-            esyslog("Deverezu: cParser::DownloadAndParse(): entities make the document more than %llu bytes and %g times its size",
-                    EntityThreshold, (double)EntityAmplification);
          break;
     }
 }
 
-void EndParseBound(void)
+void EndParseBound(XML_Parser Xml)
 {
-  if (bounded && hit != bTime)
+  if (hit != bTime)
      cost.milliseconds = ElapsedMilliseconds();
+  if (hit == bNone && XML_GetErrorCode(Xml) == XML_ERROR_AMPLIFICATION_LIMIT_BREACH)
+     hit = bEntities;
   bounded = NULL;
+}
+
+bool ParseStoppedByBound(void)
+{
+  return hit != bNone;
 }
 
 tParseCost LastParseCost(void)

@@ -46,12 +46,17 @@ bool ParseBoundStep(void);
 /// list is full.
 bool ParseBoundItem(void);
 
-/// After XML_Parse: the clock stops.
-void EndParseBound(void);
+/// After XML_Parse on Xml: the clock stops, and a failure from Expat's
+/// entity limit counts as a bound's.
+void EndParseBound(XML_Parser Xml);
 
-/// After a failed parse of Xml: logs at error level which bound stopped it,
-/// if one did; nothing for a document that is simply not well-formed.
-void LogParseBound(XML_Parser Xml);
+/// Whether a bound stopped the last parse: the document is hostile, not in
+/// another encoding, and is not read again.
+bool ParseStoppedByBound(void);
+
+/// After a failed parse: logs at error level which bound stopped it, if one
+/// did; nothing for a document that is simply not well-formed.
+void LogParseBound(void);
 
 /// The cost of the parse that ran last (within a parse: so far).
 tParseCost LastParseCost(void);

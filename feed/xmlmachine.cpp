@@ -255,7 +255,7 @@ const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
   return p;
 }
 
-bool cParser::Parse(XML_Parser Xml)
+bool cParser::Parse(XML_Parser Xml, bool Final)
 {
   XML_SetElementHandler(Xml, StartHandler, EndHandler);
   XML_SetCharacterDataHandler(Xml, DataHandler);
@@ -264,12 +264,14 @@ bool cParser::Parse(XML_Parser Xml)
   long skippedLines = 0;
   const char *start = DeclarationStart(buffer, length, &skippedLines);
   bool parsed = XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR;
-  EndParseBound();
+  EndParseBound(Xml);
   if (parsed)
      return true;
+  if (!Final && !ParseStoppedByBound())
+     return false;
   // the line as counted in the body received (and its copy)
   esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
           (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
-  LogParseBound(Xml);
+  LogParseBound();
   return false;
 }

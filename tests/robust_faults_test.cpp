@@ -292,12 +292,18 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   hoststate::SetLogSink(nullptr);
 
   EXPECT_EQ(rc, fault.rc);
-  // Debug lines of the channel and the setters and the transfer's info
-  // line come between them.
+  // Debug lines of the channel and the setters come between them, and info
+  // lines: the transfer's reason, a body read again in the fallback encoding.
   std::vector<std::string> errorLines;
-  for (const hoststate::LogLine &l : log)
-    if (l.priority == LOG_ERR)
+  for (const hoststate::LogLine &l : log) {
+    if (l.priority == LOG_ERR) {
       errorLines.push_back(l.text);
+    } else if (l.priority == LOG_INFO) {
+      EXPECT_THAT(l.text, ::testing::AnyOf(
+          ::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): transfer: "),
+          ::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as ")));
+    }
+  }
   EXPECT_EQ(errorLines, fault.errorLog);
   EXPECT_EQ(Parser.items.Count(), fault.items);
   EXPECT_THAT(testutil::Titles(), ::testing::Each(::testing::Not(::testing::IsEmpty())));

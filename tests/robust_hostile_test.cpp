@@ -117,6 +117,9 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   int rc = Run(server.Url("/feed"), &seconds, &peak);
 
   EXPECT_EQ(rc, doc.rc);
+  // Nothing else to say: no document here is read a second time.
+  for (const hoststate::LogLine &l : log_)
+    EXPECT_NE(l.priority, LOG_INFO) << l.text;
   std::vector<std::string> errors = ErrorLines(log_);
   if (doc.rc == 0) {
     EXPECT_THAT(errors, ::testing::IsEmpty());

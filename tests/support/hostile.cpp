@@ -55,6 +55,11 @@ std::vector<Document> Documents() {
   // compares each declaration with those before it.
   d.push_back({"AttributeDefaults", Fill(AttributeDefaults(10000), "", "<item/>"), -3, kAborted,
                "Deverezu: cParser::DownloadAndParse(): the DTD declares more than 1000 attributes", 0, 2, 64});
+  // The same in Latin-1 without saying so: stopped, it is not read again
+  // in another encoding.
+  d.push_back({"AttributeDefaultsUndeclaredLatin1", Fill(AttributeDefaults(10000), "<title>Caf\xE9</title>", "<item/>"),
+               -3, kAborted, "Deverezu: cParser::DownloadAndParse(): the DTD declares more than 1000 attributes", 0, 2,
+               64});
   // As many defaults as may be declared, on every one of many items.
   d.push_back({"AttributeDefaultsOnEveryItem", Fill(AttributeDefaults(1000), "", "<item><title>x</title></item>"),
                -3, kAborted, "Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than 100000 attributes",
