@@ -505,7 +505,7 @@ bool Hostile(const Workspace &W, double Budget) {
     if (Budget <= 0)
       continue;
     double t = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
-    printf("hostile %-29s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
+    printf("hostile %-34s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
     if (t > worst) {
       worst = t;
       worstName = d.name;
