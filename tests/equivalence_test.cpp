@@ -162,6 +162,26 @@ TEST_F(Equivalence, SseBlockClassifierAgreesWithItsScalarTwin)
           }
       }
 }
+
+// Blocks of the bytes a tag's scan tells apart: the tag's end, quotes with
+// and without an '=' before them (the byte before the block among them),
+// and the letters of the pairs in both cases, next to others.
+TEST_F(Equivalence, SseTagScanAgreesWithItsScalarTwin)
+{
+  const char bytes[] = { '>', '"', '\'', '=', 'd', 'D', 'y', 'Y', 'l', 'L', 'a', ' ', '\x84', '\xE4', '\xCC' };
+  std::mt19937 random(4);
+  std::uniform_int_distribution<size_t> pick(0, sizeof(bytes) - 1);
+  for (int n = 0; n < 40000; n++) {
+      unsigned char block[17];
+      for (unsigned char &b : block)
+          b = (unsigned char)bytes[pick(random)];
+      unsigned ssePairs = 0, scalarPairs = 0;
+      unsigned sse = sse2blocks::TagStops16(block + 1, block[0], ssePairs);
+      unsigned scalar = scalarblocks::TagStops16(block + 1, block[0], scalarPairs);
+      ASSERT_EQ(sse, scalar) << ::testing::PrintToString(std::string((char *)block, 17));
+      ASSERT_EQ(ssePairs, scalarPairs) << ::testing::PrintToString(std::string((char *)block, 17));
+      }
+}
 #endif
 
 }  // namespace

@@ -35,4 +35,26 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
   return (special & ~space) | (space & ~plainAfter);
 }
 
+/// Where a tag's scan stops in the sixteen bytes at P: at every '>' and at
+/// every quote ('"' or '\'') right after an '=', which opens a value; Before
+/// is the byte before P, one the scan read. Pairs gets bit i where bytes
+/// i - 1 and i (Before for i = 0) are "dd" or "yl" in any case: letters of
+/// hidden and style that other attribute names seldom have.
+inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigned &Pairs)
+{
+  unsigned stops = 0;
+  Pairs = 0;
+  unsigned char before = Before;
+  for (unsigned i = 0; i < 16; i++) {
+      unsigned char c = P[i];
+      if (c == '>' || ((c == '"' || c == '\'') && before == '='))
+         stops |= 1u << i;
+      unsigned char a = before | 0x20, b = c | 0x20;
+      if ((a == 'd' && b == 'd') || (a == 'y' && b == 'l'))
+         Pairs |= 1u << i;
+      before = c;
+      }
+  return stops;
+}
+
 }  // namespace scalarblocks

@@ -31,4 +31,19 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
   return (s & ~space) | (space & ~plainAfter);
 }
 
+/// As scalarblocks::TagStops16. With 0x20 set, 'D' is 'd' and no other
+/// byte is; the same for 'Y' and 'L'.
+inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigned &Pairs)
+{
+  __m128i v = _mm_loadu_si128((const __m128i *)P);
+  __m128i before = _mm_or_si128(_mm_slli_si128(v, 1), _mm_cvtsi32_si128(Before));
+  __m128i quote = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  __m128i opens = _mm_and_si128(quote, _mm_cmpeq_epi8(before, _mm_set1_epi8('=')));
+  __m128i a = _mm_or_si128(before, _mm_set1_epi8(0x20)), b = _mm_or_si128(v, _mm_set1_epi8(0x20));
+  __m128i dd = _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('d')), _mm_cmpeq_epi8(b, _mm_set1_epi8('d')));
+  __m128i yl = _mm_and_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8('y')), _mm_cmpeq_epi8(b, _mm_set1_epi8('l')));
+  Pairs = unsigned(_mm_movemask_epi8(_mm_or_si128(dd, yl)));
+  return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), opens)));
+}
+
 }  // namespace sse2blocks

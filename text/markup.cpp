@@ -9,6 +9,7 @@
 #include <string.h>
 #include <strings.h>
 
+#include "text/blocks.h"
 #include "text/byteclass.h"
 #include "text/namedreferences.h"
 #include "text/plainrun.h"
@@ -216,7 +217,7 @@ private:
   void NewLine(void);
   size_t Column(void) const;
   const char *SkipTag(const char *P) const;
-  const char *SkipStartTag(const char *P, bool &MayHide) const;
+  const char *SkipTag(const char *P, bool &MayHide) const;
   const char *SkipDropped(const char *P, const char *Name, size_t N) const;
   const char *SkipHidden(const char *P, const char *Name, size_t N) const;
   void Structure(eTagAction Action, bool EndTag, const char *Name, const char *Attributes, const char *Close);
@@ -411,19 +412,59 @@ void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
 }
 
 // The end of the tag whose name ends at P: past its '>', or null if it has
-// none.
-const char *cMarkupCleaner::SkipTag(const char *P) const
+// none. A quote right after '=' opens a value, which runs to the same quote.
+// MayHide tells whether the bytes outside the values hold "dd" or "yl" in
+// any case, as an attribute hidden or style does (Hides reads them exactly):
+// the cheap look at every start tag, on the bytes the scan reads anyway.
+inline const char *cMarkupCleaner::SkipTag(const char *P, bool &MayHide) const
 {
+  MayHide = false;
+  if (P < end && *P == '>')
+     return P + 1;  // the most common tag: no attributes
+  // P[-1] is always a byte the scan read: the name's last (before white
+  // space, '/' or '>'), a closing quote or a block's last.
+  unsigned seen = 0;
+  while (end - P >= 16) {
+        unsigned pairs;
+        unsigned stops = blocks::TagStops16((const unsigned char *)P, (unsigned char)P[-1], pairs);
+        if (!stops) {
+           seen |= pairs;
+           P += 16;
+           continue;
+           }
+        unsigned k = unsigned(__builtin_ctz(stops));
+        seen |= pairs & ((1u << k) - 1);
+        P += k;
+        if (*P == '>') {
+           MayHide = seen;
+           return P + 1;
+           }
+        P = (const char *)memchr(P + 1, *P, size_t(end - P - 1));  // the value's closing quote
+        if (!P)
+           return NULL;
+        P++;
+        }
   for (; P < end; P++) {
-      if (*P == '>')
+      if (*P == '>') {
+         MayHide = seen;
          return P + 1;
-      if (*P == '=' && P + 1 < end && (P[1] == '"' || P[1] == '\'')) {
-         P = (const char *)memchr(P + 2, P[1], size_t(end - P - 2));
+         }
+      if ((*P == '"' || *P == '\'') && P[-1] == '=') {
+         P = (const char *)memchr(P + 1, *P, size_t(end - P - 1));
          if (!P)
             return NULL;
+         continue;
          }
+      char a = char(P[-1] | 0x20), b = char(*P | 0x20);
+      seen |= (a == 'd' && b == 'd') || (a == 'y' && b == 'l');
       }
   return NULL;
+}
+
+const char *cMarkupCleaner::SkipTag(const char *P) const
+{
+  bool mayHide;
+  return SkipTag(P, mayHide);
 }
 
 // Past the end tag of the element named Name whose contents start at P, or
@@ -439,48 +480,6 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
         P++;
         }
   return end;
-}
-
-// Bytes a start tag's scan stops at: its end, a value's '=', and the first
-// letters of hidden and style.
-constexpr tByteClass StartTagStops = ByteClass([](int c) { return c == '>' || c == '=' || c == 'h' || c == 'H' || c == 's' || c == 'S'; });
-// Bytes after which an attribute's name can start.
-constexpr tByteClass BeforeName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '"' || c == '\''; });
-
-// Whether the lower-case Word (N letters) starts at P, in any case, before End.
-inline bool StartsWithWord(const char *P, const char *End, const char *Word, size_t N)
-{
-  if (size_t(End - P) < N)
-     return false;
-  for (size_t i = 0; i < N; i++) {
-      if (TagLower(P[i]) != Word[i])
-         return false;
-      }
-  return true;
-}
-
-// SkipTag for a start tag, which also tells whether an attribute named
-// hidden or style may stand in it (MayHide; read exactly by Hides): a look
-// at every h and s after which a name can start, on the bytes SkipTag
-// reads anyway.
-const char *cMarkupCleaner::SkipStartTag(const char *P, bool &MayHide) const
-{
-  for (; P < end; P++) {
-      if (!StartTagStops(*P))
-         continue;
-      if (*P == '>')
-         return P + 1;
-      if (*P == '=') {
-         if (P + 1 < end && (P[1] == '"' || P[1] == '\'')) {
-            P = (const char *)memchr(P + 2, P[1], size_t(end - P - 2));
-            if (!P)
-               return NULL;
-            }
-         }
-      else if (BeforeName(P[-1]) && (StartsWithWord(P, end, "hidden", 6) || StartsWithWord(P, end, "style", 5)))
-         MayHide = true;
-      }
-  return NULL;
 }
 
 // Past the end tag that closes the hidden element named Name whose
@@ -579,8 +578,8 @@ void cMarkupCleaner::Tag(void)
   uint64_t key = 0;
   while (p < end && !EndsName(*p))
         key = TagKeyStep(key, *p++);
-  bool mayHide = false;
-  const char *after = endTag ? SkipTag(p) : SkipStartTag(p, mayHide);
+  bool mayHide;
+  const char *after = SkipTag(p, mayHide);
   if (!after) {
      r = end;  // a tag still open at the end drops the rest
      return;
@@ -588,7 +587,7 @@ void cMarkupCleaner::Tag(void)
   r = after;
   size_t n = size_t(p - name);
   eTagAction action = TagAction(name, n, key);
-  if (mayHide && action != taDrop && Hides(p, after - 1)) {
+  if (mayHide && !endTag && action != taDrop && Hides(p, after - 1)) {
      // A void element or one written <x/> has no contents to hide.
      bool empty = after[-2] == '/' || IsVoidElement(name, n);
      const char *past = empty ? NULL : SkipHidden(after, name, n);
