@@ -286,15 +286,19 @@ __attribute__((noinline)) void cMarkupCleaner::WriteSpaces(size_t N)
 }
 
 // Separate for the first text of a list item: Lines and Spaces, then its
-// marker.
+// marker, "• " or the number with ". ".
 __attribute__((noinline)) bool cMarkupCleaner::SeparateItem(size_t Lines, size_t Spaces, size_t N)
 {
-  char marker[24];
-  size_t m = 4;
-  if (number < 0)
-     memcpy(marker, "\xE2\x80\xA2 ", m);  // "• "
-  else
-     m = size_t(snprintf(marker, sizeof(marker), "%ld. ", number));
+  char digits[20];  // the number's, the last first
+  size_t d = 0;
+  if (number >= 0) {
+     unsigned long k = (unsigned long)number;
+     do {
+        digits[d++] = char('0' + k % 10);
+        k /= 10;
+        } while (k);
+     }
+  size_t m = d ? d + 2 : 4;
   if (size_t(limit - w) < Lines + Spaces + m + N) {
      more = true;
      r = end;
@@ -306,8 +310,16 @@ __attribute__((noinline)) bool cMarkupCleaner::SeparateItem(size_t Lines, size_t
      WriteSpaces(Spaces);
   if (w == out)
      lead = m;
-  memcpy(w, marker, m);
-  w += m;
+  if (d) {
+     while (d)
+           *w++ = digits[--d];
+     *w++ = '.';
+     *w++ = ' ';
+     }
+  else {
+     memcpy(w, "\xE2\x80\xA2 ", 4);  // "• "
+     w += 4;
+     }
   gap = 0;
   indent = 0;
   return true;
