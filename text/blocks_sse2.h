@@ -18,13 +18,15 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
   if (Markup)
      special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
   unsigned s = unsigned(_mm_movemask_epi8(special));
-  unsigned high = unsigned(_mm_movemask_epi8(v));
-  if (high && Letters) {
+  if (Letters) {
+     // Without a branch on the bytes: whether a block holds letters is as
+     // hard to foresee as the text's words.
+     unsigned high = unsigned(_mm_movemask_epi8(v));
      unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC2))),
                                                               _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))))));
      unsigned continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)))));
-     if (high == (lead | continuation) && continuation == ((lead << 1) & 0xFFFFu) && !(lead & 0x8000u))
-        s &= ~high;  // whole letters
+     bool whole = high == (lead | continuation) && continuation == ((lead << 1) & 0xFFFFu) && !(lead & 0x8000u);
+     s &= ~(high & -unsigned(whole));  // whole letters
      }
   unsigned space = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
   unsigned plainAfter = (~s & 0xFFFFu) >> 1;
