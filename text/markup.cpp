@@ -325,16 +325,15 @@ __attribute__((noinline)) bool cMarkupCleaner::SeparateItem(size_t Lines, size_t
   return true;
 }
 
-// Writes the N bytes at From (read already). A short piece goes as one
-// sixteen-byte copy where that reads within the text and writes within
-// the room; else byte by byte, or with memcpy. Out never overlaps the text.
+// Writes the N bytes at From (read already). A piece of up to 64 bytes,
+// the most common, goes as four sixteen-byte copies where that reads
+// within the text and writes within the room: the same work for every
+// length, so no branch on it; else memcpy. Out never overlaps the text.
 void cMarkupCleaner::Move(const char *From, size_t N)
 {
-  if (N <= 16 && end - From >= 16 && limit - w >= 16)
-     memcpy(w, From, 16);
-  else if (N < 32) {
-     for (size_t i = 0; i < N; i++)
-         w[i] = From[i];
+  if (N <= 64 && end - From >= 64 && limit - w >= 64) {
+     for (int i = 0; i < 64; i += 16)
+         memcpy(w + i, From + i, 16);
      }
   else
      memcpy(w, From, N);
