@@ -9,10 +9,9 @@ namespace scalarblocks {
 /// Where plain text stops in the sixteen bytes at P: at every byte that
 /// isn't printable ASCII (below 0x21 or from 0x7F on), for Markup also at
 /// '<' and '&', except a space that a plain byte other than a space
-/// follows within the block; for Letters the high bytes don't stop it
-/// where they are exactly whole two-byte letters U+00C0..U+07FF (a lead
-/// 0xC3..0xDF and one continuation byte 0x80..0xBF), none cut off at the
-/// block's end.
+/// follows within the block; for Letters a high byte doesn't stop it where
+/// it is part of a two-byte letter U+00C0..U+07FF within the block (a lead
+/// 0xC3..0xDF and the continuation byte 0x80..0xBF right after it).
 inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
 {
   unsigned special = 0, space = 0, high = 0, lead = 0, continuation = 0;
@@ -29,8 +28,8 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
       if (c >= 0x80 && c <= 0xBF)
          continuation |= 1u << i;
       }
-  if (!Letters || high != (lead | continuation) || continuation != ((lead << 1) & 0xFFFFu) || (lead & 0x8000u))
-     special |= high;
+  unsigned letters = Letters ? (lead & continuation >> 1) | (continuation & lead << 1) : 0;
+  special |= high & ~letters;
   unsigned plainAfter = (~special & 0xFFFFu) >> 1;
   return (special & ~space) | (space & ~plainAfter);
 }

@@ -21,12 +21,10 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
   if (Letters) {
      // Without a branch on the bytes: whether a block holds letters is as
      // hard to foresee as the text's words.
-     unsigned high = unsigned(_mm_movemask_epi8(v));
      unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC2))),
                                                               _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))))));
      unsigned continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)))));
-     bool whole = high == (lead | continuation) && continuation == ((lead << 1) & 0xFFFFu) && !(lead & 0x8000u);
-     s &= ~(high & -unsigned(whole));  // whole letters
+     s &= ~((lead & continuation >> 1) | (continuation & lead << 1));  // the letters' bytes
      }
   unsigned space = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
   unsigned plainAfter = (~s & 0xFFFFu) >> 1;
