@@ -239,7 +239,9 @@ TEST_F(Termhost, OsdLanguageFromTheSetupFile)
          unlink((config + "/setup.conf").c_str());
       std::vector<std::string> args = { "-c", config, "--keys", "5 Ok" };
       args.insert(args.end(), c.args.begin(), c.args.end());
-      Result r = Run(args);
+      // The expected texts are UTF-8 unless --charset says otherwise,
+      // whatever the caller's locale.
+      Result r = Run(args, { "LC_ALL=C.UTF-8" });
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out,
         "== start\n" + MainMenu(0) +
