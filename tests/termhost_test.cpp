@@ -707,8 +707,7 @@ TEST_F(TermhostScreen, ControlCharactersAreShownAsAPlaceholderInTheirColumn)
 
 TEST_F(TermhostScreen, RealFeedsFromTheCorpus)
 {
-  const char *env = getenv("DEVEREZU_CORPUS");
-  std::string corpus = env && *env ? env : std::string(SOURCE_DIR) + "/../shared/corpus";
+  const std::string corpus = testutil::CorpusPath();
   const std::string long1 = corpus + "/real/netnewswire-rsparser/dcrainmaker.xml";
   const std::string c1 = corpus + "/real/kde-syndication/schockwellenreiter.xml";
   struct stat st;
