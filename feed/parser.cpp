@@ -9,6 +9,7 @@
 #include <expat.h>
 #include "feed/copyfile.h"
 #include "feed/xmlmachine.h"
+#include "plugin/log.h"
 #include <vdr/tools.h>
 
 // The one parser the menus use.
@@ -38,15 +39,15 @@ int cParser::DownloadAndParse(const char *Url)
   XML_Parser xml = NULL;
   CURL *curl = curl_easy_init();
   if (!curl || !Transfer(curl, Url)) {
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
+     LogError("cParser::DownloadAndParse(): couldn't download the stream");
      result = -2;
      }
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
      if (!WriteCopyFile(buffer, length))
-        esyslog("Deverezu: cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
+        LogError("cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
      xml = XML_ParserCreate(NULL);
      if (!xml) {
-        esyslog("Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser");
+        LogError("cParser::DownloadAndParse(): couldn't allocate memory for parser");
         result = -1;
         }
      else if (!Parse(xml))

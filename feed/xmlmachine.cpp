@@ -11,6 +11,7 @@
 #include "feed/encodings.h"
 #include "feed/expatline.h"
 #include "feed/parser.h"
+#include "plugin/log.h"
 #include "text/utf8.h"
 
 namespace {
@@ -110,11 +111,11 @@ struct tField {
   const char *channelLog;
 };
 const tField Fields[] = {
-  { "title",           5,  cItem::fTitle,        "Deverezu: cParser::EndHandler(): Deverezu title '%s'" },
-  { "link",            4,  cItem::fLink,         "Deverezu: cParser::EndHandler(): Deverezu link '%s'" },
-  { "pubDate",         7,  cItem::fDate,         "Deverezu: cParser::EndHandler(): Deverezu date '%s'" },
-  { "description",     11, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu description '%s'" },
-  { "content:encoded", 15, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu content '%s'" },
+  { "title",           5,  cItem::fTitle,        DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu title '%s'" },
+  { "link",            4,  cItem::fLink,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu link '%s'" },
+  { "pubDate",         7,  cItem::fDate,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu date '%s'" },
+  { "description",     11, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu description '%s'" },
+  { "content:encoded", 15, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu content '%s'" },
   };
 
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
@@ -261,7 +262,7 @@ bool cParser::Parse(XML_Parser Xml)
   if (XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR)
      return true;
   // the line as counted in the body received (and its copy)
-  esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
+  LogError("cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
           (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
   return false;
 }
