@@ -231,7 +231,7 @@ void ResetXmlMachine(void)
 // Where the XML declaration starts when only white space and byte order
 // marks stand ahead of it, else Body itself. *Lines counts the line feeds
 // skipped.
-const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
+static const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
 {
   const char *p = Body, *end = Body + Length;
   long lines = 0;
