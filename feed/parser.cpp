@@ -34,6 +34,9 @@ int cParser::DownloadAndParse(const char *Url)
   items.Clear();
   ReleaseBuffer();
 
+  // On every download rather than once at start: libcurl does the work on
+  // the first call only and counts the others. No curl_global_cleanup
+  // follows: libcurl stays set up for the life of VDR.
   curl_global_init(CURL_GLOBAL_ALL);
   int result = 0;
   XML_Parser xml = NULL;

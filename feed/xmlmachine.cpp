@@ -28,9 +28,10 @@ enum eNodeKind : unsigned char { nkOther, nkItem, nkChannel };
 // the stack again on every parse; a deep one gives its memory back.
 const size_t KeptNodeCapacity = 4096;
 
-// The parse's state. Expat's callbacks are plain C callbacks that get no
-// user data here, so it is module-level, one parse at a time: nodestack,
-// data_string, item, depth (and Parser).
+// The parse's state, module-level, one parse at a time: nodestack,
+// data_string, item, depth (and Parser). Expat could hand it to the
+// handlers as user data; it stays here, where the plugin has always kept
+// it, since VDR's main thread runs one parse at a time anyway.
 std::vector<eNodeKind> nodestack;
 char data_string[MaxDataLength + 1];
 unsigned int data_length = 0;  // kept so appending a piece needs no strlen
@@ -44,8 +45,9 @@ bool item_open = false;        // item has started and not yet ended
 // They are current again one by one as the inner items end; being open,
 // none of them is listed yet.
 std::vector<cItem *> setAside;
-// Counted at each element start and end; nothing in the plugin reads it
-// (the parent's kind on nodestack decides everything).
+// Counted at each element start and end and reset with the rest; nothing
+// reads it (the parent's kind on nodestack decides everything), it is kept
+// as part of the state the parser has always had.
 int depth = 0;
 
 void ClearData(void)
