@@ -263,6 +263,7 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "-L", none }, "plugin directory '" + none + "' does not exist" },
     { { "-L", dir }, "cannot load plugin 'deverezu'" },
     { { "--bogus" }, "unknown option '--bogus'" },
+    { { "-l", "4" }, "invalid log level '4'" },
     { { "-l", "7" }, "invalid log level '7'" },
     { { "-l", "x" }, "invalid log level 'x'" },
     { { "-P" }, "needs an argument" },
