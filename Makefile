@@ -10,6 +10,11 @@
 #   make clean           remove what the build made
 #   make dist            source archive vdr-deverezu-$(VERSION).tgz
 #   make -s print-domain the translation domain, for scripts
+#   make -s print-vdr-cxxflags
+#                        VDR's flags and include directories, for what else
+#                        is built against VDR (after check-vdr-api)
+#   make check-vdr-api   stop unless the compiler reads the headers of
+#                        vdr.pc's API version (every build checks this first)
 #
 # Inside a VDR source tree (PLUGINS/src/deverezu) the flags come from that
 # tree's vdr.pc: $(VDRDIR)/vdr.pc when VDRDIR is given (VDR's "make plugins"
@@ -47,12 +52,20 @@ SOFILE  = libvdr-$(PLUGIN).so
 # flags (never our host/own layer here).
 INCLUDES += -I.
 
-# A VDR outside the system's include path (a source tree, a prefix of its
-# own) names its headers' directory with an -I in its flags, and -Wextra
-# would then report on VDR's own code: each such directory is named as a
-# system one as well (which then takes precedence), so the warnings are ours.
-VDRINCDIRS = $(patsubst -I%,%,$(filter -I%,$(CXXFLAGS)))
-INCLUDES += $(addprefix -isystem ,$(VDRINCDIRS))
+# VDR's include directories: the -I directories of vdr.pc's flags (a VDR
+# source tree names its headers so) and its incdir (an installed VDR of
+# one's own names them only there), each as a system directory: the
+# compiler then reads them before /usr/include (where a distribution's VDR
+# headers may be too), and -Wextra leaves VDR's own code alone. /usr/include
+# and /usr/local/include are searched anyway; naming them with -isystem
+# would reorder the compiler's own search (libstdc++'s #include_next).
+# "make -s print-vdr-cxxflags" gives VDR's flags with these directories to
+# whatever else is built against VDR (tests/vdr/build.sh).
+VDRINCDIR  := $(patsubst %/,%,$(call PKGCFG,incdir))
+VDRINCDIRS := $(strip $(patsubst -I%,%,$(filter -I%,$(call PKGCFG,cxxflags))) \
+               $(filter-out /usr/include /usr/local/include,$(VDRINCDIR)))
+VDRINCLUDES := $(addprefix -isystem ,$(VDRINCDIRS))
+INCLUDES += $(VDRINCLUDES)
 DEFINES  += -DPLUGIN_NAME_I18N='"$(PLUGIN)"' -DDEVEREZU_I18N_NAME='"$(I18NNAME)"'
 WARNINGS  = -Wall -Wextra
 
@@ -81,9 +94,38 @@ I18Npot    = $(PODIR)/$(I18NDOMAIN).pot
 
 ### Targets
 
-.PHONY: all i18n install install-lib install-i18n clean dist print-domain
+.PHONY: all i18n install install-lib install-i18n clean dist print-domain \
+        check-vdr-api print-vdr-cxxflags
 
 all: $(SOFILE).$(APIVERSION) i18n
+
+### The guard: the API version of the vdr/config.h the compiler reads with
+### these flags must be vdr.pc's. A plugin built against the headers of
+### another VDR than the one that loads it crashes that VDR; a build that
+### stops costs a minute.
+
+# Where vdr.pc came from.
+VDRPC := $(abspath $(if $(VDRDIR),$(VDRDIR)/vdr.pc,$(shell PKG_CONFIG_PATH="$$PKG_CONFIG_PATH:../../.." pkg-config --path vdr)))
+
+# "FILE VERSION": the vdr/config.h the compiler reads and its APIVERSION;
+# empty when it reads none.
+VDRHEADERAPI = $(shell printf '\043include <vdr/config.h>\n' | \
+  $(CXX) $(CXXFLAGS) -std=gnu++17 $(DEFINES) $(INCLUDES) -x c++ -E -dD - 2>/dev/null | \
+  awk '/^\# [0-9]+ ".*\/vdr\/config\.h"/ && f == "" { f = $$3 } \
+       /^\#define APIVERSION / { v = $$3 } \
+       END { gsub(/"/, "", f); gsub(/"/, "", v); if (f != "") print f, v }')
+
+NOVDRPC     = VDR's vdr.pc not found: set PKG_CONFIG_PATH=<VDR's prefix>/lib/pkgconfig (in a VDR source tree: VDRDIR=<the tree>)
+NOVDRHEADER = VDR's headers not found: no vdr/config.h in $(or $(VDRINCDIRS),the system's include path) (from the incdir and -I flags of $(VDRPC))
+VDRMISMATCH = VDR's headers are not its vdr.pc's: $(word 1,$(VDRHEADERAPI)) has APIVERSION "$(word 2,$(VDRHEADERAPI))", $(VDRPC) has apiversion=$(APIVERSION)
+
+# Stops with one of the lines above; the recipe is empty when all is well.
+check-vdr-api:
+	$(if $(wildcard $(VDRPC)),,$(error $(NOVDRPC)))$(if $(VDRHEADERAPI),,$(error $(NOVDRHEADER)))$(if $(filter $(APIVERSION),$(word 2,$(VDRHEADERAPI))),,$(error $(VDRMISMATCH)))
+
+# VDR's flags with its include directories, for what else is built against it.
+print-vdr-cxxflags: check-vdr-api
+	@echo $(CXXFLAGS) $(VDRINCLUDES)
 
 %.o: %.cpp
 	$(CXX) $(CXXFLAGS) -std=gnu++17 $(WARNINGS) -c $(DEFINES) $(INCLUDES) -o $@ $<
@@ -95,13 +137,16 @@ $(DEPFILE): Makefile $(SRCS)
 	  $(CXX) $(CXXFLAGS) -std=gnu++17 -MM -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
 	done > $@
 
-ifneq ($(MAKECMDGOALS),clean)
-ifneq ($(MAKECMDGOALS),dist)
-ifneq ($(MAKECMDGOALS),print-domain)
+# Goals that compile nothing leave the tree without a $(DEPFILE).
+NODEPGOALS = clean dist print-domain check-vdr-api print-vdr-cxxflags
+ifeq ($(MAKECMDGOALS),)
+-include $(DEPFILE)
+else ifneq ($(filter-out $(NODEPGOALS),$(MAKECMDGOALS)),)
 -include $(DEPFILE)
 endif
-endif
-endif
+
+# Nothing is compiled before the guard has passed.
+$(OBJS): | check-vdr-api
 
 $(SOFILE): $(OBJS)
 	$(CXX) $(CXXFLAGS) $(LDFLAGS) -shared $(OBJS) $(LIBS) -o $@

@@ -17,7 +17,8 @@
 #        the same Debian sources as the host's from then on.
 # all:   the default; build and arm64, plus what the tests, the real-VDR
 #        host, the benchmark, the pictures and the Debian package need, and
-#        the locale en_US.UTF-8.
+#        the locale the real VDR runs under in the tests
+#        (tests/vdr/run-locale).
 set -euo pipefail
 
 BUILD=(
@@ -40,11 +41,8 @@ REST=(
   locales
   mmdebstrap eatmydata
 )
-# The locales to generate: the one tests/vdr runs VDR under (driver.py's
-# RUN_LOCALE). VDR's gettext follows the OSD language only in a generated
-# UTF-8 or Latin-9 locale; under glibc 2.41 and later (Debian 13)
-# C.UTF-8 does not let it.
-LOCALES=(en_US.UTF-8)
+# The locales to generate: the one tests/vdr runs VDR under.
+LOCALES=("$(sed -n '/^[^#]/{p;q}' "$(dirname "$0")/../tests/vdr/run-locale")")
 
 # The cross compiler and the emulator (host packages), and the arm64
 # libraries the CMake build links, its tests included. libc6:arm64 brings

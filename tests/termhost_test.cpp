@@ -250,6 +250,44 @@ TEST_F(Termhost, OsdLanguageFromTheSetupFile)
       }
 }
 
+// In French, Italian and Polish as in German: the list's, the item page's
+// and the legal notice's titles, the blue label and the messages are the
+// catalogue's; the notice's text stays English.
+TEST_F(Termhost, OsdLanguagesOtherThanGermanShowTheirCatalogues)
+{
+  UseFeed("<rss version=\"2.0\"><channel><item><title>Eins</title></item></channel></rss>\n");
+  struct Case { const char *locale; std::string list, blue, loading, page, notice, error; };
+  const Case cases[] = {
+    { "fr_FR", "Sélectionner l'article Deverezu", "Mentions légales", "Chargement des articles Deverezu ...",
+      "Article Deverezu", "Deverezu - Mentions légales", "Impossible de télécharger les articles Deverezu !" },
+    { "it_IT", "Seleziona articolo Deverezu", "Note legali", "Caricamento articoli Deverezu ...",
+      "Articolo Deverezu", "Deverezu - Note legali", "Impossibile scaricare gli articoli Deverezu!" },
+    { "pl_PL", "Wybierz artykuł Deverezu", "Nota prawna", "Wczytuję artykuły Deverezu ...",
+      "Artykuł Deverezu", "Deverezu - Nota prawna", "Nie można pobrać artykułów Deverezu!" },
+  };
+  const std::string list = config + "/plugins/deverezu.conf", feeds = ReadFile(list);
+  for (const Case &c : cases) {
+      SCOPED_TRACE(c.locale);
+      WriteFile(config + "/setup.conf", std::string("OSDLanguage = ") + c.locale + "\n");
+      WriteFile(list, feeds);
+      Result r = Run({ "-c", config, "--keys", "5 Ok Blue" });
+      EXPECT_EQ(r.status, 0) << r.err;
+      const std::string shown =
+        "== start\n" + MainMenu(0) +
+        "== 5\nT:" + c.list + "\nS:Eins\nB:" + c.blue + "\nM:status:" + c.loading + "\n"
+        "== Ok\nT:" + c.page + "\nX:\nX:\nX:Eins\nX:\nX:\nB:" + c.blue + "\n"
+        "== Blue\nT:" + c.notice + "\nX:Responsible for the content under German press law: ";
+      EXPECT_EQ(r.out.substr(0, shown.size()), shown);
+
+      WriteFile(list, "Test: file://" + dir + "/missing.xml\n");
+      r = Run({ "-c", config, "--keys", "5" });
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.out, "== start\n" + MainMenu(0) +
+                       "== 5\nT:" + c.list + "\nB:" + c.blue + "\nM:status:" + c.loading + "\n"
+                       "M:error:" + c.error + "\n");
+      }
+}
+
 TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
 {
   struct Case { std::vector<std::string> args; std::string error; };

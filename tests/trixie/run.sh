@@ -31,9 +31,8 @@ PACKAGES=(
   vdr vdr-dev libpng-dev python3 locales mount
   debhelper dpkg-dev lintian dpkg-repack
 )
-# The locale tests/vdr runs VDR under, generated in the root (none where
-# tests/vdr/build.sh names none).
-RUN_LOCALE=$(sed -n 's/^VDR_RUN_LOCALE=\([^[:space:]]*\).*/\1/p' "$ROOT/tests/vdr/build.sh")
+# The locale tests/vdr runs VDR under, generated in the root.
+RUN_LOCALE=$(sed -n '/^[^#]/{p;q}' "$ROOT/tests/vdr/run-locale")
 FRESH=0
 case ${1:-} in
   --fresh) FRESH=1 ;;

@@ -13,7 +13,7 @@
 # VDR_RUN_LOCALE and DOMAIN (the plugin's translation domain).
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 DOMAIN=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-domain)
-VDR_RUN_LOCALE=en_US.UTF-8  # a generated UTF-8 locale: gettext follows VDR's language
+VDR_RUN_LOCALE=$(sed -n '/^[^#]/{p;q}' "$VDR_TESTS/run-locale")
 
 # vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been
 # generated; locale -a writes en_US.utf8.
@@ -32,9 +32,9 @@ fi
 
 # vdr_find: sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR and VDR_CXXFLAGS from
 # $VDR (or the PATH) and the vdr.pc pkg-config finds. Exits when there is no
-# such VDR or its API version is not the vdr.pc's.
+# such VDR or its API version, or that of the headers the compiler reads,
+# is not the vdr.pc's.
 vdr_find() {
-  local flag
   VDR_BIN=${VDR:-$(command -v vdr)}
   [ -x "$VDR_BIN" ] || { echo "FAIL no VDR binary at '$VDR_BIN'"; exit 1; }
   pkg-config --exists vdr || { echo "FAIL pkg-config finds no vdr.pc: set PKG_CONFIG_PATH=<VDR's prefix>/lib/pkgconfig"; exit 1; }
@@ -52,10 +52,10 @@ vdr_find() {
   fi
   VDR_LIBDIR=$(pkg-config --variable=libdir vdr)
   VDR_LOCDIR=$(pkg-config --variable=locdir vdr)
-  VDR_CXXFLAGS=$(pkg-config --variable=cxxflags vdr)
-  for flag in $VDR_CXXFLAGS; do
-    case $flag in -I?*) VDR_CXXFLAGS+=" -isystem ${flag#-I}" ;; esac
-  done
+  # The plugin's Makefile works VDR's include directories out and checks
+  # that the headers found there are of the vdr.pc's API version.
+  VDR_CXXFLAGS=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-vdr-cxxflags) ||
+    { echo "FAIL VDR's flags and headers (make print-vdr-cxxflags)"; exit 1; }
 }
 vdr_find
 

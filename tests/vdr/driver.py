@@ -12,13 +12,17 @@ and error from files. VDR keeps its default message time. Five runs: without
 a list file; with one that names a feed on a loopback server, which is
 stopped for the last check so its port is closed; the loading notice while a
 feed answers late; the screen capture, once per way a skin draws; the OSD in
-German, with the catalogues from --localedir. With --list, a sixth run reads
+German, French, Italian and Polish, with the catalogues from --localedir
+(what the plugin shows is what its catalogues say). A run that fails, VDR
+crashing or leaving included, is a failed check and the next run still
+goes; the last line is "N failed". With --list, a sixth run reads
 that list through a link, as Debian's VDR reads an installed one; its first
 entry is fetched through a loopback proxy. --runs picks some of them.
 """
 
 import argparse
 import contextlib
+import gettext
 import json
 import os
 import shutil
@@ -51,10 +55,14 @@ ITEMS = [
 ]
 TITLES = [t for _, t, _ in ITEMS]
 
-# The locale VDR runs under: a generated one, as scripts/install-deps.sh
-# makes it (tests/vdr/build.sh checks for it). Under C.UTF-8 glibc 2.41's
-# gettext does not follow the language VDR asks for.
-RUN_LOCALE = "en_US.UTF-8"
+
+def run_locale():
+    """The locale VDR runs under, as tests/vdr/run-locale names it."""
+    with open(os.path.join(HERE, "run-locale"), encoding="utf-8") as f:
+        return next(line.strip() for line in f if line.strip() and not line.startswith("#"))
+
+
+RUN_LOCALE = run_locale()
 
 START_TIMEOUT = 20
 STEP_TIMEOUT = 10
@@ -62,7 +70,15 @@ STOP_TIMEOUT = 15
 
 
 class Failure(Exception):
-    pass
+    """A run cannot go on; the check that failed is named in the text."""
+
+
+class Terminated(Failure):
+    """The driver was told to stop (SIGTERM, the caller's time limit)."""
+
+
+def terminate(*_):
+    raise Terminated("terminated by SIGTERM")
 
 
 class Checks:
@@ -182,7 +198,7 @@ class Vdr:
 
         def connected():
             if self.proc.poll() is not None:
-                raise Failure("VDR exited during start-up with status %s" % self.proc.returncode)
+                raise Failure("VDR exited during start-up")
             try:
                 self.svdrp = Svdrp(self.port)
                 return True
@@ -270,6 +286,19 @@ class Vdr:
     def read(self, path):
         with open(path, "rb") as f:
             return f.read()
+
+    def ended(self):
+        """How VDR ended, for a failure's text; empty while it runs (a
+        crash closes the socket a moment before the exit is seen)."""
+        try:
+            status = self.proc.wait(2) if self.proc else None
+        except subprocess.TimeoutExpired:
+            return ""
+        if status is None:
+            return ""
+        if status < 0:
+            return "; VDR was killed by %s" % signal.Signals(-status).name
+        return "; VDR exited with status %d" % status
 
     def dump(self):
         for label, path in (("stderr", self.stderr), ("log", self.syslog)):
@@ -368,14 +397,19 @@ def fixture_feed():
 
 @contextlib.contextmanager
 def running(vdr, *servers):
-    """Starts vdr for the block; on a Failure prints vdr's standard error
-    and log. However the block ends, stops vdr, then the servers."""
+    """Starts vdr for the block; on a Failure, or an error on the socket to
+    vdr (which may have crashed or exited), prints vdr's standard error and
+    log and raises a Failure that also says how vdr ended, if it did.
+    However the block ends, stops vdr, then the servers."""
     try:
         vdr.start()
         yield vdr
-    except Failure:
+    except Terminated:
         vdr.dump()
         raise
+    except (Failure, OSError) as e:
+        vdr.dump()
+        raise Failure(str(e) + vdr.ended()) from e
     finally:
         vdr.stop()
         for server in servers:
@@ -517,66 +551,104 @@ def run_loading_notice(args, c):
         c.equal("VDR exit status", vdr.stop(), 0)
 
 
-# The German texts the plugin's catalogue gives.
-DE_LIST_TITLE = "Deverezu-Beitrag auswählen"
-DE_PAGE_TITLE = "Deverezu-Beitrag"
-DE_LOADING = "Deverezu-Beiträge werden geladen ..."
-DE_NOT_FOUND = "Konfigurationsdatei deverezu.conf nicht gefunden!"
-DE_CANT_DOWNLOAD = "Fehler beim Laden der Deverezu-Beiträge!"
+# The OSD languages of the language runs: VDR's name for each and whether
+# the legal notice's text is translated (a legal text needs a lawyer's
+# translation; outside German it stays in English). What the plugin shows
+# in them is what its installed catalogues say.
+LANGUAGES = [("de_DE", True), ("fr_FR", False), ("it_IT", False), ("pl_PL", False)]
+BLUE_LABEL = "Impressum"
 
 
-def german_locale_dir(args):
-    """A locale directory of the test install: VDR's own German catalogue
-    from --vdr-locale (VDR offers a language only where it has one) and the
-    plugin's."""
-    messages = os.path.join(args.work, "locale", "de_DE", "LC_MESSAGES")
-    os.makedirs(messages)
-    vdr_mo = os.path.join(args.vdr_locale, "de_DE", "LC_MESSAGES", "vdr.mo")
-    if not os.path.exists(vdr_mo):
-        raise Failure("VDR's German catalogue %s is missing" % vdr_mo)
-    shutil.copy(vdr_mo, messages)
-    shutil.copy(os.path.join(args.locale, "de_DE", "LC_MESSAGES", args.domain + ".mo"), messages)
+def catalogue(path):
+    """The compiled catalogue at path, as a function from a text to its
+    translation there, None where the catalogue has none."""
+    class Untranslated(gettext.NullTranslations):
+        def gettext(self, message):
+            return None
+    with open(path, "rb") as f:
+        found = gettext.GNUTranslations(f)
+    found.add_fallback(Untranslated())
+    return found.gettext
+
+
+def locale_dir(args, lang):
+    """The locale directory of the language runs, with lang's catalogues in
+    it: VDR's own from --vdr-locale (VDR offers a language only where it
+    has one) and the plugin's from --locale."""
+    messages = os.path.join(args.work, "locale", lang, "LC_MESSAGES")
+    os.makedirs(messages, exist_ok=True)
+    for where, name in ((args.vdr_locale, "vdr.mo"), (args.locale, args.domain + ".mo")):
+        path = os.path.join(where, lang, "LC_MESSAGES", name)
+        if not os.path.exists(path):
+            raise Failure("the catalogue %s is missing" % path)
+        shutil.copy(path, messages)
     return os.path.join(args.work, "locale")
 
 
-def run_german(args, c):
-    print("== VDR with the OSD in German, catalogues from --localedir")
+def german_locale_dir(args):
+    return locale_dir(args, "de_DE")
+
+
+def run_language(args, c, lang, notice_translated):
+    print("== VDR with the OSD in %s, catalogues from --localedir" % lang)
+    localedir = locale_dir(args, lang)
+    messages = os.path.join(localedir, lang, "LC_MESSAGES")
+    tr = catalogue(os.path.join(messages, args.domain + ".mo"))
+    tr_vdr = catalogue(os.path.join(messages, "vdr.mo"))
+    want = {text: tr(text) for text in
+            (LIST_TITLE, PAGE_TITLE, NOTICE_TITLE, BLUE_LABEL, LOADING, NOT_FOUND, CANT_DOWNLOAD)}
+    untranslated = [text for text, found in want.items() if found is None]
+    if not c.equal(lang + ": the plugin's catalogue has every text shown", untranslated, []):
+        return
+    blue = [None, None, None, want[BLUE_LABEL]]
+
     body = fixture_feed()
     server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
     # The bad first line gives the start-up message; the feed is still read.
-    vdr = Vdr(args, "german", "no colon here\nLoopback feed: %s\n" % server.url("/feed.xml"),
-              setup="OSDLanguage = de_DE\n", options=["--localedir=" + german_locale_dir(args)])
+    vdr = Vdr(args, lang, "no colon here\nLoopback feed: %s\n" % server.url("/feed.xml"),
+              setup="OSDLanguage = %s\n" % lang, options=["--localedir=" + localedir])
     with running(vdr, server):
-        c.check("start-up message in German", (6, "info: " + DE_NOT_FOUND) in vdr.log(),
+        c.check(lang + ": start-up message", (6, "info: " + want[NOT_FOUND]) in vdr.log(),
                 "log has %r" % [t for _, t in vdr.log() if "info:" in t])
         main = open_plugin(vdr, c)
-        c.check("VDR's own menu is German too", "Einstellungen" in [r.strip()[2:] for r in main["rows"]],
-                "rows %r" % main["rows"])
-        st = until_list(vdr, "the German item list", DE_LIST_TITLE)
-        c.equal("German list: the feed's titles as they are", st["rows"], TITLES)
-        c.equal("German list: blue label", st["buttons"], [None, None, None, "Impressum"])
-        c.equal("German loading notice", st["messages"][-1:], [DE_LOADING])
+        c.check(lang + ": VDR's own menu is in that language too",
+                tr_vdr("Setup") in [r.strip()[2:] for r in main["rows"]], "rows %r" % main["rows"])
+        st = until_list(vdr, lang + ": the item list", want[LIST_TITLE])
+        c.equal(lang + ": list: the feed's titles as they are", st["rows"], TITLES)
+        c.equal(lang + ": list: blue label", st["buttons"], blue)
+        c.equal(lang + ": loading notice", st["messages"][-1:], [want[LOADING]])
 
         vdr.key("Ok")
-        st = until_text(vdr, "the German item page", DE_PAGE_TITLE)
-        c.equal("German page: the first item's text", st["text"], "\n\n".join(ITEMS[0]))
-        c.equal("German page: blue label", st["buttons"], [None, None, None, "Impressum"])
+        st = until_text(vdr, lang + ": the item page", want[PAGE_TITLE])
+        c.equal(lang + ": page: the first item's text", st["text"], "\n\n".join(ITEMS[0]))
+        c.equal(lang + ": page: blue label", st["buttons"], blue)
         vdr.key("Blue")
-        st = until_text(vdr, "the German notice", NOTICE_TITLE)
-        c.check("German notice text", st["text"].startswith("Verantwortlich für den Inhalt"), st["text"][:80])
-        c.equal("German notice: four paragraphs", len(st["text"].split("\n\n\n")), 4)
+        st = until_text(vdr, lang + ": the notice", want[NOTICE_TITLE])
+        notice = st["text"]
+        c.equal(lang + ": notice: four paragraphs", len(notice.split("\n\n\n")), 4)
 
         server.stop()
         vdr.key("Back")
         vdr.key("Back")
-        vdr.until("the list again", lambda st: st["title"] == DE_LIST_TITLE)
+        vdr.until(lang + ": the list again", lambda st: st["title"] == want[LIST_TITLE])
         vdr.key("Back")
         main = vdr.until("the main menu", is_main_menu)
         before = len(main["messages"])
         open_plugin(vdr, c, main)
-        st = vdr.until("the German list of the unreachable feed", lambda st: st["title"] == DE_LIST_TITLE)
-        c.equal("German notice, then the German error", st["messages"][before:], [DE_LOADING, DE_CANT_DOWNLOAD])
-        c.equal("VDR exit status", vdr.stop(), 0)
+        st = vdr.until(lang + ": the list of the unreachable feed", lambda st: st["title"] == want[LIST_TITLE])
+        c.equal(lang + ": loading notice, then the download error", st["messages"][before:],
+                [want[LOADING], want[CANT_DOWNLOAD]])
+        c.equal(lang + ": VDR exit status", vdr.stop(), 0)
+
+    # The notice's own text, its translation key, is echoed on standard
+    # output ("XX: <key>\n\n\n XXX: <translation>\n") once VDR has exited.
+    out = vdr.read(vdr.stdout).decode("utf-8", "surrogateescape")
+    key = out.partition("XX: ")[2].partition("\n\n\n XXX: ")[0]
+    if c.check(lang + ": the notice is echoed on standard output", key != "", "stdout starts %r" % out[:200]):
+        if notice_translated:
+            c.equal(lang + ": notice: the catalogue's translation", notice, tr(key))
+        else:
+            c.equal(lang + ": notice: in English, untranslated", (notice, tr(key) in (None, key)), (key, True))
 
 
 # Skins that draw the two ways VDR has (true-colour pixmaps when the OSD
@@ -716,8 +788,25 @@ def run_with_list_link(args, c):
         c.equal("VDR exit status", vdr.stop(), 0)
 
 
+def run_languages(args, c):
+    for lang, notice_translated in LANGUAGES:
+        if lang in args.languages:
+            attempt(c, lang, run_language, args, c, lang, notice_translated)
+
+
+def attempt(c, name, run, *args):
+    """Calls run(*args); a Failure in it (but the driver's termination) is
+    a failed check of that name, and the next run still goes."""
+    try:
+        run(*args)
+    except Terminated:
+        raise
+    except Failure as e:
+        c.check("%s: run completed" % name, False, str(e))
+
+
 RUNS = [("nolist", run_without_list), ("feed", run_with_feed), ("notice", run_loading_notice),
-        ("capture", run_capture), ("german", run_german), ("listlink", run_with_list_link)]
+        ("capture", run_capture), ("languages", run_languages), ("listlink", run_with_list_link)]
 
 
 def has_locale(name):
@@ -751,13 +840,19 @@ def main():
     p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
     p.add_argument("--runs", default=",".join(n for n, _ in RUNS),
                    help="the runs to make, in their order, separated by commas (default: all; listlink needs --list)")
+    p.add_argument("--languages", default=",".join(n for n, _ in LANGUAGES),
+                   help="the OSD languages of the languages run, separated by commas (default: %(default)s)")
     args = p.parse_args()
     args.runs = args.runs.split(",")
+    args.languages = args.languages.split(",")
     unknown = [r for r in args.runs if r not in dict(RUNS)]
     if unknown:
         p.error("unknown runs: " + ", ".join(unknown))
+    unknown = [lang for lang in args.languages if lang not in dict(LANGUAGES)]
+    if unknown:
+        p.error("unknown languages: " + ", ".join(unknown))
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    signal.signal(signal.SIGTERM, terminate)
     args.lib = os.path.abspath(args.lib)
     args.shim = os.path.abspath(args.shim)
     args.private_tmp = private_tmp_prefix()
@@ -765,16 +860,15 @@ def main():
         print("note: no private mount namespace here; VDR uses the shared /tmp")
 
     c = Checks()
-    if not c.check("the locale %s is there" % RUN_LOCALE, has_locale(RUN_LOCALE),
-                   "locale -a lists no %s; scripts/install-deps.sh makes it" % RUN_LOCALE):
-        return 1
     started = time.monotonic()
-    try:
-        for name, run in RUNS:
-            if name in args.runs and (name != "listlink" or args.list):
-                run(args, c)
-    except Failure as e:
-        c.check("run completed", False, str(e))
+    if c.check("the locale %s is there" % RUN_LOCALE, has_locale(RUN_LOCALE),
+               "locale -a lists no %s; scripts/install-deps.sh makes it" % RUN_LOCALE):
+        try:
+            for name, run in RUNS:
+                if name in args.runs and (name != "listlink" or args.list):
+                    attempt(c, name, run, args, c)
+        except Terminated as e:
+            c.check("the runs completed", False, str(e))
     print("%d failed, %.1fs" % (len(c.failed), time.monotonic() - started))
     return 1 if c.failed else 0
 
