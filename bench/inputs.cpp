@@ -386,12 +386,18 @@ Input MakeGbk(size_t Limit) {
   return in;
 }
 
+Input MakeLatin1(size_t Limit) {
+  Input in = RealKind("latin1", 8, 1.5, Limit, kGerman, "ISO-8859-1", "de");
+  in.body = Encode(in.body, "ISO-8859-1");  // every character of it is in Latin-1
+  return in;
+}
+
 std::vector<Input> MakeAll(size_t Limit) {
   std::vector<Input> all = {MakeTypical(Limit), MakeMax(Limit),  MakeTinyItems(Limit), MakeDeep(Limit),
-                            MakeEntities(Limit), MakeReal(Limit), MakeGbk(Limit)};
+                            MakeEntities(Limit), MakeReal(Limit), MakeGbk(Limit), MakeLatin1(Limit)};
   // Every "&" in these documents opens a reference, for the XML parser or,
   // escaped or in CDATA, for the cleaner. GBK's trail bytes never take the
-  // value of "&".
+  // value of "&", nor does a Latin-1 byte.
   for (Input &in : all)
     in.references = static_cast<int>(std::count(in.body.begin(), in.body.end(), '&'));
   return all;

@@ -31,6 +31,7 @@ Input MakeDeep(size_t Limit = kBodyLimit);        ///< just under Limit, nested 
 Input MakeEntities(size_t Limit = kBodyLimit);    ///< just under Limit, descriptions dense with references
 Input MakeReal(size_t Limit = kBodyLimit);        ///< ~90 KB, 40 items as real feeds write them
 Input MakeGbk(size_t Limit = kBodyLimit);         ///< MakeReal's kind of document in Chinese, encoded as GBK
+Input MakeLatin1(size_t Limit = kBodyLimit);      ///< MakeReal's kind of document, declared and encoded as ISO-8859-1
 std::vector<Input> MakeAll(size_t Limit = kBodyLimit);  ///< all of the above, with their reference counts
 
 /// The input named Name in All, or nullptr.

@@ -9,6 +9,7 @@
 #include <iconv.h>
 #include <stdint.h>
 #include <string.h>
+#include <strings.h>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -205,4 +206,22 @@ int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Na
   Info->convert = multiByte ? ConvertSequence : NULL;
   Info->release = NULL;
   return XML_STATUS_OK;
+}
+
+bool IsLatinSet(const char *Name)
+{
+  // Expat's own names, which it never hands to the handler
+  if (strcasecmp(Name, "ISO-8859-1") == 0 || strcasecmp(Name, "US-ASCII") == 0)
+     return true;
+  if (strcasecmp(Name, "UTF-8") == 0 || strncasecmp(Name, "UTF-16", 6) == 0)
+     return false;
+  const tByteSet *set = FindByteSet(Name);
+  if (!set || !set->pages.empty() || !set->longer.empty())
+     return false;
+  for (const char *latin : { "ISO-8859-1", "ISO-8859-15", "WINDOWS-1252", "US-ASCII" }) {
+      const tByteSet *l = FindByteSet(latin);
+      if (l && memcmp(l->map, set->map, sizeof(set->map)) == 0)
+         return true;
+      }
+  return false;
 }

@@ -12,3 +12,8 @@
 /// once per set and kept for later parses (Info needs no release). Returns
 /// XML_STATUS_ERROR for any other name, which fails the parse.
 int XMLCALL UnknownEncodingHandler(void *EncodingHandlerData, const XML_Char *Name, XML_Encoding *Info);
+
+/// Whether Name (any spelling Expat or iconv takes) is ISO-8859-1,
+/// ISO-8859-15, windows-1252 or US-ASCII: iconv reads it byte for byte as
+/// one of those sets reads it.
+bool IsLatinSet(const char *Name);

@@ -7,9 +7,11 @@
 
 #include <curl/curl.h>
 #include <expat.h>
+#include "feed/bodyencoding.h"
 #include "feed/copyfile.h"
 #include "feed/xmlmachine.h"
 #include "plugin/log.h"
+#include <vdr/i18n.h>
 #include <vdr/tools.h>
 
 // The one parser the menus use.
@@ -39,7 +41,6 @@ int cParser::DownloadAndParse(const char *Url)
   // follows: libcurl stays set up for the life of VDR.
   curl_global_init(CURL_GLOBAL_ALL);
   int result = 0;
-  XML_Parser xml = NULL;
   CURL *curl = curl_easy_init();
   if (!curl || !Transfer(curl, Url)) {
      LogError("cParser::DownloadAndParse(): couldn't download the stream");
@@ -48,21 +49,44 @@ int cParser::DownloadAndParse(const char *Url)
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
      if (!WriteCopyFile(buffer, length))
         LogError("cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
-     xml = XML_ParserCreate(NULL);
-     if (!xml) {
-        LogError("cParser::DownloadAndParse(): couldn't allocate memory for parser");
-        result = -1;
-        }
-     else if (!Parse(xml))
-        result = -3;
+     result = ParseBody();
      }
 
   // The one way out: whatever was set up goes, items stay in the list.
-  if (xml)
-     XML_ParserFree(xml);
   if (curl)
      curl_easy_cleanup(curl);
   ReleaseBuffer();
   ResetXmlMachine();
   return result;
+}
+
+int cParser::ParseBody(void)
+{
+  std::string declared;
+  if (MislabelledUtf8(buffer, length, declared)) {
+     LogInfo("cParser::DownloadAndParse(): declared %s, but UTF-8: read as UTF-8", declared.c_str());
+     return ParseAs("UTF-8", true);
+     }
+  bool undeclared = NeedsFallback(buffer, length);
+  int result = ParseAs(NULL, !undeclared);
+  if (result != -3 || !undeclared)
+     return result;
+  // what the failed attempt built goes
+  items.Clear();
+  ResetXmlMachine();
+  const char *fallback = FallbackEncoding(I18nLocale(I18nCurrentLanguage()));
+  LogInfo("cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as %s", fallback);
+  return ParseAs(fallback, true);
+}
+
+int cParser::ParseAs(const char *Encoding, bool Final)
+{
+  XML_Parser xml = XML_ParserCreate(Encoding);
+  if (!xml) {
+     LogError("cParser::DownloadAndParse(): couldn't allocate memory for parser");
+     return -1;
+     }
+  bool parsed = Parse(xml, Final);
+  XML_ParserFree(xml);
+  return parsed ? 0 : -3;
 }

@@ -21,9 +21,16 @@ private:
   size_t FirstRoom(void) const;
   // Sets the options and performs the transfer into buffer; true on success.
   bool Transfer(CURL *Curl, const char *Url);
-  // Runs the element-stack machine over the whole body; false (logged) on a
-  // parse error.
-  bool Parse(XML_Parser Xml);
+  // Parses the body into items: as it declares, as UTF-8 where a Latin
+  // declaration hides UTF-8, and once more in the viewer's fallback
+  // encoding where it declares none and isn't UTF-8. 0, -1 or -3.
+  int ParseBody(void);
+  // One parse of the whole body in Encoding (null: as the body says); 0,
+  // -1 or -3, a parse error logged when Final.
+  int ParseAs(const char *Encoding, bool Final);
+  // Runs the element-stack machine over the whole body; false (logged when
+  // Final) on a parse error.
+  bool Parse(XML_Parser Xml, bool Final);
   friend size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP);
 public:
   cItems items;          // the items of the last parse, in document order

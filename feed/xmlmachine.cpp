@@ -254,7 +254,7 @@ static const char *DeclarationStart(const char *Body, unsigned int Length, long 
   return p;
 }
 
-bool cParser::Parse(XML_Parser Xml)
+bool cParser::Parse(XML_Parser Xml, bool Final)
 {
   XML_SetElementHandler(Xml, StartHandler, EndHandler);
   XML_SetCharacterDataHandler(Xml, DataHandler);
@@ -263,6 +263,8 @@ bool cParser::Parse(XML_Parser Xml)
   const char *start = DeclarationStart(buffer, length, &skippedLines);
   if (XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR)
      return true;
+  if (!Final)
+     return false;
   // the line as counted in the body received (and its copy)
   LogError("cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
           (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));

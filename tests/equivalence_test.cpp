@@ -39,9 +39,10 @@ const tAlphabet Alphabets[] = {
                 "\xEF\xBB\xBF", "<br>", "<p>", "<pre>", "</pre>", "<td>", "word" } },
   { "letters", { "a", "Z", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xE2\x80\x9C", "\xE2\x80\xA6", "\xE2\x84\xA2",
                  "\xC5\x99", "\xC7\x96", "\xEF\xAC\x81", "\xE2\x80\x83", "\xF4\x90\x80\x80", "\xC0\x80", "\xED\xA0\x80",
-                 "\x80", "\xFF", "\xC3", "\xE2\x82", " " } },
+                 "\x80", "\xFF", "\xC3", "\xE2\x82", " ", "\xC2\x80", "\xC2\x81", "\xC2\x93", "\xC2\x9F", "\xCC\x81",
+                 "\xC7\x85", "\xC3\x9F", "\xEF\xB8\x8F" } },
   { "plain", { "a", "Z", "0", "~", "!", ";", "#", ">", "abcdefghij", " ", "  ", "&", "<", "\xC3\xA4", "\xD0\xA1",
-               "\xC3\x80", "\xDF\xBF" } },
+               "\xC3\x80", "\xDF\xBF", "\xC2\x92" } },
   };
 
 // A text of Length bytes or a little more, of random pieces.

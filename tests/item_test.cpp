@@ -161,7 +161,7 @@ TEST_F(Item, TheSystemSetsCharacters)
     std::string stored;
   };
   const Case cases[] = {
-    { "a stand-in", "ISO-8859-1", Title, "a\xE2\x82\xAC" "b " + quote + "q" + quote, "a?b \"q\"" },
+    { "a stand-in", "ISO-8859-1", Title, "a\xE2\x82\xAC" "b " + quote + "q" + quote, "aEURb \"q\"" },
     { "letters in the set", "ISO-8859-15", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xFC\xDF" "e \xA4" },
     { "date and link take stand-ins too", "ISO-8859-15", Link, "a" + quote + "\xC5\x99", "a\"r" },
     { "invalid input still ends the text", "ISO-8859-15", Title, "a" + quote + "\xFF" "cd", "a\"" },
@@ -172,6 +172,10 @@ TEST_F(Item, TheSystemSetsCharacters)
     { "a set that has the ellipsis", "WINDOWS-1252", Title, std::string(3000, 'a'), std::string(2046, 'a') + "\x85" },
     { "a stand-in in a date cut at the room", "ISO-8859-15", Date, std::string(2045, 'a') + tm, std::string(2045, 'a') },
     { "converter can't be opened", "NO-SUCH-CHARSET", Title, "abc", "" },
+    // VDR in the C locale: ASCII
+    { "a stand-in's letter through its own stand-in", "ANSI_X3.4-1968", Title, "\xC7\x96 \xC7\x85", "u Dz" },
+    { "the first alternative the set has", "ANSI_X3.4-1968", Title, "\xC2\xBD \xE2\x80\xB4 \xC2\xB5 \xE2\x84\xA6 \xE2\x82\xBD", "1/2 ''' u Ohm RUB" },
+    { "a stand-in that shows nothing", "ISO-8859-15", Title, "e\xCC\x81t\xC3\xA9", "et\xE9" },
     };
   for (const Case &c : cases) {
       System(c.set);
@@ -192,7 +196,7 @@ TEST_F(Item, ReferenceLettersInTheSystemSet)
   const Case cases[] = {
     { "ISO-8859-15", "&auml;&Ouml;&szlig; &euro;&#8364;", "\xE4\xD6\xDF \xA4\xA4" },
     { "ISO-8859-15", "&quot;x&quot; &amp;amp; &lt;b&gt;", "\"x\" &amp; <b>" },
-    { "ISO-8859-1", "&euro; &auml; &ndash;", "? \xE4 -" },
+    { "ISO-8859-1", "&euro; &auml; &ndash;", "EUR \xE4 -" },
     { NULL, "&auml;&euro;&ndash;", "\xC3\xA4\xE2\x82\xAC\xE2\x80\x93" },
     { "ISO-8859-15", "&euro; &auml;", "\xA4 \xE4" },
     { "NO-SUCH-CHARSET", "&auml;", "" },

@@ -15,6 +15,7 @@
 
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
+#include <vdr/i18n.h>
 #include "support/testutil.h"
 
 using ::testing::ElementsAre;
@@ -439,6 +440,7 @@ struct CorpusEncodingCase {
   const char *file;   // under the corpus
   int items;
   std::string firstTitle;
+  std::string firstDescriptionStart = "";
 };
 void PrintTo(const CorpusEncodingCase &c, std::ostream *os) { *os << c.name; }
 
@@ -452,14 +454,118 @@ TEST_P(ParserCorpusEncodingTest, ListsTheItems) {
   ASSERT_EQ(Parser.DownloadAndParse(("file://" + path).c_str()), 0);
   EXPECT_EQ(Parser.items.Count(), GetParam().items);
   EXPECT_EQ(At(0).title, GetParam().firstTitle);
+  EXPECT_EQ(At(0).description.substr(0, GetParam().firstDescriptionStart.size()), GetParam().firstDescriptionStart);
 }
 
 INSTANTIATE_TEST_SUITE_P(Real, ParserCorpusEncodingTest, ::testing::Values(
     CorpusEncodingCase{"Windows1251", "real/miniflux/encoding_WINDOWS-1251.xml", 50, "Цитата #17703"},
     CorpusEncodingCase{"Koi8R", "real/miniflux/koi8r.xml", 2, "Первая новость"},
     CorpusEncodingCase{"Latin2", "real/rss-parser/latin2.rss", 1, "ZAŻÓŁĆ GĘSLĄ JAŹŃ"},
-    CorpusEncodingCase{"Gb2312", "real/netnewswire-rsparser/kc0011.rss", 20, "建国35周年纪念，华表，和平鸽"}),
+    CorpusEncodingCase{"Gb2312", "real/netnewswire-rsparser/kc0011.rss", 20, "建国35周年纪念，华表，和平鸽"},
+    // declared ISO-8859-1, written in UTF-8
+    CorpusEncodingCase{"Latin1DeclaredUtf8", "real/meteor-scrape/spiegel-feed.xml", 30, "Trainerdiskussion: Tuchel zum HSV? Aber natürlich!"},
+    CorpusEncodingCase{"Latin1DeclaredUtf8Lower", "real/FeedReader/Rss20FinanzenNet.xml", 15, "NVIDIA Buy",
+                       "Der Analyst UBS AG hat das Kursziel für NVIDIA Corp."},
+    // no declaration, Latin-1 bytes: windows-1252 for an English OSD
+    CorpusEncodingCase{"UndeclaredLatin1", "real/miniflux/no_encoding_ISO-8859-1.xml", 9,
+                       "Perturbateurs endocriniens : quels effets sur le cerveau ?", "Si leur impact semble discret au premier abord, nombre d'études"},
+    CorpusEncodingCase{"UndeclaredLatin1Cdata", "real/rss-parser/uolNoticias.rss", 15,
+                       "Ibope: Bolsonaro perde de Haddad, Ciro e Alckmin em simulações de 2º turno"}),
     [](const ::testing::TestParamInfo<CorpusEncodingCase> &i) { return std::string(i.param.name); });
+
+// Where the declaration misleads: a Latin one over UTF-8 bytes is read as
+// UTF-8, none over bytes that aren't UTF-8 in the fallback encoding of the
+// OSD language; every other declaration, a byte order mark and UTF-16 are
+// believed. An info line names the encoding taken.
+struct ReadingCase {
+  const char *name;
+  const char *locale;      // the OSD language
+  std::string doc;
+  int rc;
+  std::vector<std::string> titles;
+  std::string info;        // the parser's info line, "" for none
+};
+void PrintTo(const ReadingCase &c, std::ostream *os) { *os << c.name; }
+
+class ParserReadingTest : public ParserDocTest, public ::testing::WithParamInterface<ReadingCase> {
+ protected:
+  void SetUp() override {
+    ParserDocTest::SetUp();
+    for (const char *l : { "de_DE", "ru_RU", "ja_JP", "zh_CN", "zh_TW", "pl_PL", "el_GR" }) {
+      ASSERT_EQ(mkdir((locales_ / l).c_str(), 0700), 0) << l;
+      ASSERT_EQ(mkdir((locales_ / l + "/LC_MESSAGES").c_str(), 0700), 0) << l;
+    }
+    localeDir_ = locales_.Path();
+    I18nInitialize(localeDir_.c_str());
+  }
+  void TearDown() override {
+    I18nInitialize(NULL);
+    ParserDocTest::TearDown();
+  }
+  testutil::TempDir locales_{"deverezu-locales"};
+  std::string localeDir_;
+};
+
+TEST_P(ParserReadingTest, ReadsWhatThePublisherWrote) {
+  const ReadingCase &c = GetParam();
+  I18nSetLocale(c.locale);
+  ASSERT_STREQ(I18nLocale(I18nCurrentLanguage()), c.locale);
+  EXPECT_EQ(Parse(c.doc), c.rc);
+  EXPECT_THAT(Titles(), ElementsAreArray(c.titles));
+  std::vector<std::string> info = ParserLog(LOG_INFO);
+  if (c.info.empty())
+    EXPECT_THAT(info, IsEmpty());
+  else
+    EXPECT_THAT(info, ElementsAre("Deverezu: cParser::DownloadAndParse(): " + c.info));
+  // only a final failure logs the parse error
+  EXPECT_EQ(ParserLog(LOG_ERR).size(), c.rc ? 1u : 0u);
+}
+
+std::string Undeclared(const std::string &Items) {
+  return "<rss version=\"2.0\"><channel>" + Items + "</channel></rss>\n";
+}
+std::string Item(const std::string &Title) { return "<item><title>" + Title + "</title></item>"; }
+
+// UTF-16LE of an ASCII text, as Expat detects it without a byte order mark.
+std::string Utf16Le(const std::string &Ascii) {
+  std::string s;
+  for (char c : Ascii)
+    s += c, s += '\0';
+  return s;
+}
+
+std::string Mislabelled(const char *Name) { return "declared " + std::string(Name) + ", but UTF-8: read as UTF-8"; }
+std::string FellBack(const char *Name) { return "no encoding declared and not UTF-8: read as " + std::string(Name); }
+
+INSTANTIATE_TEST_SUITE_P(Rules, ParserReadingTest, ::testing::Values(
+    ReadingCase{"Latin1OverUtf8", "en_US", Declared("ISO-8859-1", "Aber nat\xC3\xBCrlich!"), 0, {"Aber natürlich!"}, Mislabelled("ISO-8859-1")},
+    ReadingCase{"Latin9OverUtf8", "en_US", Declared("ISO-8859-15", "Pr\xC3\xA4sident \xE2\x82\xAC"), 0, {"Präsident €"}, Mislabelled("ISO-8859-15")},
+    ReadingCase{"Windows1252OverUtf8", "en_US", Declared("windows-1252", "don\xE2\x80\x99t"), 0, {"don’t"}, Mislabelled("windows-1252")},
+    ReadingCase{"AsciiOverUtf8", "en_US", Declared("US-ASCII", "Gr\xC3\xBC\xC3\x9F" "e"), 0, {"Grüße"}, Mislabelled("US-ASCII")},
+    ReadingCase{"Latin1Spelling", "en_US", Declared("latin1", "\xC3\xBC"), 0, {"ü"}, Mislabelled("latin1")},
+    ReadingCase{"Cp1252Spelling", "en_US", Declared("CP1252", "\xC3\xBC"), 0, {"ü"}, Mislabelled("CP1252")},
+    ReadingCase{"Iso8859_15Spelling", "en_US", Declared("iso8859-15", "\xC3\xBC"), 0, {"ü"}, Mislabelled("iso8859-15")},
+    // believed
+    ReadingCase{"RealLatin1", "en_US", Declared("ISO-8859-1", "Gr\xFC\xDF" "e \x92"), 0, {"Grüße ’"}, ""},
+    ReadingCase{"Latin1AllAscii", "en_US", Declared("ISO-8859-1", "plain"), 0, {"plain"}, ""},
+    ReadingCase{"OtherSetOverUtf8", "en_US", Declared("ISO-8859-2", "\xC3\xBC"), 0, {"Ăź"}, ""},
+    ReadingCase{"Utf8DeclaredOverLatin1", "en_US", Declared("UTF-8", "Gr\xFC\xDF" "e"), -3, {}, ""},
+    ReadingCase{"BomOverLatin1", "en_US", "\xEF\xBB\xBF" + Undeclared(Item("Gr\xFC\xDF" "e")), -3, {}, ""},
+    ReadingCase{"UndeclaredUtf8", "de_DE", Undeclared(Item("Gr\xC3\xBC\xC3\x9F" "e")), 0, {"Grüße"}, ""},
+    ReadingCase{"Utf16WithoutBom", "ru_RU", Utf16Le(Undeclared(Item("A"))), 0, {"A"}, ""},
+    // the fallback of the OSD language
+    ReadingCase{"English", "en_US", Undeclared(Item("Gr\xFC\xDF" "e \x93q\x94")), 0, {"Grüße “q”"}, FellBack("windows-1252")},
+    ReadingCase{"German", "de_DE", "<?xml version=\"1.0\"?>" + Undeclared(Item("Gr\xFC\xDF" "e")), 0, {"Grüße"}, FellBack("windows-1252")},
+    ReadingCase{"Russian", "ru_RU", Undeclared(Item("\xCF\xF0\xE8\xE2\xE5\xF2")), 0, {"Привет"}, FellBack("windows-1251")},
+    ReadingCase{"Polish", "pl_PL", Undeclared(Item("\xB1\xE6\xEA\xB3")), 0, {"ąćęł"}, FellBack("ISO-8859-2")},
+    ReadingCase{"Greek", "el_GR", Undeclared(Item("\xE1\xE2\xE3")), 0, {"αβγ"}, FellBack("ISO-8859-7")},
+    ReadingCase{"Japanese", "ja_JP", Undeclared(Item("\x93\xFA\x96\x7B")), 0, {"日本"}, FellBack("Shift_JIS")},
+    ReadingCase{"SimplifiedChinese", "zh_CN", Undeclared(Item("\xD6\xD0\xCE\xC4")), 0, {"中文"}, FellBack("GBK")},
+    ReadingCase{"TraditionalChinese", "zh_TW", Undeclared(Item("\xA4\xA4\xA4\xE5")), 0, {"中文"}, FellBack("Big5")},
+    // the first attempt's items go; a failure of the second is logged once
+    ReadingCase{"FirstAttemptsItemsGo", "en_US", Undeclared(Item("One") + Item("Zwei \xFC")), 0, {"One", "Zwei ü"}, FellBack("windows-1252")},
+    ReadingCase{"SecondAttemptFails", "en_US", Undeclared(Item("One") + Item("Zwei \xFC") + "<x>"), -3, {"One", "Zwei ü"}, FellBack("windows-1252")}),
+    [](const ::testing::TestParamInfo<ReadingCase> &i) { return std::string(i.param.name); });
 
 // feedparser's encoding documents: the multi-byte ones parse (the channel
 // title shows in the debug log as read), the sets the handler can't take

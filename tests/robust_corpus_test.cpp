@@ -140,10 +140,10 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
          files_.size(), utf8.parsed, utf8.failedParse, utf8.failedTransfer, utf8.items);
 
   // Pinned: a change here is a change in behaviour to look at.
-  EXPECT_EQ(utf8.parsed, 654);
-  EXPECT_EQ(utf8.failedParse, 283);
+  EXPECT_EQ(utf8.parsed, 664);
+  EXPECT_EQ(utf8.failedParse, 273);
   EXPECT_EQ(utf8.failedTransfer, 1);
-  EXPECT_EQ(utf8.items, 1019);
+  EXPECT_EQ(utf8.items, 1051);
 
   // The system character set changes the texts, never what is listed.
   Totals latin;
@@ -196,22 +196,62 @@ void XMLCALL RawData(void *U, const XML_Char *Data, int Length) {
   static_cast<RawTexts *>(U)->data.append(Data, size_t(Length));
 }
 
+// The encoding a document is read right in: UTF-8 where it declares a Latin
+// set (these spellings are the corpus's) over UTF-8 bytes, else null (as it
+// says); Fallback for a second try where that fails and it declares none.
+const char *ReadRightAs(const std::string &Body) {
+  size_t d = Body.find("encoding=");
+  std::string declared;
+  if (d != std::string::npos && d < Body.find("?>") && d + 10 < Body.size())
+    declared = Body.substr(d + 10, Body.find(Body[d + 9], d + 10) - d - 10);
+  for (char &c : declared)
+    c = char(tolower((unsigned char)c));
+  bool latin = declared == "iso-8859-1" || declared == "iso-8859-15" || declared == "windows-1252" || declared == "us-ascii";
+  bool beyondAscii = std::any_of(Body.begin(), Body.end(), [](char c) { return (unsigned char)c >= 0x80; });
+  return latin && beyondAscii && Utf8Valid(Body.c_str()) ? "UTF-8" : nullptr;
+}
+
 RawTexts ReadRaw(const std::string &Path) {
-  RawTexts r;
   std::string body;
   testutil::ReadFile(Path, &body);
   size_t start = body.find('<');  // white space before the declaration
-  XML_Parser p = XML_ParserCreate(nullptr);
-  XML_SetUserData(p, &r);
-  XML_SetElementHandler(p, RawStart, RawEnd);
-  XML_SetCharacterDataHandler(p, RawData);
-  XML_SetUnknownEncodingHandler(p, UnknownEncodingHandler, nullptr);
-  bool ok = start != std::string::npos &&
-            XML_Parse(p, body.data() + start, int(body.size() - start), 1) == XML_STATUS_OK;
-  XML_ParserFree(p);
-  if (!ok)
+  if (start == std::string::npos)
     return RawTexts();
-  return r;
+  // as it says; a document that declares nothing and fails, in windows-1252
+  // (the English OSD's fallback)
+  bool undeclared = body.compare(start, 5, "<?xml") != 0 || body.find("encoding=") > body.find("?>");
+  for (const char *as : {ReadRightAs(body), undeclared ? "windows-1252" : nullptr}) {
+    RawTexts r;
+    XML_Parser p = XML_ParserCreate(as);
+    XML_SetUserData(p, &r);
+    XML_SetElementHandler(p, RawStart, RawEnd);
+    XML_SetCharacterDataHandler(p, RawData);
+    XML_SetUnknownEncodingHandler(p, UnknownEncodingHandler, nullptr);
+    bool ok = XML_Parse(p, body.data() + start, int(body.size() - start), 1) == XML_STATUS_OK;
+    XML_ParserFree(p);
+    if (ok)
+      return r;
+    if (!undeclared)
+      break;
+  }
+  return RawTexts();
+}
+
+// Mojibake of UTF-8 read as Latin-1: an "Ã" followed by a character of
+// U+0080..U+00BF, or by one windows-1252 has at 0x80..0x9F.
+bool Mojibake(const std::string &S) {
+  for (size_t i = S.find("\xC3\x83"); i != std::string::npos; i = S.find("\xC3\x83", i + 1)) {
+    unsigned next = 0;
+    size_t n = i + 2 < S.size() ? Utf8StrictLength((const unsigned char *)S.data() + i + 2, S.size() - i - 2) : 0;
+    if (n)
+      next = Utf8Decode((const unsigned char *)S.data() + i + 2, n);
+    if (next >= 0x80 && next <= 0xBF)
+      return true;
+    for (unsigned short w : Windows1252High)
+      if (next == w && next > 0xFF)
+        return true;
+  }
+  return false;
 }
 
 bool IsAsciiLetter(char C) {
@@ -342,12 +382,15 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
   robust::ScratchDir scratch;
   testutil::CopyFileAt copyAt(scratch / "copy.xml");
   testutil::LogCapture log(0);
-  int shown = 0, withRaw = 0, descriptions = 0, unmarked = 0;
+  int shown = 0, withRaw = 0, descriptions = 0, unmarked = 0, mojibakeChecked = 0;
   for (const char *set : {static_cast<const char *>(nullptr), "ISO-8859-15"}) {
     cCharSetConv::SetSystemCharacterTable(set);
     for (const std::string &path : files) {
       SCOPED_TRACE(path + (set ? " (ISO-8859-15)" : ""));
       RawTexts raw = set ? RawTexts() : ReadRaw(path);
+      bool rawMojibake = false;
+      for (const std::string &t : raw.texts)
+        rawMojibake = rawMojibake || Mojibake(t);
       std::string allRaw;
       std::vector<std::string> glued;
       for (const std::string &t : raw.texts) {
@@ -366,6 +409,10 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
             continue;
           EXPECT_EQ(LiteralReference(text, allRaw), "") << text;
           EXPECT_FALSE(TagText(text, allRaw)) << text;
+          if (!raw.texts.empty() && !rawMojibake) {
+            mojibakeChecked++;
+            EXPECT_FALSE(Mojibake(text)) << "mojibake: " << text;
+          }
           for (const std::string &g : glued)
             EXPECT_EQ(text.find(g), std::string::npos) << "glued: " << g << " in " << text;
         }
@@ -393,8 +440,8 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
   cCharSetConv::SetSystemCharacterTable(nullptr);
   Parser.items.Clear();
   printf("real feeds: %zu documents, %d texts shown, %d documents also read by Expat alone, %d descriptions "
-         "checked for holes, %d cut without the mark and not checked\n", files.size(), shown, withRaw, descriptions,
-         unmarked);
+         "checked for holes, %d cut without the mark and not checked, %d texts checked for mojibake\n", files.size(),
+         shown, withRaw, descriptions, unmarked, mojibakeChecked);
 }
 
 }  // namespace

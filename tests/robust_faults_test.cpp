@@ -289,10 +289,13 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   hoststate::SetLogSink(nullptr);
 
   EXPECT_EQ(rc, fault.rc);
-  // The debug lines of the channel and the setters may come first.
+  // The debug lines of the channel and the setters may come first, and the
+  // info line of a body read again in the fallback encoding.
   std::vector<hoststate::LogLine> notDebug;
   for (const hoststate::LogLine &l : log)
-    if (l.priority != LOG_DEBUG)
+    if (l.priority == LOG_INFO)
+      EXPECT_THAT(l.text, ::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as "));
+    else if (l.priority != LOG_DEBUG)
       notDebug.push_back(l);
   log = notDebug;
   ASSERT_LE(log.size(), 1u);

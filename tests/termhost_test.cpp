@@ -723,9 +723,9 @@ TEST_F(TermhostScreen, AResizeRedrawsTheOpenMenuKeepingRowAndPosition)
 
 TEST_F(TermhostScreen, ControlCharactersAreShownAsAPlaceholderInTheirColumn)
 {
-  // windows-1252 quotes labelled ISO-8859-1 become C1 characters: the
-  // plugin drops them from title and description, but a date keeps them;
-  // a tab in both.
+  // windows-1252 quotes labelled ISO-8859-1 become C1 characters: title
+  // and description read them as windows-1252, a date keeps them; a tab in
+  // both.
   std::string description;
   for (int i = 0; i < 60; i++)
       description += "\x93quoted\x94 \x85 word\x96 ";
@@ -736,14 +736,15 @@ TEST_F(TermhostScreen, ControlCharactersAreShownAsAPlaceholderInTheirColumn)
   std::vector<Block> b = Script("5 Ok Down Right", 40, 10);  // widths checked in Script
   ASSERT_EQ(b.size(), 5u);
   const std::string fffd = "\xef\xbf\xbd";
-  EXPECT_EQ(Cut(b[1].screen[1], 0, 39), " Gr\xc3\xbc\xc3\x9f" "e and more");
-  EXPECT_THAT(b[1].lines, ::testing::Contains("S:Gr\xc3\xbc\xc3\x9f" "e and more"));
+  const std::string title = "\xe2\x80\x9eGr\xc3\xbc\xc3\x9f" "e\xe2\x80\x9c and\xc5\xb8 more";  // „Grüße“ andŸ more
+  EXPECT_EQ(Cut(b[1].screen[1], 0, 39), " " + title);
+  EXPECT_THAT(b[1].lines, ::testing::Contains("S:" + title));
   // The date's row: a placeholder in each control character's column.
   EXPECT_THAT(AreaRows(b[2], 40, 10)[0], ::testing::StartsWith(fffd + "Gr\xc3\xbc\xc3\x9f" "e" + fffd + " and" + fffd + " more"));
   for (size_t k = 2; k < b.size(); k++)
       for (const std::string &row : AreaRows(b[k], 40, 10))
           EXPECT_EQ(row.find("\xc2\x93"), std::string::npos) << row;
-  EXPECT_THAT(AreaRows(b[2], 40, 10)[4], ::testing::StartsWith("quoted word quoted word"));
+  EXPECT_THAT(AreaRows(b[2], 40, 10)[4], ::testing::StartsWith("\xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x80\xa6 word\xe2\x80\x93 "));
 }
 
 TEST_F(TermhostScreen, RealFeedsFromTheCorpus)

@@ -4,6 +4,7 @@
 // charsetconv, htmlcharconv and the generated tables.
 #include <iconv.h>
 #include <locale.h>
+#include <string.h>
 
 #include <string>
 #include <utility>
@@ -149,10 +150,41 @@ TEST_F(TextRules, WhiteSpaceAsHtmlTreatsIt)
     { "a decoded line feed in pre", "<pre>a&#10;b</pre>", "a\nb" },
     { "zero-width characters go", "a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8D" "d\xE2\x81\xA0" "e\xEF\xBB\xBF" "f&#8203;g&zwj;h", "abcdefgh" },
     { "zero-width don't split a run", "a \xE2\x80\x8B b", "a b" },
-    { "control characters go", "a\x01" "b\x7F" "c\xC2\x85" "d", "abcd" },
+    { "variation selectors go", "\xE2\x9D\xA4\xEF\xB8\x8F x\xEF\xB8\x80y", "\xE2\x9D\xA4 xy", "? xy" },
+    { "control characters go", "a\x01" "b\x7F" "c\x1F" "d", "abcd" },
     { "title on one line", " Hello\n  <b>big</b>\n world ", "Hello big world", "", Title },
     };
   ExpectShown(cases);
+}
+
+// U+0080..U+009F written as they stand are what a windows-1252 document
+// labelled ISO-8859-1 gives: read as windows-1252, like &#128;..&#159;.
+// Most become three bytes of UTF-8 from two; a comment gives striphtml the
+// room in place.
+TEST_F(TextRules, C1CharactersAsWindows1252)
+{
+  const std::string room = "<!-- room to grow -->";
+  const tShown cases[] = {
+    { "quotes, dashes, euro and ellipsis", room + "don\xC2\x92t \xC2\x80" "5 \xC2\x93q\xC2\x94 \xC2\x96 \xC2\x97 \xC2\x85",
+      "don\xE2\x80\x99t \xE2\x82\xAC" "5 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6", "don't \xA4" "5 \"q\" - - ..." },
+    { "letters ISO-8859-15 has", "\xC2\x8A\xC2\x9A\xC2\x8C\xC2\x9C\xC2\x9F\xC2\x8E\xC2\x9E",
+      "\xC5\xA0\xC5\xA1\xC5\x92\xC5\x93\xC5\xB8\xC5\xBD\xC5\xBE" },
+    { "the five windows-1252 leaves undefined give nothing", "a\xC2\x81" "b\xC2\x8D" "c\xC2\x8F" "d\xC2\x90" "e\xC2\x9D" "f", "abcdef" },
+    { "in a title", room + "\xC2\x84Gr\xC3\xBC\xC3\x9F" "e\xC2\x93 \xC2\x95 x", "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\xA2 x",
+      "\"Gr\xFC\xDF" "e\" * x", Title },
+    };
+  ExpectShown(cases);
+  // In place a text that grows keeps to the bytes it had, cut at a
+  // character and trimmed.
+  const struct { const char *raw, *stripped; } grown[] = {
+    { "\xC2\x80\xC2\x80", "\xE2\x82\xAC" },
+    { "a\xC2\x80" "b", "a\xE2\x82\xAC" },
+    { "\xC2\x80 \xC2\x80", "\xE2\x82\xAC" },
+    };
+  for (const auto &g : grown) {
+      std::vector<char> buffer(g.raw, g.raw + strlen(g.raw) + 1);
+      EXPECT_STREQ(striphtml(buffer.data()), g.stripped) << g.raw;
+      }
 }
 
 TEST_F(TextRules, EveryReferenceIsDecodedOnce)
@@ -167,8 +199,8 @@ TEST_F(TextRules, EveryReferenceIsDecodedOnce)
     { "0, surrogates and past Unicode give U+FFFD", "&#0;&#xD800;&#x110000;&#99999999999;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "????" },
     { "the largest code point", "&#x10FFFF;", "\xF4\x8F\xBF\xBF", "?" },
     { "other control characters give nothing", "a&#1;&#127;&#129;&#x9D;b", "ab" },
-    { "values longer than the reference: their first code point", "&nGt;&nLt;", "\xE2\x89\xAB\xE2\x89\xAA", "??" },
-    { "two code points", "&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8", "??" },
+    { "values longer than the reference: their first code point", "&nGt;&nLt;", "\xE2\x89\xAB\xE2\x89\xAA", ">><<" },
+    { "two code points", "&NotEqualTilde;", "\xE2\x89\x82\xCC\xB8", "?" },
     { "not references stay", "&foo; & a &amp &#; &#x; &#12a; &Amp; &;", "&foo; & a &amp &#; &#x; &#12a; &Amp; &;" },
     { "one pass", "&amp;lt; &amp;auml; &amp;amp; &#38;amp;", "&lt; &auml; &amp; &amp;" },
     { "references inside tags are markup", "<a title=\"&lt;p&gt;\">x</a>", "x" },
@@ -203,13 +235,13 @@ TEST_F(TextRules, CharactersTheSetLacks)
 // The process locale changes no byte of what is stored.
 TEST_F(TextRules, TheSameBytesUnderAnyLocale)
 {
-  const std::string raw = " \xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 &hellip;\xC2\xA0<p>\xC5\x99\xEF\xAC\x81 \x01 ";
+  const std::string raw = " \xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C \xE2\x80\x93 &hellip;\xC2\xA0<p>\xC5\x99\xEF\xAC\x81\xC7\x85\xC2\xBD \x01 ";
   std::string before[2];
   const char *sets[] = { NULL, Latin9 };
   std::string saved = setlocale(LC_ALL, NULL);
   for (int s = 0; s < 2; s++) {
       cCharSetConv::SetSystemCharacterTable(sets[s]);
-      for (const char *locale : { "C", "C.UTF-8", "POSIX" }) {
+      for (const char *locale : { "C", "C.UTF-8", "POSIX", "en_US.UTF-8" }) {
           if (!setlocale(LC_ALL, locale))
              continue;
           cItem item;
@@ -222,7 +254,7 @@ TEST_F(TextRules, TheSameBytesUnderAnyLocale)
           }
       }
   setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\nrfi|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfi");
+  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\nrfiD\xB8" "1/2|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfiD\xB8" "1/2");
 }
 
 TEST_F(TextRules, NullAndEmpty)

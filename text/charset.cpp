@@ -88,32 +88,47 @@ cTargetSet &cTargetSet::Get(const char *Name)
   return *(last = sets.back().get());
 }
 
-// C's stand-in converted into Out (room Room); 0 if it has none or a part
-// of it doesn't fit the set either (after its own stand-in, a few deep).
-size_t cTargetSet::StandIn(unsigned C, char *Out, size_t Room, int Depth)
+// C's stand-in converted into Out (room Room) in Written: the first of its
+// alternatives that converts whole, a character of it the set lacks given
+// its own stand-in (a few deep). False if C has none or none fits; an empty
+// alternative is a stand-in that shows nothing.
+bool cTargetSet::StandIn(unsigned C, char *Out, size_t Room, int Depth, size_t &Written)
 {
   size_t n;
   const char *t = Depth < 4 ? Transliteration(C, n) : NULL;
   if (!t)
-     return 0;
-  char *in = const_cast<char *>(t);
+     return false;
+  for (const char *a = t, *end = t + n;;) {
+      const char *z = (const char *)memchr(a, 0, size_t(end - a));
+      if (Alternative(a, z ? size_t(z - a) : size_t(end - a), Out, Room, Depth, Written))
+         return true;
+      if (!z)
+         return false;
+      a = z + 1;
+      }
+}
+
+bool cTargetSet::Alternative(const char *A, size_t N, char *Out, size_t Room, int Depth, size_t &Written)
+{
+  char *in = const_cast<char *>(A);
   char *out = Out;
   size_t outLeft = Room;
-  while (n) {
-        if (iconv(to, &in, &n, &out, &outLeft) != (size_t)-1)
+  while (N) {
+        if (iconv(to, &in, &N, &out, &outLeft) != (size_t)-1)
            break;
         if (errno != EILSEQ)
-           return 0;
-        size_t len = Utf8StrictLength((const unsigned char *)in, n);
-        size_t m = StandIn(Utf8Decode((const unsigned char *)in, len), out, outLeft, Depth + 1);
-        if (!m)
-           return 0;
+           return false;
+        size_t len = Utf8StrictLength((const unsigned char *)in, N);
+        size_t m;
+        if (!StandIn(Utf8Decode((const unsigned char *)in, len), out, outLeft, Depth + 1, m))
+           return false;
         out += m;
         outLeft -= m;
         in += len;
-        n -= len;
+        N -= len;
         }
-  return size_t(out - Out);
+  Written = size_t(out - Out);
+  return true;
 }
 
 size_t cTargetSet::Convert(const char *In, size_t N, char *Out, size_t Limit, size_t Reserve, size_t &Safe, bool &Full)
@@ -150,8 +165,8 @@ size_t cTargetSet::Convert(const char *In, size_t N, char *Out, size_t Limit, si
         if (!n)
            break;  // invalid or cut-off input ends the text
         char unit[32];
-        size_t m = StandIn(Utf8Decode((const unsigned char *)in, n), unit, sizeof(unit), 0);
-        if (!m)
+        size_t m;
+        if (!StandIn(Utf8Decode((const unsigned char *)in, n), unit, sizeof(unit), 0, m))
            unit[0] = '?', m = 1;
         if (m > outLeft && !(release() && m <= outLeft)) {
            Full = true;

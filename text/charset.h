@@ -1,7 +1,8 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The system character set as the cleaning writes it: UTF-8 text converted
 // in one pass, a character the set lacks replaced by its stand-in
-// (text/transliterations.h) before "?" is used.
+// (text/transliterations.h) before "?" is used. No step depends on the
+// process locale.
 #pragma once
 
 #include <iconv.h>
@@ -16,7 +17,9 @@ private:
   iconv_t from;          // the set to UTF-8, or (iconv_t)-1
   bool keepsAscii;
   std::string mark;
-  size_t StandIn(unsigned C, char *Out, size_t Room, int Depth);
+  bool StandIn(unsigned C, char *Out, size_t Room, int Depth, size_t &Written);
+  // One alternative of a stand-in (N bytes at A) converted, as StandIn does.
+  bool Alternative(const char *A, size_t N, char *Out, size_t Room, int Depth, size_t &Written);
   cTargetSet(const char *Name);
 public:
   ~cTargetSet();

@@ -9,6 +9,7 @@
 
 #include "text/blocks.h"
 #include "text/byteclass.h"
+#include "text/namedreferences.h"
 #include "text/references.h"
 #include "text/tagactions.h"
 #include "text/utf8.h"
@@ -29,9 +30,10 @@ inline bool IsPlainLetter(const char *P)
 // Bytes that end a tag name: white space, '/' and '>'.
 constexpr tByteClass EndsName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>'; });
 
+// The zero-width characters and the variation selectors.
 inline bool IsZeroWidth(unsigned C)
 {
-  return (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF;
+  return (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF || (C >= 0xFE00 && C <= 0xFE0F);
 }
 
 // --- cMarkupCleaner -------------------------------------------------------------
@@ -321,7 +323,11 @@ __attribute__((noinline)) void cMarkupCleaner::Other(void)
         }
      const char *from = r;
      r += n;
-     CodePoint(Utf8Decode((const unsigned char *)from, n), from, n);
+     unsigned c = Utf8Decode((const unsigned char *)from, n);
+     if (c >= 0x80 && c < 0xA0)  // as windows-1252 has it; its undefined five show nothing
+        CodePoint(Windows1252High[c - 0x80], NULL, 0);
+     else
+        CodePoint(c, from, n);
      }
 }
 

@@ -7,6 +7,9 @@
 #include "text/tools.h"
 
 #include <iconv.h>
+#include <string.h>
+
+#include <string>
 
 #include "text/markup.h"
 #include "plugin/log.h"
@@ -64,13 +67,38 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 
 namespace {
 
+// Whether the N bytes at T hold a U+0080..U+009F, which may clean longer.
+bool HoldsC1(const char *T, size_t N)
+{
+  for (const char *p = T; (p = (const char *)memchr(p, '\xC2', size_t(T + N - p))) != NULL && p + 1 < T + N; p++) {
+      if ((unsigned char)p[1] >= 0x80 && (unsigned char)p[1] < 0xA0)
+         return true;
+      }
+  return false;
+}
+
+// In place where the text can't grow; else into a buffer of its own, cut
+// to the room the text had at a character boundary and trimmed as a cut
+// text is.
 char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
   size_t n = strlen(Text);
   bool more;
-  CleanMarkup(Text, n, Text, n, OneLine, more);
+  if (!HoldsC1(Text, n)) {
+     CleanMarkup(Text, n, Text, n, OneLine, more);
+     return Text;
+     }
+  std::string out(n + n / 2 + 1, 0);  // two bytes become at most three
+  size_t m = CleanMarkup(Text, n, &out[0], out.size() - 1, OneLine, more);
+  size_t keep = m < n ? m : n;
+  while (keep > 0 && keep < m && (out[keep] & 0xC0) == 0x80)
+        keep--;
+  while (keep > 0 && (out[keep - 1] == ' ' || out[keep - 1] == '\n'))
+        keep--;
+  memcpy(Text, out.data(), keep);
+  Text[keep] = 0;
   return Text;
 }
 

@@ -26,7 +26,8 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count);
 /// Reads the UTF-8 text as HTML in place (text/markup.h): tags, comments
 /// and script contents removed, every character reference decoded once,
 /// white space laid out as HTML shows it, block tags and br as line breaks.
-/// Returns Text; null for null.
+/// A text that grows (U+0080..U+009F read as windows-1252) is cut to the
+/// bytes it had. Returns Text; null for null.
 char *striphtml(char *Text);
 
 /// striphtml for a text shown on one line, a title: its line breaks become

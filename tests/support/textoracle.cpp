@@ -146,7 +146,8 @@ void Push(std::vector<tEvent> &E, unsigned C, int Pre)
      E.push_back({ Pre ? Newline : Space, 0 });
   else if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
      E.push_back({ Space, 0 });
-  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF)
+  else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF ||
+           (C >= 0xFE00 && C <= 0xFE0F))
      ;
   else
      E.push_back({ Char, C });
@@ -222,6 +223,8 @@ std::vector<tEvent> Tokenize(const std::string &S)
         size_t len = Decode(S, i, cp);
         if (!len)
            break;
+        if (cp >= 0x80 && cp < 0xA0)
+           cp = Windows1252High[cp - 0x80];  // a literal C1 character read as windows-1252
         Push(e, cp, pre);
         i += len;
         }
@@ -278,25 +281,40 @@ std::string InSet(iconv_t Cd, unsigned C)
   return std::string(out, size_t(o - out));
 }
 
-std::string Unit(iconv_t Cd, unsigned C, int Depth)
+// C in the set: itself, or the first alternative of its stand-in whose
+// every part is in the set the same way (Depth stand-ins deep); false if
+// none is.
+bool Unit(iconv_t Cd, unsigned C, int Depth, std::string &Out)
 {
-  std::string direct = InSet(Cd, C);
-  if (!direct.empty() || Depth == 0)
-     return direct;
+  Out = InSet(Cd, C);
+  if (!Out.empty())
+     return true;
+  if (Depth == 0)
+     return false;
   for (unsigned r = 0; r < TransliterationCount; r++) {
       if (TransliterationCodes[r] != C)
          continue;
-      std::string standin;
-      for (unsigned part : DecodeAll(std::string(TransliterationText + TransliterationStarts[r],
-                                                 TransliterationStarts[r + 1] - TransliterationStarts[r]))) {
-          std::string u = Unit(Cd, part, Depth - 1);
-          if (u.empty())
-             return "";
-          standin += u;
+      std::string entry(TransliterationText + TransliterationStarts[r], TransliterationStarts[r + 1] - TransliterationStarts[r]);
+      for (size_t from = 0;;) {
+          size_t zero = entry.find('\0', from);
+          std::string alternative = entry.substr(from, zero == std::string::npos ? zero : zero - from);
+          std::string standin, u;
+          bool whole = true;
+          for (unsigned part : DecodeAll(alternative)) {
+              if (!(whole = Unit(Cd, part, Depth - 1, u)))
+                 break;
+              standin += u;
+              }
+          if (whole) {
+             Out = standin;
+             return true;
+             }
+          if (zero == std::string::npos)
+             return false;
+          from = zero + 1;
           }
-      return standin;
       }
-  return "";
+  return false;
 }
 
 // The converters opened so far, closed at the end.
@@ -324,7 +342,16 @@ iconv_t Converter(const char *Set)
 
 std::string Strip(const std::string &In, bool OneLine)
 {
-  return ToUtf8(Layout(Tokenize(In), OneLine));
+  std::string s = ToUtf8(Layout(Tokenize(In), OneLine));
+  if (s.size() <= In.size())
+     return s;
+  // grown (U+0080..U+009F): cut to the text's room at a character, trimmed
+  size_t keep = In.size();
+  while (keep > 0 && (s[keep] & 0xC0) == 0x80)
+        keep--;
+  while (keep > 0 && (s[keep - 1] == ' ' || s[keep - 1] == '\n'))
+        keep--;
+  return s.substr(0, keep);
 }
 
 std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine, bool Cut, const char *Set)
@@ -350,11 +377,11 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
      return "";
   std::vector<std::string> units;
   for (unsigned c : text) {
-      std::string u = Set ? Unit(cd, c, 4) : Encode(c);
-      units.push_back(u.empty() ? "?" : u);
+      std::string u = Encode(c);
+      units.push_back(!Set || Unit(cd, c, 4, u) ? u : "?");
       }
-  std::string mark = Set ? Unit(cd, 0x2026, 0) : "\xE2\x80\xA6";
-  if (mark.empty())
+  std::string mark = "\xE2\x80\xA6";
+  if (Set && !Unit(cd, 0x2026, 0, mark))
      mark = "...";
   size_t total = 0;
   for (const std::string &u : units)

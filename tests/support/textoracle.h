@@ -10,7 +10,8 @@
 
 namespace oracle {
 
-/// striphtml (OneLine false) or striphtmlline (true) of the UTF-8 text In.
+/// striphtml (OneLine false) or striphtmlline (true) of the UTF-8 text In,
+/// within the bytes In has.
 std::string Strip(const std::string &In, bool OneLine);
 
 /// What a field of Room bytes stores of Raw in the system character set Set
