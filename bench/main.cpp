@@ -32,11 +32,13 @@
 #include <vector>
 
 #include "baseline.h"
+#include "feed/parsebound.h"
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "inputs.h"
 #include "plugin/deverezu.h"
 #include "server.h"
+#include "support/hostile.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ std::string Mb(double Bytes) {
 struct Options {
   double budget = 10;  // seconds of timing per input, both sides together
   double pause = 0;    // seconds slept before each timed call of an input
-  std::string only;    // an input's name, "setters" or "menu"; empty: all
+  std::string only;    // an input's name, "setters", "menu" or "hostile"; empty: all
   int logLevel = 2;    // errors and info; debug formatting off, as on a box
   bool smoke = false;
   bool small = false;  // every input at kSmallLimit
@@ -260,6 +262,7 @@ std::string Check(const bench::Input &In, const std::string &Url) {
 // directory for the copy file and the menu's configuration.
 struct Workspace {
   std::vector<bench::Input> inputs;
+  std::vector<hostile::Document> hostile;
   bench::Server server;
   std::string dir, copy, warm;
 
@@ -268,6 +271,7 @@ struct Workspace {
   bool Open(bool Small);
   void Close();
   std::string Url(const bench::Input &In) const { return server.Url("/" + In.name); }
+  std::string Url(const hostile::Document &D) const { return server.Url("/hostile/" + std::string(D.name)); }
 };
 
 bool Workspace::Open(bool Small) {
@@ -282,6 +286,9 @@ bool Workspace::Open(bool Small) {
   inputs = bench::MakeAll(Small ? bench::kSmallLimit : bench::kBodyLimit);
   for (const auto &in : inputs)
     server.Add("/" + in.name, in.body);
+  hostile = hostile::Documents();
+  for (const auto &d : hostile)
+    server.Add("/hostile/" + std::string(d.name), d.body);
   server.Add("/warm",
              "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><title>w</title>"
              "<description>&amp;auml; <b>x</b></description></item></channel></rss>");
@@ -447,6 +454,61 @@ bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget) {
   return true;
 }
 
+// --- The hostile documents ------------------------------------------------------------
+
+// Median seconds of F, called until the budget is spent, within [MinRounds,
+// MaxRounds].
+double Alone(const std::function<void()> &F, double Budget, int MinRounds, int MaxRounds) {
+  std::vector<double> t;
+  auto t0 = Clock::now();
+  for (int r = 0; r < MaxRounds && (r < MinRounds || Seconds(t0, Clock::now()) < Budget); r++) {
+    auto s = Clock::now();
+    F();
+    t.push_back(Seconds(s, Clock::now()));
+    HostLog.clear();
+  }
+  return Median(t);
+}
+
+// Each hostile document's DownloadAndParse (timed or called once), checked
+// for its result; prints the slowest against typical as a ratio. Each is
+// timed on its own, so a call never pays for the items of another
+// document. False if a result differed.
+bool Hostile(const Workspace &W, double Budget) {
+  const std::string typicalUrl = W.Url(*bench::Find(W.inputs, "typical"));
+  double worst = 0;
+  std::string worstName;
+  bool ok = true;
+  for (const hostile::Document &d : W.hostile) {
+    const std::string url = W.Url(d);
+    int rc = Parser.DownloadAndParse(url.c_str());
+    HostLog.clear();
+    if (rc != d.rc) {
+      printf("hostile %s: CHECK FAILED: DownloadAndParse returned %d, not %d\n", d.name, rc, d.rc);
+      ok = false;
+      continue;
+    }
+    if (Budget <= 0)
+      continue;
+    double t = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
+    printf("hostile %-34s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
+    if (t > worst) {
+      worst = t;
+      worstName = d.name;
+    }
+  }
+  if (Budget <= 0)
+    printf("hostile: %zu documents, each with its result\n", W.hostile.size());
+  else if (ok) {
+    Parser.DownloadAndParse(typicalUrl.c_str());  // the hostile items go outside the timing
+    double typical = Alone([&] { Parser.DownloadAndParse(typicalUrl.c_str()); }, Budget, 5, 401);
+    printf("hostile, the slowest: %s %.3f ms against typical %.3f ms: ratio %.1f\n\n", worstName.c_str(), worst * 1e3,
+           typical * 1e3, worst / typical);
+  }
+  Parser.items.Clear();
+  return ok;
+}
+
 // --- The modes ------------------------------------------------------------------------
 
 // The menu is timed on the largest ordinary feed.
@@ -503,6 +565,9 @@ int ProfileRun(const Options &O, const Workspace &W) {
     return 2;
   }
   const std::string url = W.Url(*in);
+  // Under callgrind a parse takes some fifty times as long: the time bound
+  // would stop the larger inputs.
+  SetParseTimeBound(3600 * 1000);
   int failures = 0;
   for (int i = 0; i < 3; i++)
     if (O.profileBase ? !bench::Baseline(url.c_str()).ok : Parser.DownloadAndParse(url.c_str()) != 0)
@@ -519,6 +584,7 @@ int SmokeRun(const Options &O, const Workspace &W) {
   PrintTableNotes(W.inputs);
   failures += !Setters(false);
   failures += !MenuOpen(*bench::Find(W.inputs, kMenuInput), W, 0);
+  failures += !Hostile(W, 0);
   return failures ? 1 : 0;
 }
 
@@ -526,7 +592,7 @@ int SmokeRun(const Options &O, const Workspace &W) {
 // (--only).
 int FullRun(const Options &O, const Workspace &W) {
   const bool all = O.only.empty();
-  if (!all && O.only != "setters" && O.only != "menu" && !bench::Find(W.inputs, O.only)) {
+  if (!all && O.only != "setters" && O.only != "menu" && O.only != "hostile" && !bench::Find(W.inputs, O.only)) {
     fprintf(stderr, "no input named %s\n", O.only.c_str());
     return 2;
   }
@@ -548,6 +614,8 @@ int FullRun(const Options &O, const Workspace &W) {
     failures += !Setters(true);
   if (all || O.only == "menu")
     failures += !MenuOpen(*bench::Find(W.inputs, kMenuInput), W, O.budget);
+  if (all || O.only == "hostile")
+    failures += !Hostile(W, O.budget / 4);
   return failures ? 1 : 0;
 }
 

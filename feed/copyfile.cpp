@@ -31,23 +31,24 @@ bool WriteAll(int Fd, const char *Data, unsigned int Length)
 enum eRewrite { rwNotOurs, rwWritten, rwFailed };
 
 // Rewrites the copy in place when the name still holds our own earlier one:
-// a regular file of this user with no other name. Replacing a file by rename
-// makes the file system write the new data out at once, which costs more
-// than parsing a typical feed. A copy that fails halfway is removed rather
-// than left cut off.
+// a regular file of this user, readable by this user only, with no other
+// name. Replacing a file by rename makes the file system write the new data
+// out at once, which costs more than parsing a typical feed. A copy that was
+// readable by others (an older version's) is replaced instead: whoever
+// opened it then must not read the new body through it. A copy that fails
+// halfway is removed rather than left cut off.
 eRewrite RewriteOwnCopy(const char *Data, unsigned int Length)
 {
   int fd = open(CopyPath.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
      return rwNotOurs;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1 ||
+      (st.st_mode & 07777) != 0600) {
      close(fd);
      return rwNotOurs;
      }
-  bool ok = ((st.st_mode & 07777) == 0644 || fchmod(fd, 0644) == 0)
-         && WriteAll(fd, Data, Length)
-         && ftruncate(fd, (off_t)Length) == 0;
+  bool ok = WriteAll(fd, Data, Length) && ftruncate(fd, (off_t)Length) == 0;
   if (close(fd) != 0)
      ok = false;
   if (!ok)
@@ -56,15 +57,16 @@ eRewrite RewriteOwnCopy(const char *Data, unsigned int Length)
 }
 
 // Replaces whatever is at the name by a new file written beside it, so a
-// symlink or a file someone planted there is never written through. A
-// failure leaves the name as it was.
+// symlink or a file someone planted there is never written through. The
+// new file is readable by this user only (the body may come from a file://
+// entry naming a private file). A failure leaves the name as it was.
 bool ReplaceCopy(const char *Data, unsigned int Length)
 {
   std::string tmp = CopyPath + ".XXXXXX";
   int fd = mkstemp(&tmp[0]);
   if (fd < 0)
      return false;
-  bool ok = fchmod(fd, 0644) == 0 && WriteAll(fd, Data, Length);
+  bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Data, Length);
   if (close(fd) != 0)
      ok = false;
   if (!ok || rename(tmp.c_str(), CopyPath.c_str()) != 0) {

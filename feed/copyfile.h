@@ -8,6 +8,7 @@ void SetCopyFileName(const char *FileName);
 const char *CopyFileName(void);
 
 // Puts Data (Length bytes) into the copy file; false when it couldn't be
-// written, and the name then holds no cut-off copy. Never writes through a
-// symlink or into a file that isn't this user's own earlier copy.
+// written, and the name then holds no cut-off copy. The copy is readable by
+// this user only (0600). Never writes through a symlink or into a file that
+// isn't this user's own earlier, private copy.
 bool WriteCopyFile(const char *Data, unsigned int Length);

@@ -7,8 +7,12 @@
 
 #include <curl/curl.h>
 #include <expat.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include "feed/bodyencoding.h"
 #include "feed/copyfile.h"
+#include "feed/parsebound.h"
 #include "feed/xmlmachine.h"
 #include "plugin/log.h"
 #include <vdr/i18n.h>
@@ -17,12 +21,38 @@
 // The one parser the menus use.
 cParser Parser;
 
+namespace {
+
+// A list of at least this many items takes memory worth giving back to the
+// system once a list of less than half its length replaces it; a typical
+// feed's is reused by the next one, and so is a large feed's by its next
+// opening.
+const int LargeList = 4096;
+
+// The allocator keeps what many small items freed for its own reuse: after
+// a large list, a process's resident size would stay at the largest feed's.
+// This gives the free pages back when a list of Before items was replaced
+// by one of Now items.
+void GiveBackAfterLargeList(int Before, int Now)
+{
+#if defined(__GLIBC__)
+  if (Before >= LargeList && Now < Before / 2)
+     malloc_trim(0);
+#else
+  (void)Before;
+  (void)Now;
+#endif
+}
+
+} // namespace
+
 cParser::cParser(void)
 {
   buffer = NULL;
   length = 0;
   room = 0;
   transfer = NULL;
+  refusal = NULL;
 }
 
 cParser::~cParser()
@@ -33,6 +63,7 @@ cParser::~cParser()
 int cParser::DownloadAndParse(const char *Url)
 {
   ResetXmlMachine();
+  int before = items.Count();
   items.Clear();
   ReleaseBuffer();
 
@@ -42,8 +73,10 @@ int cParser::DownloadAndParse(const char *Url)
   curl_global_init(CURL_GLOBAL_ALL);
   int result = 0;
   CURL *curl = curl_easy_init();
-  if (!curl || !Transfer(curl, Url)) {
+  char why[CURL_ERROR_SIZE] = "no transfer handle";
+  if (!curl || !Transfer(curl, Url, why)) {
      LogError("cParser::DownloadAndParse(): couldn't download the stream");
+     LogInfo("cParser::DownloadAndParse(): transfer: %s", why);
      result = -2;
      }
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
@@ -57,6 +90,7 @@ int cParser::DownloadAndParse(const char *Url)
      curl_easy_cleanup(curl);
   ReleaseBuffer();
   ResetXmlMachine();
+  GiveBackAfterLargeList(before, items.Count());
   return result;
 }
 
@@ -69,7 +103,8 @@ int cParser::ParseBody(void)
      }
   bool undeclared = NeedsFallback(buffer, length);
   int result = ParseAs(NULL, !undeclared);
-  if (result != -3 || !undeclared)
+  // a document a bound stopped is not read again
+  if (result != -3 || !undeclared || ParseStoppedByBound())
      return result;
   // what the failed attempt built goes
   items.Clear();

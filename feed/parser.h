@@ -15,21 +15,25 @@ private:
   unsigned int length;
   unsigned int room;     // bytes allocated for buffer
   CURL *transfer;        // the running transfer, while Transfer runs; else null
+  const char *refusal;   // why WriteMemoryCallback refused the body, or null
   void ReleaseBuffer(void);
   // The body buffer's first size: all of a declared length within the limit
   // (so such a body needs no reallocation), else a fixed first room.
   size_t FirstRoom(void) const;
   // Sets the options and performs the transfer into buffer; true on success.
-  bool Transfer(CURL *Curl, const char *Url);
+  // On failure Why (CURL_ERROR_SIZE bytes) says why, in libcurl's words or,
+  // where the body was refused, in ours.
+  bool Transfer(CURL *Curl, const char *Url, char *Why);
   // Parses the body into items: as it declares, as UTF-8 where a Latin
   // declaration hides UTF-8, and once more in the viewer's fallback
-  // encoding where it declares none and isn't UTF-8. 0, -1 or -3.
+  // encoding where it declares none and isn't UTF-8 (unless a bound of the
+  // parse stopped the first reading). 0, -1 or -3.
   int ParseBody(void);
   // One parse of the whole body in Encoding (null: as the body says); 0,
   // -1 or -3, a parse error logged when Final.
   int ParseAs(const char *Encoding, bool Final);
   // Runs the element-stack machine over the whole body; false (logged when
-  // Final) on a parse error.
+  // Final, or when a bound of the parse stopped it) on a parse error.
   bool Parse(XML_Parser Xml, bool Final);
   friend size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP);
 public:

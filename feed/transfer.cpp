@@ -21,15 +21,12 @@ const unsigned int InitialBodyRoom = 65536;  // the body buffer's first size
 size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP)
 {
   cParser *p = (cParser *)UserP;
-  if (Size && Nmemb > (size_t)MaxBodyLength / Size) {
+  if ((Size && Nmemb > (size_t)MaxBodyLength / Size) || Size * Nmemb > MaxBodyLength - p->length) {
      p->ReleaseBuffer();
+     p->refusal = "the body is larger than 1048576 bytes";
      return 0;
      }
   size_t n = Size * Nmemb;
-  if (n > MaxBodyLength - p->length) {
-     p->ReleaseBuffer();
-     return 0;
-     }
   // The room grows by doubling, so a body costs a few reallocations instead
   // of one per piece; it never exceeds the limit and its terminator.
   size_t need = p->length + n + 1;
@@ -42,6 +39,7 @@ size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *User
      char *grown = (char *)myrealloc(p->buffer, (unsigned int)room);
      if (!grown) {
         p->ReleaseBuffer();
+        p->refusal = "no memory for the body";
         return 0;
         }
      p->buffer = grown;
@@ -70,8 +68,10 @@ size_t cParser::FirstRoom(void) const
   return InitialBodyRoom;
 }
 
-bool cParser::Transfer(CURL *Curl, const char *Url)
+bool cParser::Transfer(CURL *Curl, const char *Url, char *Why)
 {
+  Why[0] = 0;
+  refusal = NULL;
   curl_easy_setopt(Curl, CURLOPT_URL, Url);
   curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, WriteMemoryCallback);
   curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE, (long)MaxBodyLength);
@@ -87,8 +87,17 @@ bool cParser::Transfer(CURL *Curl, const char *Url)
   curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(Curl, CURLOPT_FAILONERROR, 1L);
+  // libcurl's own words for a failure: time-out, HTTP status, size, certificate ...
+  curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, Why);
   transfer = Curl;
   CURLcode done = curl_easy_perform(Curl);
   transfer = NULL;
-  return done == CURLE_OK;
+  curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, (char *)NULL);
+  if (done == CURLE_OK)
+     return true;
+  if (refusal)
+     strn0cpy(Why, refusal, CURL_ERROR_SIZE);
+  else if (!Why[0])
+     strn0cpy(Why, curl_easy_strerror(done), CURL_ERROR_SIZE);
+  return false;
 }

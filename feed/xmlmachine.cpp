@@ -10,6 +10,7 @@
 #include <vdr/tools.h>
 #include "feed/encodings.h"
 #include "feed/expatline.h"
+#include "feed/parsebound.h"
 #include "feed/parser.h"
 #include "plugin/log.h"
 #include "text/utf8.h"
@@ -123,7 +124,8 @@ const tField Fields[] = {
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
 {
   (void)UserData;
-  (void)Attributes;
+  if (!ParseBoundElement(Attributes))
+     return;
   bool isItem = BeginsWith(Name, "item", 4);
   nodestack.push_back(isItem ? nkItem : BeginsWith(Name, "channel", 7) ? nkChannel : nkOther);
   if (isItem) {
@@ -141,6 +143,8 @@ void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char *
 void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
 {
   (void)UserData;
+  if (!ParseBoundStep())
+     return;
   if (nodestack.size() <= 1) {
      // the outermost element ends: nothing to file it under
      if (!nodestack.empty())
@@ -155,7 +159,7 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
   if (BeginsWith(Name, "item", 4)) {
      if (item && item_open) {
         item_open = false;
-        if (item->TitleFromDescription()) {
+        if (item->TitleFromDescription() && ParseBoundItem()) {
            Parser.items.Add(item);
            item_listed = true;
            }
@@ -184,7 +188,7 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
 void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
 {
   (void)UserData;
-  if (Length <= 0 || data_cut)
+  if (!ParseBoundStep() || Length <= 0 || data_cut)
      return;
   unsigned int n = (unsigned int)Length;
   if (n > MaxDataLength - data_length) {
@@ -259,14 +263,18 @@ bool cParser::Parse(XML_Parser Xml, bool Final)
   XML_SetElementHandler(Xml, StartHandler, EndHandler);
   XML_SetCharacterDataHandler(Xml, DataHandler);
   XML_SetUnknownEncodingHandler(Xml, UnknownEncodingHandler, NULL);
+  ArmParseBound(Xml);
   long skippedLines = 0;
   const char *start = DeclarationStart(buffer, length, &skippedLines);
-  if (XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR)
+  bool parsed = XML_Parse(Xml, start, (int)(length - (start - buffer)), 1) != XML_STATUS_ERROR;
+  EndParseBound(Xml);
+  if (parsed)
      return true;
-  if (!Final)
+  if (!Final && !ParseStoppedByBound())
      return false;
   // the line as counted in the body received (and its copy)
   LogError("cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
           (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
+  LogParseBound();
   return false;
 }

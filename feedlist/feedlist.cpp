@@ -2,6 +2,10 @@
 // The feed list file and its entries.
 #include "feedlist/feedlist.h"
 
+#include <errno.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
 cDeverezuItems DeverezuItems;
 
 cDeverezuItem::cDeverezuItem(void)
@@ -43,5 +47,16 @@ bool cDeverezuItem::Parse(const char *s)
 
 bool cDeverezuItems::Load(const char *FileName)
 {
+  // A directory opens for reading but gives no lines: the host's loader
+  // would take it for an empty list. It is a file that can't be read.
+  struct stat st;
+  if (FileName && stat(FileName, &st) == 0 && S_ISDIR(st.st_mode)) {
+     cList<cDeverezuItem>::Clear();
+     isyslog("loading %s", FileName);
+     errno = EISDIR;
+     LOG_ERROR_STR(FileName);
+     fprintf(stderr, "vdr: error while reading '%s'\n", FileName);
+     return false;
+     }
   return cConfig<cDeverezuItem>::Load(FileName, true, true);
 }

@@ -19,7 +19,8 @@ public:
 
 class cDeverezuItems : public cConfig<cDeverezuItem> {
 public:
-  // True when every line of the file was read without error.
+  // True when every line of the file was read without error; a directory
+  // is reported as a file that can't be opened.
   virtual bool Load(const char *FileName);
   };
 

@@ -1,6 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The feed list file: which lines become entries, which URL each gives, and
 // what a bad line or a missing file reports.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -110,6 +111,23 @@ TEST_F(FeedList, MissingFileFailsWithTheStandardErrorLineOnly)
   EXPECT_THAT(Urls(items), IsEmpty());
   EXPECT_THAT(log.Lines, IsEmpty());
   EXPECT_EQ(err, "vdr: error while reading '" + file + "'\n");
+}
+
+TEST_F(FeedList, DirectoryFailsAsAFileThatCannotBeOpened)
+{
+  cDeverezuItems items;
+  Write("A: u1\n");
+  ASSERT_TRUE(Load(items));
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+  log.Lines.clear();
+  EXPECT_FALSE(Load(items));
+  EXPECT_THAT(Urls(items), IsEmpty());
+  EXPECT_THAT(log.Texts(LOG_INFO), ElementsAre("loading " + file));
+  EXPECT_THAT(log.Texts(LOG_ERR), ElementsAre(::testing::AllOf(::testing::StartsWith("ERROR ("),
+                                                               ::testing::EndsWith(": " + file + ": Is a directory"))));
+  EXPECT_EQ(err, "vdr: error while reading '" + file + "'\n");
+  rmdir(file.c_str());
 }
 
 TEST_F(FeedList, LoadingTwiceReplacesTheFirstList)

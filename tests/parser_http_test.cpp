@@ -32,6 +32,9 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
@@ -39,6 +42,7 @@ using ::testing::IsEmpty;
 namespace {
 
 const char *const DownloadError = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
+const char *const TransferError = "Deverezu: cParser::DownloadAndParse(): transfer: ";
 const size_t OneMiB = 1048576;
 
 std::string CopyError(const std::string &Copy) {
@@ -107,7 +111,7 @@ class ParserHttpTest : public ::testing::Test {
   testutil::TempDir tmp_{"deverezu-http"};
   std::string dir_, copy_;
   std::optional<testutil::CopyFileAt> copyAt_;
-  testutil::LogCapture log_{1};  // errors only: the tests assert the whole log
+  testutil::LogCapture log_{2};  // errors and info: the tests assert the whole log
 };
 
 // --- Transfers that give a body to parse ---
@@ -130,7 +134,7 @@ TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy) {
   struct stat st;
   ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_TRUE(ReadFile(copy_) == body) << "the copy differs from the body";
   EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
 }
@@ -191,6 +195,8 @@ struct FailCase {
   const char *name;
   // Sets up the server (Dir is the test's scratch directory); returns the URL.
   std::function<std::string(testhttp::Server &, const std::string &Dir)> setup;
+  // What the info line after the error line says (a part of it).
+  const char *why;
 };
 void PrintTo(const FailCase &c, std::ostream *os) { *os << c.name; }
 
@@ -207,7 +213,7 @@ TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy) {
   std::string url = GetParam().setup(server_, dir_);
   size_t before = AllocatedBytes();
   EXPECT_EQ(Get(url), -2);
-  EXPECT_THAT(Log(), ElementsAre(DownloadError));
+  EXPECT_THAT(Log(), ElementsAre(DownloadError, AllOf(StartsWith(TransferError), HasSubstr(GetParam().why))));
   EXPECT_THAT(Titles(), IsEmpty());
   server_.Stop();  // its copy of the response being sent is gone too
   size_t after = AllocatedBytes();
@@ -222,52 +228,52 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
       testhttp::Server gone;
       gone.Stop();
       return gone.Url("/feed");
-    }},
+    }, "Couldn't connect to server"},
     FailCase{"Status404WithFeedBody", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Status(404, Feed("Error page")));
       return s.Url("/feed");
-    }},
+    }, "The requested URL returned error: 404"},
     FailCase{"Status500WithFeedBody", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Status(500, Feed("Error page")));
       return s.Url("/feed");
-    }},
+    }, "The requested URL returned error: 500"},
     FailCase{"SixRedirects", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Ok(Feed("Too far")));
       for (int i = 1; i <= 6; i++)
         s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(i == 6 ? "/feed" : "/r" + std::to_string(i + 1)));
       return s.Url("/r1");
-    }},
+    }, "Maximum (5) redirects followed"},
     FailCase{"RedirectToFileScheme", [](testhttp::Server &s, const std::string &Dir) {
       WriteFile(Dir + "/local.xml", Feed("Local file"));
       s.Serve("/feed", testhttp::Response::Redirect("file://" + Dir + "/local.xml"));
       return s.Url("/feed");
-    }},
+    }, "Protocol \"file\" not supported"},
     FailCase{"RedirectToFtpScheme", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Redirect("ftp://127.0.0.1:" + std::to_string(s.Port()) + "/feed"));
       return s.Url("/feed");
-    }},
+    }, "Protocol \"ftp\" not supported"},
     FailCase{"ChunkedOverOneMiB", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(FeedOfSize("Too big", OneMiB + 1));
       r.chunked = true;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }},
+    }, "the body is larger than 1048576 bytes"},
     FailCase{"UnannouncedOverOneMiB", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(FeedOfSize("Too big", 3 * OneMiB));
       r.contentLength = -2;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }},
+    }, "the body is larger than 1048576 bytes"},
     FailCase{"DeclaredOverOneMiB", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Ok(FeedOfSize("Too big", OneMiB + 1)));
       return s.Url("/feed");
-    }},
+    }, "Maximum file size exceeded"},
     FailCase{"LengthLongerThanBody", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(Feed("Cut"));
       r.contentLength = (long long)r.body.size() + 100;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }},
+    }, "transfer closed with 100 bytes remaining"},
     FailCase{"ClosedMidChunkedBody", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(Feed("Cut"));
       r.chunked = true;
@@ -275,11 +281,14 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
       r.closeAfter = r.body.size() - 1;  // the root's end arrived whole; only the last line end is missing
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }},
+    }, "transfer closed with outstanding read data"},
+    FailCase{"MalformedUrl", [](testhttp::Server &s, const std::string &) {
+      return "http://[127.0.0.1:" + std::to_string(s.Port()) + "/feed";
+    }, "bad/illegal format"},
     FailCase{"SilentThenClosed", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Silent(200));
       return s.Url("/feed");
-    }}),
+    }, "Empty reply from server"}),
     [](const ::testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
 
 TEST_F(ParserHttpTest, EmptyBodyLeavesTheCopyAsItWas) {
@@ -332,7 +341,7 @@ TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone) {
   ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
   if (GetParam().copyWritten) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_TRUE(ReadFile(copy_) == body);
   }
   EXPECT_THAT(Strays({"copy.vdr", "victim"}), IsEmpty());
@@ -423,6 +432,7 @@ INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopyTest, ::testing::Values
     // Our own earlier copy, rewritten in place until the limit stops it.
     UnwritableCase{"OwnCopyCutOffHalfway", [](const std::string &Dir) {
       WriteFile(Dir + "/copy.vdr", "<rss/>");
+      chmod((Dir + "/copy.vdr").c_str(), 0600);
       return Dir + "/copy.vdr";
     }, true},
     // No earlier copy: the new file beside it is cut off.
@@ -432,7 +442,8 @@ INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopyTest, ::testing::Values
     [](const ::testing::TestParamInfo<UnwritableCase> &i) { return std::string(i.param.name); });
 
 // --- Our own earlier copy at the name: afterwards the name holds exactly
-// the new body, as a file of mode 0644, whatever the earlier one was like ---
+// the new body, as a file only its owner reads, whatever the earlier one
+// was like; one that others could read is replaced, not written into ---
 
 struct EarlierCopyCase {
   const char *name;
@@ -446,15 +457,26 @@ class ParserEarlierCopyTest : public ParserHttpTest, public ::testing::WithParam
 TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
   WriteFile(copy_, GetParam().earlier);
   ASSERT_EQ(chmod(copy_.c_str(), GetParam().mode), 0);
+  // Someone who opened the earlier copy and keeps it open.
+  int reader = open(copy_.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
   const std::string body = Feed("Served");
   server_.Serve("/feed", testhttp::Response::Ok(body));
 
   EXPECT_EQ(Get(server_.Url("/feed")), 0);
+  std::string seen;
+  char buf[4096];
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
+    seen.append(buf, size_t(n));
+  close(reader);
+  if (GetParam().mode != 0600) {
+    EXPECT_TRUE(seen == GetParam().earlier) << "the new body reached a reader of a copy others could read";
+  }
   EXPECT_THAT(Titles(), ElementsAre("Served"));
   struct stat st;
   ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_nlink, 1u);
   const std::string copy = ReadFile(copy_);
   EXPECT_TRUE(copy == body) << "the copy holds " << copy.size() << " bytes, the body " << body.size();
@@ -462,10 +484,10 @@ TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopyTest, ::testing::Values(
-    EarlierCopyCase{"Longer", FeedOfSize("Earlier", 100000), 0644},
-    EarlierCopyCase{"Shorter", "<rss/>", 0644},
-    EarlierCopyCase{"Empty", "", 0644},
-    EarlierCopyCase{"PrivateMode", FeedOfSize("Earlier", 5000), 0600},
+    EarlierCopyCase{"Longer", FeedOfSize("Earlier", 100000), 0600},
+    EarlierCopyCase{"Shorter", "<rss/>", 0600},
+    EarlierCopyCase{"Empty", "", 0600},
+    EarlierCopyCase{"WorldReadable", FeedOfSize("Earlier", 5000), 0644},
     EarlierCopyCase{"ReadOnly", FeedOfSize("Earlier", 5000), 0444}),
     [](const ::testing::TestParamInfo<EarlierCopyCase> &i) { return std::string(i.param.name); });
 
@@ -496,7 +518,7 @@ TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
   ASSERT_EQ(lstat("/tmp/deverezu.vdr", &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_uid, geteuid());
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 // --- The test server itself: others rely on it stopping cleanly ---

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "feed/encodings.h"
+#include "feed/parsebound.h"
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
@@ -46,6 +47,7 @@ struct Outcome {
 
 struct Totals {
   int parsed = 0, failedParse = 0, failedTransfer = 0, items = 0;
+  tParseCost most = {0, 0, 0, 0};  // the largest of each count over the documents
 };
 
 // Runs a directory tree of documents through DownloadAndParse.
@@ -75,6 +77,13 @@ class DocumentsTest : public ::testing::Test {
       stat(path.c_str(), &st);
       log_.Lines.clear();
       int rc = Parser.DownloadAndParse(robust::FileUrl(path).c_str());
+      if (rc != -2) {
+        tParseCost c = LastParseCost();
+        totals->most.milliseconds = std::max(totals->most.milliseconds, c.milliseconds);
+        totals->most.attributeDeclarations = std::max(totals->most.attributeDeclarations, c.attributeDeclarations);
+        totals->most.defaultedAttributes = std::max(totals->most.defaultedAttributes, c.defaultedAttributes);
+        totals->most.items = std::max(totals->most.items, c.items);
+      }
       std::vector<std::string> errors = log_.Texts(LOG_ERR);
       if (rc == 0) {
         totals->parsed++;
@@ -138,6 +147,16 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   RunAll(true, &utf8, &a);
   printf("corpus (UTF-8 system): %zu documents, %d parsed, %d failed with -3, %d failed with -2, %d items\n",
          files_.size(), utf8.parsed, utf8.failedParse, utf8.failedTransfer, utf8.items);
+
+  // No real document comes near a bound of the parse: each is a tenth of
+  // the bound at most, the time (debug lines on) a quarter.
+  const tParseCost &most = utf8.most;
+  printf("corpus, the most any document cost: %d ms, %u attributes declared, %u from defaults, %u items\n",
+         most.milliseconds, most.attributeDeclarations, most.defaultedAttributes, most.items);
+  EXPECT_LE(most.milliseconds, MaxParseMilliseconds / 4);
+  EXPECT_LE(most.attributeDeclarations, MaxAttributeDeclarations / 10);
+  EXPECT_LE(most.defaultedAttributes, MaxDefaultedAttributes / 10);
+  EXPECT_LE(most.items, MaxItems / 10);
 
   // Pinned: a change here is a change in behaviour to look at.
   EXPECT_EQ(utf8.parsed, 664);

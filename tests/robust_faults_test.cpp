@@ -84,7 +84,7 @@ struct Fault {
   // as the copy file should then hold it.
   std::function<std::string(testhttp::Server &, const robust::ScratchDir &)> setup;
   int rc;
-  std::string errorLog;  // exact; a value ending in kParseError's prefix is matched as a prefix
+  std::vector<std::string> errorLog;  // the lines logged at error level, exact
   const char *message;   // on screen, or null for none
   int items;
   Copy copy;
@@ -155,7 +155,7 @@ std::vector<Fault> Faults() {
                    serve(s);
                    return std::string();
                  },
-                 -2, kDownloadError, kCantDownload, 0, Copy::Untouched, t.slow});
+                 -2, {kDownloadError}, kCantDownload, 0, Copy::Untouched, t.slow});
   f.push_back({"OverOneMiBWithLyingSmallLength",
                [](testhttp::Server &s, const robust::ScratchDir &) {
                  // Announces less than it sends: only the announced bytes count.
@@ -164,7 +164,7 @@ std::vector<Fault> Faults() {
                  s.Serve("/feed", r);
                  return r.body.substr(0, r.contentLength);
                },
-               -3, ParseError(1, "no element found"), kCantParse, 3, Copy::Body});
+               -3, {ParseError(1, "no element found")}, kCantParse, 3, Copy::Body});
   f.push_back({"GzipOfOverOneMiB",
                // We ask for no content coding, so a gzip body stays the raw
                // bytes it was sent as: a small non-XML body, never inflated.
@@ -174,16 +174,16 @@ std::vector<Fault> Faults() {
                  s.Serve("/feed", r);
                  return r.body;
                },
-               -3, ParseError(1, "not well-formed (invalid token)"), kCantParse, 0, Copy::Body});
+               -3, {ParseError(1, "not well-formed (invalid token)")}, kCantParse, 0, Copy::Body});
   f.push_back({"InvalidUtf8",
                ServesOk("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel>\n"
                         "<item><title>fine</title></item>\n<item><title>bad \xC3\x28 \xFF\xFE</title></item>\n"
                         "</channel></rss>\n"),
-               -3, ParseError(4, "not well-formed (invalid token)"), kCantParse, 1, Copy::Body});
+               -3, {ParseError(4, "not well-formed (invalid token)")}, kCantParse, 1, Copy::Body});
   f.push_back({"UndeclaredEncodingName",
                ServesOk("<?xml version=\"1.0\" encoding=\"x-nobody-declared-this\"?>\n"
                         "<rss><channel><item><title>t</title></item></channel></rss>\n"),
-               -3, ParseError(1, "unknown encoding"), kCantParse, 0, Copy::Body});
+               -3, {ParseError(1, "unknown encoding")}, kCantParse, 0, Copy::Body});
   f.push_back({"BillionLaughs",
                ServesOk([] {
                  std::string body = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n<!ENTITY l0 \"ha\">\n";
@@ -197,7 +197,10 @@ std::vector<Fault> Faults() {
                  body += "]>\n<rss><channel><item><title>&l9;</title></item></channel></rss>\n";
                  return body;
                }()),
-               -3, ParseError(14, "limit on input amplification factor (from DTD and entities) breached"),
+               -3,
+               {ParseError(14, "limit on input amplification factor (from DTD and entities) breached"),
+                "Deverezu: cParser::DownloadAndParse(): entities make the document more than 1048576 bytes and 8 "
+                "times its size"},
                kCantParse, 0, Copy::Body});
   // External entities and DTDs: nothing may be fetched or opened.
   for (bool dtdOverHttp : {true, false}) {
@@ -216,7 +219,7 @@ std::vector<Fault> Faults() {
                    s.Serve("/feed", testhttp::Response::Ok(body));
                    return body;
                  },
-                 0, "", nullptr, 1, Copy::Body, false,
+                 0, {}, nullptr, 1, Copy::Body, false,
                  [](testhttp::Server &s, const robust::ScratchDir &) {
                    EXPECT_EQ(s.Hits("/evil.dtd"), 0);
                    EXPECT_EQ(s.Hits("/entity"), 0);
@@ -234,10 +237,10 @@ std::vector<Fault> Faults() {
                  body += "</item></channel></rss>";
                  return body;
                }()),
-               0, "", nullptr, 1, Copy::Body});
+               0, {}, nullptr, 1, Copy::Body});
   f.push_back({"TinyItems35000",
                ServesOk(robust::TinyItems(35000)),
-               0, "", nullptr, 35000, Copy::Body});
+               0, {}, nullptr, 35000, Copy::Body});
   return f;
 }
 
@@ -289,23 +292,19 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   hoststate::SetLogSink(nullptr);
 
   EXPECT_EQ(rc, fault.rc);
-  // The debug lines of the channel and the setters may come first, and the
-  // info line of a body read again in the fallback encoding.
-  std::vector<hoststate::LogLine> notDebug;
-  for (const hoststate::LogLine &l : log)
-    if (l.priority == LOG_INFO)
-      EXPECT_THAT(l.text, ::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as "));
-    else if (l.priority != LOG_DEBUG)
-      notDebug.push_back(l);
-  log = notDebug;
-  ASSERT_LE(log.size(), 1u);
-  if (fault.errorLog.empty()) {
-    EXPECT_TRUE(log.empty()) << log[0].text;
-  } else {
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].priority, LOG_ERR);
-    EXPECT_EQ(log[0].text, fault.errorLog);
+  // Debug lines of the channel and the setters come between them, and info
+  // lines: the transfer's reason, a body read again in the fallback encoding.
+  std::vector<std::string> errorLines;
+  for (const hoststate::LogLine &l : log) {
+    if (l.priority == LOG_ERR) {
+      errorLines.push_back(l.text);
+    } else if (l.priority == LOG_INFO) {
+      EXPECT_THAT(l.text, ::testing::AnyOf(
+          ::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): transfer: "),
+          ::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as ")));
+    }
   }
+  EXPECT_EQ(errorLines, fault.errorLog);
   EXPECT_EQ(Parser.items.Count(), fault.items);
   EXPECT_THAT(testutil::Titles(), ::testing::Each(::testing::Not(::testing::IsEmpty())));
   if (fault.extraCheck)
@@ -429,7 +428,7 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
       if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
         ASSERT_TRUE(robust::ReadFile(path, &content));
         EXPECT_EQ(content, body);
-        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
       } else if (GetParam() == Planted::Symlink) {
         EXPECT_TRUE(S_ISLNK(st.st_mode));
       } else {

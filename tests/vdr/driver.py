@@ -15,7 +15,9 @@ feed answers late; the screen capture, once per way a skin draws; the OSD in
 German, French, Italian and Polish, with the catalogues from --localedir
 (what the plugin shows is what its catalogues say). A run that fails, VDR
 crashing or leaving included, is a failed check and the next run still
-goes; the last line is "N failed". With --list, a sixth run reads
+goes; the last line is "N failed". With --hostile, VDR with
+--watchdog=60 opens each hostile document and then a typical feed again.
+With --list, a further run reads
 that list through a link, as Debian's VDR reads an installed one; its first
 entry is fetched through a loopback proxy. --runs picks some of them.
 """
@@ -767,6 +769,87 @@ def first_entry_url(path):
     return None
 
 
+# --- The hostile documents: VDR's watchdog must never fire ---------------------
+
+CANT_PARSE = "Can't parse Deverezu item!"
+PARSE_ERROR = "Deverezu: cParser::DownloadAndParse(): Parse error at line "
+# Beyond a document's own bound: VDR's message time and the polling.
+HOSTILE_SLACK = 5.0
+
+
+def hostile_table(directory):
+    """The table tests/vdr/dumphostile wrote: (name, result, bound line,
+    items, seconds, megabytes, body) per document."""
+    table = []
+    with open(os.path.join(directory, "hostile.tsv"), encoding="utf-8") as f:
+        for line in f:
+            name, rc, bound, items, seconds, megabytes = line.rstrip("\n").split("\t")
+            with open(os.path.join(directory, name + ".xml"), "rb") as doc:
+                body = doc.read()
+            table.append((name, int(rc), bound, int(items), float(seconds), int(megabytes), body))
+    return table
+
+
+def resident_bytes(vdr):
+    """VDR's resident size, from /proc."""
+    with open("/proc/%d/status" % vdr.proc.pid) as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) * 1024
+    raise Failure("no VmRSS for VDR's process %d" % vdr.proc.pid)
+
+
+def run_hostile(args, c):
+    print("== VDR with --watchdog=60: the hostile documents")
+    table = hostile_table(args.hostile)
+    typical = ("application/rss+xml", fixture_feed())
+    server = FeedServer({"/feed.xml": typical}).start()
+    vdr = Vdr(args, "hostile", "Feed: %s\n" % server.url("/feed.xml"), options=["--watchdog=60"])
+    with running(vdr, server):
+        open_plugin(vdr, c)
+        until_list(vdr, "the item list of the typical feed")
+        vdr.key("Back")
+        main = vdr.until("the main menu", is_main_menu)
+        before = resident_bytes(vdr)
+        for name, rc, bound, items, seconds, megabytes, body in table:
+            server.routes["/feed.xml"] = ("application/rss+xml", body)
+            shown, logged = len(main["messages"]), len(vdr.log())
+            started = time.monotonic()
+            open_plugin(vdr, c, main)
+            st = vdr.until("the list of " + name, lambda st: st["title"] == LIST_TITLE,
+                           timeout=seconds + HOSTILE_SLACK + STEP_TIMEOUT)
+            took = time.monotonic() - started
+            c.check(name + ": the list within %.0f s of Ok" % (seconds + HOSTILE_SLACK),
+                    took <= seconds + HOSTILE_SLACK, "took %.1f s" % took)
+            grown = resident_bytes(vdr) - before
+            print("     %s: %.2f s from Ok to the list, resident size %+d KB" % (name, took, grown >> 10))
+            c.check(name + ": VDR's resident size at most %d MB above the typical feed's" % megabytes,
+                    grown <= megabytes << 20, "%d KB more" % (grown >> 10))
+            errors = [t for p, t in vdr.log()[logged:] if p == 3 and t.startswith("Deverezu:")]
+            if rc == 0:
+                c.equal(name + ": every item listed, no error", (len(st["rows"]), errors), (items, []))
+            else:
+                c.equal(name + ": the parse error on screen, no rows", (st["messages"][shown:], st["rows"]),
+                        ([LOADING, CANT_PARSE], []))
+                c.check(name + ": the parse-error line, then the bound's",
+                        len(errors) == 2 and errors[0].startswith(PARSE_ERROR) and errors[1] == bound,
+                        "logged %r" % errors)
+            vdr.key("Back")
+            main = vdr.until("the main menu after " + name, is_main_menu)
+
+        # A typical feed again: VDR answers the key, its memory is back.
+        server.routes["/feed.xml"] = typical
+        open_plugin(vdr, c, main)
+        st = until_list(vdr, "the typical feed after the hostile ones")
+        c.equal("after the hostile documents VDR answers the key with the typical list", st["rows"], TITLES)
+        grown = resident_bytes(vdr) - before
+        print("     typical feed again: resident size %+d KB" % (grown >> 10))
+        c.check("VDR's resident size within 10 MB of its level before the hostile documents",
+                grown <= 10 << 20, "%d KB more" % (grown >> 10))
+        c.check("no watchdog panic", not any("PANIC" in t for _, t in vdr.log()))
+        c.equal("VDR exit status", vdr.stop(), 0)
+
+
 def run_with_list_link(args, c):
     print("== VDR reading %s through a link" % args.list)
     url = first_entry_url(args.list)
@@ -806,7 +889,8 @@ def attempt(c, name, run, *args):
 
 
 RUNS = [("nolist", run_without_list), ("feed", run_with_feed), ("notice", run_loading_notice),
-        ("capture", run_capture), ("languages", run_languages), ("listlink", run_with_list_link)]
+        ("capture", run_capture), ("languages", run_languages), ("hostile", run_hostile),
+        ("listlink", run_with_list_link)]
 
 
 def has_locale(name):
@@ -838,6 +922,7 @@ def main():
     p.add_argument("--domain", required=True, help="the plugin's translation domain (make -s print-domain)")
     p.add_argument("--vdr-locale", required=True, help="VDR's locale directory, with its own catalogues (vdr.mo)")
     p.add_argument("--list", help="also run VDR with this list, linked into its plugin configuration directory")
+    p.add_argument("--hostile", help="the directory tests/vdr/dumphostile wrote (the hostile run needs it)")
     p.add_argument("--runs", default=",".join(n for n, _ in RUNS),
                    help="the runs to make, in their order, separated by commas (default: all; listlink needs --list)")
     p.add_argument("--languages", default=",".join(n for n, _ in LANGUAGES),
@@ -865,7 +950,7 @@ def main():
                "locale -a lists no %s; scripts/install-deps.sh makes it" % RUN_LOCALE):
         try:
             for name, run in RUNS:
-                if name in args.runs and (name != "listlink" or args.list):
+                if name in args.runs and (name != "listlink" or args.list) and (name != "hostile" or args.hostile):
                     attempt(c, name, run, args, c)
         except Terminated as e:
             c.check("the runs completed", False, str(e))

@@ -5,7 +5,9 @@
 # "make install DESTDIR=...", builds the test plugins (a device that decodes
 # nothing and keeps the OSD's screen, a status monitor that reports the OSD
 # over SVDRP) and the syslog shim, and runs tests/vdr/driver.py against
-# them. Everything lives in one temporary directory that is removed at the end.
+# them, with the hostile documents of tests/support/hostile.cpp written out
+# by tests/vdr/dumphostile.cpp. Everything lives in one temporary directory
+# that is removed at the end.
 #
 #   [VDR=/path/to/vdr] run.sh [--lib FILE] [--list FILE]
 #
@@ -50,8 +52,14 @@ echo "--- test plugins and syslog shim"
 vdr_build_test_plugins "$WORK/lib"
 cp "$INSTALLED" "$WORK/lib/"
 
+echo "--- hostile documents"
+mkdir -p "$WORK/hostile"
+g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -I "$ROOT/tests" -o "$WORK/dumphostile" \
+  "$HERE/dumphostile.cpp" "$ROOT/tests/support/hostile.cpp"
+"$WORK/dumphostile" "$WORK/hostile"
+
 echo "--- VDR: $VDR_BIN"
 mkdir -p "$WORK/runs"
-timeout 150 python3 "$HERE/driver.py" --vdr "$VDR_BIN" --lib "$WORK/lib" \
-  --shim "$WORK/syslogshim.so" --work "$WORK/runs" \
+timeout 240 python3 "$HERE/driver.py" --vdr "$VDR_BIN" --lib "$WORK/lib" \
+  --shim "$WORK/syslogshim.so" --work "$WORK/runs" --hostile "$WORK/hostile" \
   --locale "$LOCALE" --vdr-locale "$VDR_LOCDIR" --domain "$DOMAIN" "${DRIVER_ARGS[@]}"

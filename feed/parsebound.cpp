@@ -1,0 +1,170 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// The parse's bounds: Expat's entity limit set for feeds of at most 1 MiB,
+// and the counts and the clock the handlers keep.
+
+// Expat declares its entity limits only where the program says the library
+// reads DTDs; Debian's does (and its limits hold with or without us).
+#define XML_DTD 1
+#include "feed/parsebound.h"
+
+#include <expat.h>
+#include <time.h>
+#include <vdr/tools.h>
+
+namespace {
+
+// The clock is read once per this many units of work (a handler call, an
+// attribute): far below a millisecond of parsing on any machine.
+const unsigned int ClockEvery = 4096;
+
+enum eBound { bNone, bAttributeDeclarations, bDefaultedAttributes, bItems, bTime, bEntities };
+
+// The parse being bounded; one at a time, as the handlers' other state.
+XML_Parser bounded = NULL;
+eBound hit = bNone;
+tParseCost cost = { 0, 0, 0, 0 };
+unsigned int work = 0;          // units of work since the clock was last read
+struct timespec started;
+int timeBound = 0;              // 0: MaxParseMilliseconds
+
+int ElapsedMilliseconds(void)
+{
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int((now.tv_sec - started.tv_sec) * 1000 + (now.tv_nsec - started.tv_nsec) / 1000000);
+}
+
+// Stops the parse for Bound; the first bound hit is the one reported.
+bool Stop(eBound Bound)
+{
+  if (hit == bNone) {
+     hit = Bound;
+     XML_StopParser(bounded, XML_FALSE);
+     }
+  return false;
+}
+
+// Counts Units of work; reads the clock when enough has gathered.
+bool Work(unsigned int Units)
+{
+  if (hit != bNone)
+     return false;
+  work += Units;
+  if (work >= ClockEvery) {
+     work = 0;
+     cost.milliseconds = ElapsedMilliseconds();
+     if (cost.milliseconds > (timeBound ? timeBound : MaxParseMilliseconds))
+        return Stop(bTime);
+     }
+  return true;
+}
+
+// Every attribute the DTD declares; Expat compares each new one with those
+// of its element declared before, so many of them cost time squared.
+void XMLCALL AttlistDeclHandler(void *UserData, const XML_Char *ElementName, const XML_Char *AttributeName,
+                                const XML_Char *Type, const XML_Char *Default, int IsRequired)
+{
+  (void)UserData;
+  (void)ElementName;
+  (void)AttributeName;
+  (void)Type;
+  (void)Default;
+  (void)IsRequired;
+  if (Work(1) && ++cost.attributeDeclarations > MaxAttributeDeclarations)
+     Stop(bAttributeDeclarations);
+}
+
+} // namespace
+
+void ArmParseBound(XML_Parser Xml)
+{
+  bounded = Xml;
+  hit = bNone;
+  cost = tParseCost{ 0, 0, 0, 0 };
+  work = 0;
+  XML_SetBillionLaughsAttackProtectionActivationThreshold(Xml, EntityThreshold);
+  XML_SetBillionLaughsAttackProtectionMaximumAmplification(Xml, EntityAmplification);
+  XML_SetAttlistDeclHandler(Xml, AttlistDeclHandler);
+  clock_gettime(CLOCK_MONOTONIC, &started);
+}
+
+bool ParseBoundElement(const XML_Char **Attributes)
+{
+  unsigned int n = 0;
+  while (Attributes[2 * n])
+        n++;
+  if (!Work(1 + n))
+     return false;
+  // Expat puts the attributes written in the tag first, those it added
+  // from the DTD's defaults behind them.
+  unsigned int written = (unsigned int)XML_GetSpecifiedAttributeCount(bounded) / 2;
+  if (n > written) {
+     cost.defaultedAttributes += n - written;
+     if (cost.defaultedAttributes > MaxDefaultedAttributes)
+        return Stop(bDefaultedAttributes);
+     }
+  return true;
+}
+
+bool ParseBoundStep(void)
+{
+  return Work(1);
+}
+
+bool ParseBoundItem(void)
+{
+  if (hit != bNone)
+     return false;
+  if (cost.items >= MaxItems)
+     return Stop(bItems);
+  cost.items++;
+  return true;
+}
+
+void LogParseBound(void)
+{
+  switch (hit) {
+    case bAttributeDeclarations:
+         esyslog("Deverezu: cParser::DownloadAndParse(): the DTD declares more than %u attributes", MaxAttributeDeclarations);
+         break;
+    case bDefaultedAttributes:
+         esyslog("Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than %u attributes", MaxDefaultedAttributes);
+         break;
+    case bItems:
+         esyslog("Deverezu: cParser::DownloadAndParse(): the document has more than %u items", MaxItems);
+         break;
+    case bTime:
+         esyslog("Deverezu: cParser::DownloadAndParse(): parsing took more than %d ms", timeBound ? timeBound : MaxParseMilliseconds);
+         break;
+    case bEntities:
+         esyslog("Deverezu: cParser::DownloadAndParse(): entities make the document more than %llu bytes and %g times its size",
+                 EntityThreshold, (double)EntityAmplification);
+         break;
+    case bNone:
+         break;
+    }
+}
+
+void EndParseBound(XML_Parser Xml)
+{
+  if (hit != bTime)
+     cost.milliseconds = ElapsedMilliseconds();
+  if (hit == bNone && XML_GetErrorCode(Xml) == XML_ERROR_AMPLIFICATION_LIMIT_BREACH)
+     hit = bEntities;
+  bounded = NULL;
+}
+
+bool ParseStoppedByBound(void)
+{
+  return hit != bNone;
+}
+
+tParseCost LastParseCost(void)
+{
+  return cost;
+}
+
+void SetParseTimeBound(int Milliseconds)
+{
+  timeBound = Milliseconds;
+}

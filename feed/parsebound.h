@@ -1,0 +1,66 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// What one document may cost its parse. A feed is at most 1 MiB, yet its
+// DTD can make Expat do far more work than its size: entities that expand
+// into items or text, attribute defaults added to every element. Expat's
+// own limit on entity expansion is set here for documents of that size;
+// the rest is counted by the element-stack machine's handlers. Past any
+// bound the parse stops (XML_StopParser) and fails as a document that is
+// not well-formed does.
+#pragma once
+
+#include <expat.h>
+
+// Expat's limit: once entities have made Expat read more than the
+// threshold, the bytes read may be at most this many times the document's.
+const unsigned long long EntityThreshold = 1048576;
+const float EntityAmplification = 8.0f;
+// Ours: attributes the DTD declares, attributes its defaults add to the
+// elements, items listed, and the time one parse may take.
+const unsigned int MaxAttributeDeclarations = 1000;
+const unsigned int MaxDefaultedAttributes = 100000;
+const unsigned int MaxItems = 100000;
+const int MaxParseMilliseconds = 1000;
+
+/// What a parse cost, as the bounds count it.
+struct tParseCost {
+  int milliseconds;
+  unsigned int attributeDeclarations;
+  unsigned int defaultedAttributes;
+  unsigned int items;
+  };
+
+/// Sets Expat's limits on Xml (a parser not yet started), registers the
+/// handler that counts the DTD's attribute declarations and starts the
+/// counts and the clock of one parse. Every parse of a document runs
+/// through it.
+void ArmParseBound(XML_Parser Xml);
+
+/// The handlers' part. Each returns false once a bound has stopped the
+/// parse (Expat may still call a handler or two after the stop); the
+/// handler then does nothing more.
+/// An element starts with these attributes (name, value, ..., null).
+bool ParseBoundElement(const XML_Char **Attributes);
+/// Any other handler call: counted, and every few thousand the clock read.
+bool ParseBoundStep(void);
+/// An item is about to be listed: false, and the parse stopped, when the
+/// list is full.
+bool ParseBoundItem(void);
+
+/// After XML_Parse on Xml: the clock stops, and a failure from Expat's
+/// entity limit counts as a bound's.
+void EndParseBound(XML_Parser Xml);
+
+/// Whether a bound stopped the last parse: the document is hostile, not in
+/// another encoding, and is not read again.
+bool ParseStoppedByBound(void);
+
+/// After a failed parse: logs at error level which bound stopped it, if one
+/// did; nothing for a document that is simply not well-formed.
+void LogParseBound(void);
+
+/// The cost of the parse that ran last (within a parse: so far).
+tParseCost LastParseCost(void);
+
+/// Replaces the time bound (0: the default). For runs under instrumenting
+/// tools, where a call takes many times as long, and the time bound's test.
+void SetParseTimeBound(int Milliseconds);

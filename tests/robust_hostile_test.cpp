@@ -1,0 +1,230 @@
+// Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
+// Hostile documents on a loopback server: each stops at its bound (or, the
+// small internal subset, lists as usual) within the time and memory it may
+// cost, and the memory a large document took goes back to the system.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "feed/parsebound.h"
+#include "feed/parser.h"
+#include "host/own/hoststate.h"
+#include "robust/util.h"
+#include "support/hostile.h"
+#include "support/http_server.h"
+
+namespace hostile {
+void PrintTo(const Document &D, std::ostream *os) { *os << D.name; }
+}  // namespace hostile
+
+namespace {
+
+const char kParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
+const char kTimeBound[] = "Deverezu: cParser::DownloadAndParse(): parsing took more than 1000 ms";
+
+// Under AddressSanitizer or an emulator a parse takes several times as
+// long: there the time bound may stop a document before its own bound does.
+#ifdef TEST_EMULATOR
+constexpr bool kSlowBuild = true;
+#else
+constexpr bool kSlowBuild = robust::kSanitized;
+#endif
+
+// Resident bytes at the peak since the last ResetPeak, from /proc.
+long StatusBytes(const char *Key) {
+  std::ifstream f("/proc/self/status");
+  std::string line, key = std::string(Key) + ":";
+  while (std::getline(f, line))
+    if (line.compare(0, key.size(), key) == 0)
+      return atol(line.c_str() + key.size()) * 1024;
+  return -1;
+}
+
+// Resets the peak resident size to the current one; false where the kernel
+// can't.
+bool ResetPeak() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+  f.flush();
+  return f.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + 256 * 1024;
+}
+
+std::vector<std::string> ErrorLines(const std::vector<hoststate::LogLine> &Log) {
+  std::vector<std::string> errors;
+  for (const hoststate::LogLine &l : Log)
+    if (l.priority == LOG_ERR)
+      errors.push_back(l.text);
+  return errors;
+}
+
+class HostileTest : public ::testing::TestWithParam<hostile::Document> {
+ protected:
+  void SetUp() override {
+    copyAt_.emplace(scratch_ / "copy.vdr");
+    savedLevel_ = SysLogLevel;
+    SysLogLevel = 2;  // as on a box: no debug line per item
+    cCharSetConv::SetSystemCharacterTable(nullptr);
+  }
+  void TearDown() override {
+    hoststate::SetLogSink(nullptr);
+    SysLogLevel = savedLevel_;
+    SetParseTimeBound(0);
+    Parser.items.Clear();
+  }
+  // One DownloadAndParse of Url; its result and log, and the time it took.
+  // With PeakGrowth: the resident memory it added at its peak, the items
+  // of the call before destroyed and their memory given back beforehand.
+  int Run(const std::string &Url, double *Seconds = nullptr, long *PeakGrowth = nullptr) {
+    bool peakKnown = false;
+    long before = 0;
+    if (PeakGrowth) {
+      Parser.items.Clear();
+      malloc_trim(0);  // what earlier tests freed would hide the growth
+      peakKnown = ResetPeak();
+      before = StatusBytes("VmRSS");
+    }
+    log_.clear();
+    hoststate::SetLogSink(&log_);
+    auto start = std::chrono::steady_clock::now();
+    int rc = Parser.DownloadAndParse(Url.c_str());
+    if (Seconds)
+      *Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    hoststate::SetLogSink(nullptr);
+    if (PeakGrowth)
+      *PeakGrowth = peakKnown ? StatusBytes("VmHWM") - before : -1;
+    return rc;
+  }
+  robust::ScratchDir scratch_;
+  std::optional<testutil::CopyFileAt> copyAt_;
+  std::vector<hoststate::LogLine> log_;
+  int savedLevel_ = 3;
+};
+
+TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
+  const hostile::Document &doc = GetParam();
+  ASSERT_LE(doc.body.size(), 1048576u) << "a document the transfer would refuse tests nothing here";
+  testhttp::Server server;
+  server.Serve("/feed", testhttp::Response::Ok(doc.body));
+  double seconds = 0;
+  long peak = 0;
+  int rc = Run(server.Url("/feed"), &seconds, &peak);
+
+  EXPECT_EQ(rc, doc.rc);
+  // Nothing else to say: no document here is read a second time.
+  for (const hoststate::LogLine &l : log_)
+    EXPECT_NE(l.priority, LOG_INFO) << l.text;
+  std::vector<std::string> errors = ErrorLines(log_);
+  if (doc.rc == 0) {
+    EXPECT_THAT(errors, ::testing::IsEmpty());
+  } else {
+    // The parse-error line, then the line that names the bound.
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_THAT(errors[0], ::testing::StartsWith(kParseError));
+    if (kSlowBuild && errors[1] == kTimeBound) {
+      printf("%s: the time bound came first in this build\n", doc.name);
+      EXPECT_THAT(errors[0], ::testing::EndsWith(":\nparsing aborted\n"));
+    } else {
+      EXPECT_THAT(errors[0], ::testing::EndsWith(std::string(":\n") + doc.error + "\n"));
+      EXPECT_EQ(errors[1], doc.boundLine);
+      if (doc.items >= 0) {
+        EXPECT_EQ(Parser.items.Count(), doc.items);
+      }
+    }
+  }
+  if (doc.rc == 0 && doc.items >= 0) {
+    EXPECT_EQ(Parser.items.Count(), doc.items);
+  }
+  EXPECT_LE(seconds, kSlowBuild ? 3 * doc.seconds : doc.seconds);
+  if (!robust::kSanitized && peak >= 0) {
+    EXPECT_LE(peak, doc.megabytes << 20) << "peak resident memory grew by " << (peak >> 10) << " KB";
+  }
+  printf("%s: %d, %d items, %.3f s, peak +%ld KB\n", doc.name, rc, Parser.items.Count(), seconds, peak >> 10);
+  Parser.items.Clear();
+  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Robust, HostileTest, ::testing::ValuesIn(hostile::Documents()),
+                         [](const ::testing::TestParamInfo<hostile::Document> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut) {
+  const std::string item = "<item><title>a&nbsp;b &amp; c&mdash;</title><description>&nbsp;x&nbsp;</description></item>";
+  const std::string declared = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY nbsp \"&#160;\"><!ENTITY mdash \"&#8212;\">]>\n"
+                               "<rss version=\"2.0\"><channel>" + item + "</channel></rss>\n";
+  std::string written = "<rss version=\"2.0\"><channel>" + item + "</channel></rss>\n";
+  for (const char *name : {"nbsp", "mdash"}) {
+    std::string ref = std::string("&") + name + ";";
+    for (size_t at; (at = written.find(ref)) != std::string::npos;)
+      written.replace(at, ref.size(), name[0] == 'n' ? "&#160;" : "&#8212;");
+  }
+  testhttp::Server server;
+  server.Serve("/declared", testhttp::Response::Ok(declared));
+  server.Serve("/written", testhttp::Response::Ok(written));
+  ASSERT_EQ(Run(server.Url("/written")), 0);
+  ASSERT_EQ(Parser.items.Count(), 1);
+  const std::string title = Parser.items.First()->GetTitle(), text = Parser.items.First()->GetDescription();
+  EXPECT_THAT(title, ::testing::EndsWith("\u2014"));
+  ASSERT_EQ(Run(server.Url("/declared")), 0);
+  ASSERT_EQ(Parser.items.Count(), 1);
+  EXPECT_EQ(Parser.items.First()->GetTitle(), title);
+  EXPECT_EQ(Parser.items.First()->GetDescription(), text);
+}
+
+// The time bound: a parse that runs past it stops there, whatever it parses.
+TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
+  SetParseTimeBound(1);
+  testhttp::Server server;
+  server.Serve("/feed", testhttp::Response::Ok(robust::TinyItems(35000)));
+  EXPECT_EQ(Run(server.Url("/feed")), -3);
+  EXPECT_THAT(ErrorLines(log_), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
+                                                       "Deverezu: cParser::DownloadAndParse(): parsing took more than 1 ms"));
+  EXPECT_LT(Parser.items.Count(), 35000);
+  SetParseTimeBound(0);
+  EXPECT_EQ(Run(server.Url("/feed")), 0);
+  EXPECT_EQ(Parser.items.Count(), 35000);
+}
+
+// The items of a large document go back to the system when the next
+// document replaces them.
+TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
+  if (robust::kSanitized)
+    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
+  testhttp::Server server;
+  std::string typical;
+  for (int i = 0; i < 60; i++)
+    typical += "<item><title>Item " + std::to_string(i) + "</title><description>" + std::string(1000, 'x') +
+               "</description></item>";
+  server.Serve("/typical", testhttp::Response::Ok("<rss><channel>" + typical + "</channel></rss>"));
+  std::string large;
+  for (const hostile::Document &d : hostile::Documents())
+    if (std::string(d.name) == "EntityMadeItems")
+      large = d.body;
+  ASSERT_FALSE(large.empty());
+  server.Serve("/large", testhttp::Response::Ok(large));
+  ASSERT_EQ(Run(server.Url("/typical")), 0);
+  long before = StatusBytes("VmRSS");
+  ASSERT_EQ(Run(server.Url("/large")), -3);
+  ASSERT_EQ(Parser.items.Count(), 100000);
+  long held = StatusBytes("VmRSS");
+  // What the host allocates meanwhile lies above the items, so the heap
+  // can't simply shrink from its top.
+  std::string pinned(100, 'p');
+  ASSERT_EQ(Run(server.Url("/typical")), 0);
+  long after = StatusBytes("VmRSS");
+  // Within 10 MB of the level before, and at least half of what the large
+  // document added given back (with the bounds, it adds little more than 10 MB).
+  EXPECT_LE(after - before, 10L << 20);
+  EXPECT_LE(after - before, (held - before) / 2)
+      << "resident " << (before >> 10) << " KB before, " << (held >> 10) << " KB with the large document's items, "
+      << (after >> 10) << " KB after";
+}
+
+}  // namespace
