@@ -24,6 +24,7 @@ cItem::cItem(void)
 , link(NULL)
 , description(NULL)
 , smallUsed(0)
+, listed(0)
 {
 }
 
@@ -80,15 +81,19 @@ void cItem::Clear(void)
   Release(link);
   Release(description);
   smallUsed = 0;
+  listed = 0;
 }
 
 // Every setter: clean, log at debug level with its own format, store.
-inline void cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
+// Returns the bytes of the list marker the text starts with. Inlined into
+// SetField: a feed of tiny items sets millions of texts.
+__attribute__((always_inline)) inline size_t cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
 {
-  size_t n;
-  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n);
+  size_t n, lead;
+  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n, lead);
   dsyslog(LogFormat, text);
   Store(Field, text, n);
+  return lead;
 }
 
 void cItem::SetDate(const char *Raw)
@@ -117,7 +122,7 @@ void cItem::SetField(eField Field, const char *Raw, bool Cut)
     case fDate:        Set(date, Raw, DateRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDate(): Date: '%s'"); break;
     case fTitle:       Set(title, Raw, TitleRoom, tkLine, Cut, DEVEREZU_LOG_PREFIX "cItem::SetTitle(): '%s'"); break;
     case fLink:        Set(link, Raw, LinkRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetLink(): '%s'"); break;
-    case fDescription: Set(description, Raw, DescriptionRoom, tkText, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDescription nach striphtml:= '%s'"); break;
+    case fDescription: listed = Set(description, Raw, DescriptionRoom, tkText, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDescription nach striphtml:= '%s'") > 0; break;
     }
 }
 
@@ -128,7 +133,11 @@ bool cItem::TitleFromDescription(void)
   if (!*GetDescription())
      return false;
   size_t n;
-  const char *text = TitleFromText(GetDescription(), TitleRoom, n);
+  const char *description = GetDescription();
+  const char *space = listed ? strchr(description, ' ') : NULL;
+  if (space)
+     description = space + 1;  // the marker ends with its only space
+  const char *text = TitleFromText(description, TitleRoom, n);
   Store(title, text, n);
   return n > 0;
 }

@@ -15,13 +15,15 @@ private:
   // Short texts are stored here one after the other instead of in blocks of
   // their own (feeds of many tiny items cost an allocation less per text);
   // space is given back only by Clear.
-  enum { SmallRoom = 15 };  // with smallUsed, the item stays within one 80-byte heap chunk
+  enum { SmallRoom = 15 };  // with smallUsed and listed, the item stays within one 80-byte heap chunk
   char small[SmallRoom];
-  unsigned char smallUsed;
+  unsigned char smallUsed : 7;
+  unsigned char listed : 1;  // the description starts with a list marker
+
   bool InSmall(const char *Field) const;
   void Release(char *&Field);
   void Store(char *&Field, const char *Text, size_t n);
-  void Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat);
+  size_t Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
   enum eField { fDate, fTitle, fLink, fDescription };
@@ -38,7 +40,8 @@ public:
   /// "..." where the system character set lacks it).
   void SetField(eField Field, const char *Raw, bool Cut);
   /// At the item's end: an item with an empty title but a description takes
-  /// the start of the description as its title: its first line, and past
+  /// the start of the description as its title: its first line without a
+  /// list marker it starts with, and past
   /// 100 characters cut at the last space within them (else at 100) with
   /// the cut mark. Returns whether the item has a title (and so is listed).
   bool TitleFromDescription(void);

@@ -70,9 +70,10 @@ void DropItem(void)
 }
 
 // The length of Text (Length bytes of UTF-8, cut short at its end) less a
-// trailing incomplete character and, before it, a trailing incomplete
-// character reference: an "&" followed only by what a reference's name or
-// number is made of, with no ";" yet.
+// trailing incomplete character and, before it, a trailing "<" or "</"
+// whose tag the cut took, or a trailing incomplete character reference:
+// an "&" followed only by what a reference's name or number is made of,
+// with no ";" yet.
 unsigned int WithoutIncompleteEnd(const char *Text, unsigned int Length)
 {
   const unsigned char *t = (const unsigned char *)Text;
@@ -81,6 +82,10 @@ unsigned int WithoutIncompleteEnd(const char *Text, unsigned int Length)
         lead--;
   if (lead > 0 && t[lead - 1] >= 0x80 && !Utf8StrictLength(t + lead - 1, Length - lead + 1))
      Length = lead - 1;
+  if (Length >= 1 && t[Length - 1] == '<')
+     return Length - 1;
+  if (Length >= 2 && t[Length - 2] == '<' && t[Length - 1] == '/')
+     return Length - 2;
   const unsigned int LongestReference = 32;  // "&CounterClockwiseContourIntegral"
   for (unsigned int i = Length; i > 0 && Length - i < LongestReference; i--) {
       unsigned char c = t[i - 1];

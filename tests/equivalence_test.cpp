@@ -41,6 +41,11 @@ const tAlphabet Alphabets[] = {
                  "\xC5\x99", "\xC7\x96", "\xEF\xAC\x81", "\xE2\x80\x83", "\xF4\x90\x80\x80", "\xC0\x80", "\xED\xA0\x80",
                  "\x80", "\xFF", "\xC3", "\xE2\x82", " ", "\xC2\x80", "\xC2\x81", "\xC2\x93", "\xC2\x9F", "\xCC\x81",
                  "\xC7\x85", "\xC3\x9F", "\xEF\xB8\x8F" } },
+  { "structure", { "a", "bc", " ", "  ", "\t", "\n", "\n\n", "\r\n", "<p>", "</p>", "<div>", "</div>", "<h2>", "<br>",
+                   "<ul>", "</ul>", "<ol>", "<ol start=\"7\">", "<ol start=x>", "</ol>", "<li>", "</li>", "<pre>", "<pre>\n",
+                   "</pre>", "<div hidden>", "<span style=\"display : NONE\">", "</span>", "<img hidden>", "<div hidden/>",
+                   "<b>", "</b>", "&#9;", "&#10;", "&nbsp;", "\xC3\xA4", "<table>", "<td>", "<!-- -->" } },
+  { "plain text", { "a", "bc", "\xC3\xA4", " ", "  ", "\t", "\n", "\n\n", "\r\n\r\n", " \n \n ", "&amp;", "&#10;", "<", "< b" } },
   { "plain", { "a", "Z", "0", "~", "!", ";", "#", ">", "abcdefghij", " ", "  ", "&", "<", "\xC3\xA4", "\xD0\xA1",
                "\xC3\x80", "\xDF\xBF", "\xC2\x92" } },
   };

@@ -92,7 +92,7 @@ TEST_F(Item, SettersCleanTitleAndDescriptionOnly)
 {
   const StoreCase cases[] = {
     { "tags around a word", Title, "  Hello  <b>big</b>   world  ", "Hello big world" },
-    { "paragraphs break lines", Description, "<p>one</p>  <p>two</p>", "one\ntwo" },
+    { "paragraphs are set apart", Description, "<p>one</p>  <p>two</p>", "one\n\ntwo" },
     { "a title on one line", Title, "<p>one</p><p>two</p>", "one two" },
     { "escaped markup shows", Title, "&lt;b&gt; &amp;amp; x", "<b> &amp; x" },
     { "only tags", Title, "<img src=\"x\">", "" },
@@ -122,6 +122,7 @@ TEST_F(Item, OverlongTextsEndWithTheMark)
     { "title filling its room", Title, std::string(2045, 'a') + ae, std::string(2045, 'a') + ae },
     { "title a letter over", Title, std::string(2046, 'a') + ae, std::string(2044, 'a') + mark },
     { "title far over", Title, std::string(3000, 'a'), std::string(2044, 'a') + mark },
+    { "plain title over after a space before it", Title, " " + std::string(2048, 'a'), std::string(2044, 'a') + mark },
     { "cut before a whole character", Title, std::string(2043, 'a') + euro + euro, std::string(2043, 'a') + mark },
     { "trailing white space goes before the mark", Title, std::string(2043, 'a') + " " + std::string(10, 'b'),
       std::string(2043, 'a') + mark },
@@ -278,6 +279,11 @@ TEST_F(Item, TitleFromTheDescription)
     { "a word ending at 100 stays", "", std::string(100, 'x') + " more", true, std::string(100, 'x') + mark, std::string(100, 'x') + "..." },
     { "no space: cut at 100", "", std::string(150, 'y'), true, std::string(100, 'y') + mark, std::string(100, 'y') + "..." },
     { "characters, not bytes", "", longAe, true, hundredAe + mark, std::string(100, '\xE4') + "..." },
+    { "a leading bullet left out", "", "<ul><li>First item</li><li>b</li></ul>", true, "First item", "First item" },
+    { "a leading number left out", "", "<ol start=12><li>Twelfth</li></ol>", true, "Twelfth", "Twelfth" },
+    { "a number the text wrote stays", "", "<p>1. FC wins</p>", true, "1. FC wins", "1. FC wins" },
+    { "a bullet the text wrote stays", "", "\xE2\x80\xA2 Point", true, "\xE2\x80\xA2 Point", "* Point" },
+    { "a marker after text stays", "", "Intro <li>item", true, "Intro", "Intro" },
     };
   for (const Case &c : cases) {
       for (const char *set : { (const char *)NULL, "ISO-8859-15" }) {
@@ -304,7 +310,7 @@ TEST_F(Item, DebugLogAtLevelThree)
     { Date, " 1  Jan ", "Deverezu: cItem::SetDate(): Date: '1 Jan'" },
     { Title, " <b>Hi</b>  there ", "Deverezu: cItem::SetTitle(): 'Hi there'" },
     { Link, "http://a/<b>", "Deverezu: cItem::SetLink(): 'http://a/<b>'" },
-    { Description, "<p>x &amp; y</p><p>z", "Deverezu: cItem::SetDescription nach striphtml:= 'x & y\nz'" },
+    { Description, "<p>x &amp; y</p><p>z", "Deverezu: cItem::SetDescription nach striphtml:= 'x & y\n\nz'" },
     };
   for (const Case &c : cases) {
       log.clear();

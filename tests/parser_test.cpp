@@ -279,6 +279,12 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimitTest, ::testing::Values(
     CutCase{"CharacterThatFitsKept", std::string(16381, 'a') + "&#233;&#88;", std::string(16381, 'a') + "\xC3\xA9"},
     CutCase{"CutInsideAReference", std::string(16380, 'a') + "&amp;hellip; more", std::string(16380, 'a')},
     CutCase{"CutInsideANumericReference", std::string(16378, 'a') + "&amp;#8230; more", std::string(16378, 'a')},
+    CutCase{"CutInsideALongReferenceName", std::string(16360, 'a') + "&amp;CounterClockwiseContourIntegral; more",
+        std::string(16360, 'a')},
+    // A tag's start whose name the cut took goes too ("&lt;" is a piece of its own).
+    CutCase{"CutRightAfterATagStart", std::string(16382, 'a') + "&lt;b&gt;bold", std::string(16382, 'a')},
+    CutCase{"CutRightAfterAnEndTagStart", std::string(16381, 'a') + "&lt;/b&gt;", std::string(16381, 'a')},
+    CutCase{"WholeTagKept", std::string(16379, 'a') + "&lt;/b&gt;", std::string(16379, 'a') + "</b>"},
     // The "&" came in a piece of its own before the piece that was cut.
     CutCase{"AmpersandLastBeforeTheCut", std::string(16382, 'a') + "&amp;x", std::string(16382, 'a')},
     CutCase{"CompleteReferenceKept", std::string(16370, 'a') + "&amp;amp; tail tail",

@@ -18,6 +18,7 @@
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
+#include "support/layoutcheck.h"
 #include "support/testutil.h"
 #include "support/textoracle.h"
 #include "text/namedreferences.h"
@@ -375,20 +376,107 @@ bool TagText(const std::string &Shown, const std::string &Raw) {
   return count(Shown, "<") > count(Raw, "&lt;") + count(Raw, "&#60;");
 }
 
-// The layout rules: no white space at the ends, no line starting or ending
-// with a space, at most one blank line in a row.
-std::string LayoutFault(const std::string &Shown) {
-  if (Shown.empty())
-    return "";
-  if (Shown[0] == ' ' || Shown[0] == '\n' || Shown.back() == ' ' || Shown.back() == '\n')
-    return "white space at an end";
-  if (Shown.find("\n ") != std::string::npos)
-    return "a line starting with a space";
-  if (Shown.find(" \n") != std::string::npos)
-    return "a line ending with a space";
-  if (Shown.find("\n\n\n") != std::string::npos)
-    return "more than one blank line";
-  return "";
+// The text of Raw from I to the next tag named in Ends (start or end tag,
+// lower case), its tags taken out: whether it has a letter or digit.
+bool SegmentHasText(const std::string &Lower, size_t I, const std::vector<std::string> &Ends) {
+  size_t stop = Lower.size();
+  for (const std::string &e : Ends) {
+    for (const std::string &open : {"<" + e, "</" + e}) {
+      for (size_t k = Lower.find(open, I); k != std::string::npos && k < stop; k = Lower.find(open, k + 1)) {
+        char after = k + open.size() < Lower.size() ? Lower[k + open.size()] : '>';
+        if (after == '>' || after == ' ' || after == '/' || after == '\n' || after == '\t') {
+          stop = k;
+          break;
+        }
+      }
+    }
+  }
+  bool inTag = false;
+  for (size_t k = I; k < stop; k++) {
+    if (Lower[k] == '<')
+      inTag = true;
+    else if (Lower[k] == '>')
+      inTag = false;
+    else if (!inTag && isalnum((unsigned char)Lower[k]))
+      return true;
+  }
+  return false;
+}
+
+// How many elements named in Names start in Raw with text of their own
+// before the next of Ends.
+int ElementsWithText(const std::string &Raw, const std::vector<std::string> &Names, const std::vector<std::string> &Ends) {
+  std::string lower = Raw;
+  for (char &c : lower)
+    c = char(tolower((unsigned char)c));
+  int n = 0;
+  for (const std::string &name : Names) {
+    for (size_t k = lower.find("<" + name); k != std::string::npos; k = lower.find("<" + name, k + 1)) {
+      size_t e = k + 1 + name.size();
+      if (e < lower.size() && (lower[e] == '>' || lower[e] == ' ') && lower.find('>', e) != std::string::npos)
+        n += SegmentHasText(lower, lower.find('>', e) + 1, Ends);
+    }
+  }
+  return n;
+}
+
+bool HasTagStart(const std::string &Raw) {
+  for (size_t i = Raw.find('<'); i != std::string::npos && i + 1 < Raw.size(); i = Raw.find('<', i + 1)) {
+    if (IsAsciiLetter(Raw[i + 1]) || Raw[i + 1] == '/' || Raw[i + 1] == '!')
+      return true;
+  }
+  return false;
+}
+
+// Whether the raw description has two paragraphs of text: two paragraph
+// elements with text of their own, or, without any tag, a blank line
+// between two lines of text.
+bool HasParagraphs(const std::string &Raw) {
+  if (!HasTagStart(Raw)) {
+    for (size_t i = 0; i < Raw.size(); i++) {  // a letter or digit, white space with two line breaks, another
+      if (!isalnum((unsigned char)Raw[i]))
+        continue;
+      size_t k = i + 1;
+      int breaks = 0;
+      for (; k < Raw.size() && isspace((unsigned char)Raw[k]); k++)
+        breaks += Raw[k] == '\n';
+      if (breaks >= 2 && k < Raw.size() && isalnum((unsigned char)Raw[k]))
+        return true;
+    }
+    return false;
+  }
+  static const std::vector<std::string> paragraphs = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "blockquote"};
+  return ElementsWithText(Raw, paragraphs, paragraphs) >= 2;
+}
+
+// Whether the raw description has a list item with text of its own.
+bool HasListItems(const std::string &Raw) {
+  return ElementsWithText(Raw, {"li"}, {"li", "ul", "ol"}) > 0;
+}
+
+// Whether a line of Shown starts with a list marker.
+bool HasMarker(const std::string &Shown) {
+  for (size_t line = 0; line < Shown.size(); line = Shown.find('\n', line) + 1) {
+    if (Shown.compare(line, 4, "\xE2\x80\xA2 ") == 0)
+      return true;
+    size_t digits = line;
+    while (digits < Shown.size() && isdigit((unsigned char)Shown[digits]))
+      digits++;
+    if (digits > line && Shown.compare(digits, 2, ". ") == 0)
+      return true;
+    if (Shown.find('\n', line) == std::string::npos)
+      break;
+  }
+  return false;
+}
+
+// Whether Path's bytes hold a pre element, written or escaped.
+bool HoldsPre(const std::string &Path) {
+  std::string body;
+  testutil::ReadFile(Path, &body);
+  for (char &c : body)
+    c = char(tolower((unsigned char)c));
+  return body.find("<pre") != std::string::npos || body.find("&lt;pre") != std::string::npos;
 }
 
 TEST(RealFeeds, ShowTheirTextsCleanly) {
@@ -401,12 +489,13 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
   robust::ScratchDir scratch;
   testutil::CopyFileAt copyAt(scratch / "copy.xml");
   testutil::LogCapture log(0);
-  int shown = 0, withRaw = 0, descriptions = 0, unmarked = 0, mojibakeChecked = 0;
+  int shown = 0, withRaw = 0, descriptions = 0, unmarked = 0, mojibakeChecked = 0, paragraphed = 0, listed = 0;
   for (const char *set : {static_cast<const char *>(nullptr), "ISO-8859-15"}) {
     cCharSetConv::SetSystemCharacterTable(set);
     for (const std::string &path : files) {
       SCOPED_TRACE(path + (set ? " (ISO-8859-15)" : ""));
       RawTexts raw = set ? RawTexts() : ReadRaw(path);
+      bool mayIndent = HoldsPre(path);
       bool rawMojibake = false;
       for (const std::string &t : raw.texts)
         rawMojibake = rawMojibake || Mojibake(t);
@@ -423,7 +512,7 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
       for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {
         for (const std::string &text : {std::string(it->GetTitle()), std::string(it->GetDescription())}) {
           shown++;
-          EXPECT_EQ(LayoutFault(text), "") << text;
+          EXPECT_EQ(layoutcheck::LayoutFault(text, mayIndent), "") << text;
           if (set)
             continue;
           EXPECT_EQ(LiteralReference(text, allRaw), "") << text;
@@ -453,14 +542,34 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
         }
         descriptions++;
         EXPECT_TRUE(whole) << "a piece left out: " << d;
+        // Its structure: paragraphs set apart, list items with markers,
+        // unless the cut came before them.
+        for (const std::string &full : raw.descriptions) {
+          if (!StartOf(d, full))
+            continue;
+          if (HasParagraphs(full)) {
+            paragraphed++;
+            EXPECT_TRUE(d.find("\n\n") != std::string::npos || marked) << "paragraphs run together: " << d;
+          }
+          if (HasListItems(full)) {
+            listed++;
+            EXPECT_TRUE(HasMarker(d) || marked) << "list items without markers: " << d;
+          }
+          break;
+        }
       }
     }
   }
   cCharSetConv::SetSystemCharacterTable(nullptr);
   Parser.items.Clear();
   printf("real feeds: %zu documents, %d texts shown, %d documents also read by Expat alone, %d descriptions "
-         "checked for holes, %d cut without the mark and not checked, %d texts checked for mojibake\n", files.size(),
-         shown, withRaw, descriptions, unmarked, mojibakeChecked);
+         "checked for holes, %d cut without the mark and not checked, %d texts checked for mojibake, %d with "
+         "paragraphs, %d with list items\n", files.size(), shown, withRaw, descriptions, unmarked, mojibakeChecked,
+         paragraphed, listed);
+  // Pinned, so that the structure checks above never pass by checking
+  // nothing: a change here is a change in behaviour to look at.
+  EXPECT_EQ(paragraphed, 334);
+  EXPECT_EQ(listed, 100);
 }
 
 }  // namespace

@@ -65,6 +65,19 @@ std::string Stored(const tShown &C)
   return item.GetDescription();
 }
 
+// What striphtml leaves of Shown in the N bytes of its text: where it grew
+// past them (list markers, tabs in pre), cut at a character and trimmed.
+std::string WithinBytes(std::string Shown, size_t N)
+{
+  if (Shown.size() <= N)
+     return Shown;
+  while (N > 0 && (Shown[N] & 0xC0) == 0x80)
+        N--;
+  while (N > 0 && (Shown[N - 1] == ' ' || Shown[N - 1] == '\n'))
+        N--;
+  return Shown.substr(0, N);
+}
+
 // Each case through its setter in both systems, and through striphtml or
 // striphtmlline in place.
 template <size_t N>
@@ -77,7 +90,7 @@ void ExpectShown(const tShown (&Cases)[N])
       buffer.push_back(0);
       char *result = c.as == Title ? striphtmlline(buffer.data()) : striphtml(buffer.data());
       EXPECT_EQ(result, buffer.data());
-      EXPECT_EQ(std::string(result), c.utf8) << c.what << " (in place)";
+      EXPECT_EQ(std::string(result), WithinBytes(c.utf8, c.raw.size())) << c.what << " (in place)";
       cCharSetConv::SetSystemCharacterTable(Latin9);
       EXPECT_EQ(Stored(c), c.latin9.empty() ? ToLatin9(c.utf8) : c.latin9) << c.what << " (ISO-8859-15)";
       }
@@ -106,7 +119,7 @@ TEST_F(TextRules, MarkupIsNeverShown)
     { "an unterminated value drops the rest", "a<b title=\"x>y", "a" },
     { "an unclosed comment drops the rest", "a<!-- b", "a" },
     { "escaped markup shows as text", "&lt;b&gt;bold&lt;/b&gt;", "<b>bold</b>" },
-    { "tag names in any case", "<P>a</P><BR>b", "a\nb" },
+    { "tag names in any case", "<P>a</P><BR>b", "a\n\nb" },
     { "only tags", "<img src=\"x\">", "" },
     };
   ExpectShown(cases);
@@ -115,21 +128,17 @@ TEST_F(TextRules, MarkupIsNeverShown)
 TEST_F(TextRules, WordsStayApart)
 {
   const tShown cases[] = {
-    { "list items", "was killed</li><li>Two crew", "was killed\nTwo crew" },
+    { "list items", "was killed</li><li>Two crew", "was killed\n\xE2\x80\xA2 Two crew", "was killed\n* Two crew" },
     { "two br make a blank line", "white<br><br>More:", "white\n\nMore:" },
-    { "paragraph into a list", "SharePoint):</p><ol><li><b>Unable", "SharePoint):\nUnable" },
-    { "paragraphs", "<p>a</p><p>b</p>", "a\nb" },
-    { "br and a block boundary are one break", "a<br></p><p>b", "a\nb" },
     { "br forms", "a<br>b<br/>c<br />d<BR>e</br>f", "a\nb\nc\nd\ne\nf" },
     { "at most one blank line", "a<br><br><br><br>b", "a\n\nb" },
-    { "every block element", "a<div>b<h1>c</h1><blockquote>d<table><tr>e<hr>f<section>g<center>h", "a\nb\nc\nd\ne\nf\ng\nh" },
     { "cells are spaces", "<table><tr><td>a</td><td>b</td></tr><tr><th>c</th></tr></table>", "a b\nc" },
-    { "white space and comments between don't count", "a</p> <!-- x -->\n <p>b", "a\nb" },
+    { "white space and comments between don't count", "a</p> <!-- x -->\n <p>b", "a\n\nb" },
     { "vanishing tags leave no trace", "a<b>b</b>c<span>d</span><img src=x>e", "abcde" },
     { "nothing before the first text", "<p><br><br>a", "a" },
     { "nothing after the last", "a<br><br></p>", "a" },
     { "in a title breaks are spaces", "a<br><br>b</p><p>c", "a b c", "", Title },
-    { "sample: Mio. and Neue", "11,8 Mio. &euro;</p><p>Neue Schulden", "11,8 Mio. \xE2\x82\xAC\nNeue Schulden" },
+    { "sample: Mio. and Neue", "11,8 Mio. &euro;</p><p>Neue Schulden", "11,8 Mio. \xE2\x82\xAC\n\nNeue Schulden" },
     };
   ExpectShown(cases);
 }
@@ -142,10 +151,9 @@ TEST_F(TextRules, WhiteSpaceAsHtmlTreatsIt)
     { "no space at either end", " \n a b \n ", "a b" },
     { "no line starts or ends with a space", "a <br> b", "a\nb" },
     { "no-break spaces are white space", "a&nbsp; &#160;\xC2\xA0" "b", "a b" },
-    { "pre keeps its line breaks, not its indentation", "x<pre>\n  int a;\n\n    b;\n</pre>y", "x\nint a;\n\nb;\ny" },
     { "pre, at most one blank line", "<pre>a\n\n\n\nb</pre>", "a\n\nb" },
-    { "pre in capitals with attributes", "<PRE class=\"c\">a\nb</PRE> c\nd", "a\nb\nc d" },
-    { "a pre end without a start", "a</pre>b\nc", "a\nb c" },
+    { "pre in capitals with attributes", "<PRE class=\"c\">a\nb</PRE> c\nd", "a\nb\n\nc d" },
+    { "a pre end without a start", "a</pre>b\nc", "a\n\nb c" },
     { "white space from references", "a&#9;&#10;&#12;&#13;&#32;b", "a b" },
     { "a decoded line feed in pre", "<pre>a&#10;b</pre>", "a\nb" },
     { "zero-width characters go", "a\xE2\x80\x8B" "b\xE2\x80\x8C" "c\xE2\x80\x8D" "d\xE2\x81\xA0" "e\xEF\xBB\xBF" "f&#8203;g&zwj;h", "abcdefgh" },
@@ -232,6 +240,111 @@ TEST_F(TextRules, CharactersTheSetLacks)
       }
 }
 
+// Paragraph boundaries set paragraphs apart with a blank line; line
+// boundaries, br and pre line breaks count as before, the greatest wins.
+TEST_F(TextRules, ParagraphsAreSetApart)
+{
+  const tShown cases[] = {
+    { "paragraphs", "<p>a</p><p>b</p>", "a\n\nb" },
+    { "divs stay lines", "<div>a</div><div>b</div>", "a\nb" },
+    { "a list between texts", "Intro:<ul><li>a</li><li>b</li></ul>Next", "Intro:\n\n\xE2\x80\xA2 a\n\xE2\x80\xA2 b\n\nNext",
+      "Intro:\n\n* a\n* b\n\nNext" },
+    { "every paragraph element", "a<h1>b</h1><h6>c</h6><blockquote>d</blockquote><dl><dt>e</dt></dl><table><tr><td>f</td></tr></table>"
+      "<figure>g</figure><hr>h<pre>i</pre>j", "a\n\nb\n\nc\n\nd\n\ne\n\nf\n\ng\n\nh\n\ni\n\nj" },
+    { "line elements", "a<div>b<section>c<article>d<dt>e<dd>f<tr>g<figcaption>h<center>i", "a\nb\nc\nd\ne\nf\ng\nh\ni" },
+    { "a paragraph beats one br", "a<br><p>b", "a\n\nb" },
+    { "a line boundary and two br", "a<br><br><div>b", "a\n\nb" },
+    { "never more than one blank line", "a</p><br><br><br><p>b", "a\n\nb" },
+    { "none at the start or the end", "<p><p>a</p><ul></ul></p>", "a" },
+    { "end tags count as start tags do", "a</h2>b</table>c", "a\n\nb\n\nc" },
+    { "a title stays one line", "<h1>a</h1><p>b</p><ul><li>c</li></ul>", "a b c", "", Title },
+    };
+  ExpectShown(cases);
+}
+
+// The first text of an li gets "• " (ul or no list) or "N. " (ol) before it.
+TEST_F(TextRules, ListItemsCarryTheirMarker)
+{
+  const tShown cases[] = {
+    { "bullets", "<ul><li>a</li><li>b</li></ul>", "\xE2\x80\xA2 a\n\xE2\x80\xA2 b", "* a\n* b" },
+    { "numbers", "<ol><li>a</li><li>b</li><li>c</li></ol>", "1. a\n2. b\n3. c" },
+    { "start", "<ol start=\"9\"><li>a</li><li>b</li></ol>", "9. a\n10. b" },
+    { "start with spaces, zero", "<ol START=' 0 '><li>a<li>b</ol>", "0. a\n1. b" },
+    { "a start that isn't a whole number", "<ol start=\"-2\"><li>a</li></ol><ol start=x2><li>b</li></ol>"
+      "<ol start=1234567890><li>c</li></ol>", "1. a\n\n1. b\n\n1. c" },
+    { "an item outside any list", "a<li>b", "a\n\xE2\x80\xA2 b", "a\n* b" },
+    { "nested lists count on their own, not indented", "<ol><li>a<ul><li>b</li></ul></li><li>c<ol><li>d</li></ol></li></ol>",
+      "1. a\n\n\xE2\x80\xA2 b\n\n2. c\n\n1. d", "1. a\n\n* b\n\n2. c\n\n1. d" },
+    { "an item without text gets no marker but counts", "<ol><li></li><li> </li><li>c</li></ol>", "3. c" },
+    { "the marker goes with the first text, markup between", "<ul><li> <b><a href=x>a</a></b> b</li></ul>",
+      "\xE2\x80\xA2 a b", "* a b" },
+    { "items of paragraphs", "<ul><li><p>a</p></li><li><p>b</p></li></ul>", "\xE2\x80\xA2 a\n\n\xE2\x80\xA2 b", "* a\n\n* b" },
+    { "an item's later lines have no marker", "<ul><li>a<br>b</li></ul>", "\xE2\x80\xA2 a\nb", "* a\nb" },
+    { "no marker in a title", "<ul><li>a</li><li>b</li></ul>", "a b", "", Title },
+    };
+  ExpectShown(cases);
+}
+
+// Inside pre the spaces stay, tabs up to the next multiple of eight
+// columns; spaces at a line's end go.
+TEST_F(TextRules, PreKeepsItsSpaces)
+{
+  const tShown cases[] = {
+    { "indentation and inner spaces", "x<pre>\n  int a;\n\n    b;\n</pre>y", "x\n\n  int a;\n\n    b;\n\ny" },
+    { "code from a feed", "<pre>SELECT a,\n       b\nFROM   tbl</pre>", "SELECT a,\n       b\nFROM   tbl" },
+    { "tabs to eight columns", "<pre>\ta\n12\tb\n1234567\tc\n12345678\td\n\t\te</pre>",
+      "        a\n12      b\n1234567 c\n12345678        d\n                e" },
+    { "a tab counts characters, not bytes", "<pre>\xC3\xA4\xC3\xB6\tx</pre>", "\xC3\xA4\xC3\xB6      x" },
+    { "spaces at a line's end go", "<pre>a   \n  b  \t\n</pre>", "a\n  b" },
+    { "spaces across markup and from references", "<pre>a <b> </b>&#32;&nbsp;b</pre>", "a    b" },
+    { "outside pre a line doesn't start with a space", "<pre>a</pre>  b", "a\n\nb" },
+    { "a title collapses them", "<pre>a   b\n\tc</pre>", "a b c", "", Title },
+    };
+  ExpectShown(cases);
+}
+
+// An element with the attribute hidden or a style with display:none goes
+// with its contents; same-named elements inside nest.
+TEST_F(TextRules, WhatThePublisherHidStaysHidden)
+{
+  const tShown cases[] = {
+    { "hidden", "a<span hidden>b</span>c", "ac" },
+    { "display:none", "a<div style=\"display:none;\"><a href=x>Flattr</a></div>b", "ab" },
+    { "white space and letter case", "a<p STYLE='color: red; Display : NONE !important'>b</p>c", "ac" },
+    { "among other attributes, a value without quotes", "a<div class=x hidden=hidden id=y>b</div>c", "ac" },
+    { "same-named elements nest", "a<div hidden>b<div>c</div>d</div>e", "ae" },
+    { "a self-closed one inside doesn't nest", "a<div hidden>b<div/>c</div>e", "ae" },
+    { "other names inside don't nest", "a<div hidden><span>b</div>c", "ac" },
+    { "no matching end: only the start tag goes", "a<span hidden>b", "ab" },
+    { "a void element drops only itself", "a<img hidden>b<br hidden>c<hr style=display:none>d", "abcd" },
+    { "written <x/> drops only itself", "a<span hidden/>b</span>c", "abc" },
+    { "hidden in a value isn't the attribute", "<a title=\"hidden\" class='hidden'>a</a><p style=\"x-display:none\">b</p>", "a\n\nb" },
+    { "display other than none", "<span style=\"display:nonesuch\">a</span><span style=\"display:inline\">b</span>", "ab" },
+    { "an end tag's attributes hide nothing", "a</span hidden>b", "ab" },
+    { "a hidden item isn't counted", "<ol><li hidden>a</li><li>b</li></ol>", "1. b" },
+    };
+  ExpectShown(cases);
+}
+
+// A description without a tag keeps its paragraphs: white space with two
+// or more line breaks.
+TEST_F(TextRules, PlainTextKeepsItsParagraphs)
+{
+  const tShown cases[] = {
+    { "blank lines", "first para\nstill first\n\nsecond\r\n\r\nthird", "first para still first\n\nsecond\n\nthird" },
+    { "white space around the line breaks", "a \n \t \n  b", "a\n\nb" },
+    { "many line breaks are one blank line", "a\n\n\n\n\nb", "a\n\nb" },
+    { "a single line break is a space", "a\nb", "a b" },
+    { "references are decoded, but not taken as tags", "&lt;b&gt; a\n\nb", "<b> a\n\nb" },
+    { "decoded line breaks count too", "a&#10;&#10;b", "a\n\nb" },
+    { "a '<' that starts no tag", "a < b\n\nc", "a < b\n\nc" },
+    { "with a tag the line breaks are spaces", "<b>a</b>\n\nb", "a b" },
+    { "a comment is a tag too", "a<!-- -->\n\nb", "a b" },
+    { "a title stays one line", "a\n\nb", "a b", "", Title },
+    };
+  ExpectShown(cases);
+}
+
 // The process locale changes no byte of what is stored.
 TEST_F(TextRules, TheSameBytesUnderAnyLocale)
 {
@@ -254,7 +367,7 @@ TEST_F(TextRules, TheSameBytesUnderAnyLocale)
           }
       }
   setlocale(LC_ALL, saved.c_str());
-  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\nrfiD\xB8" "1/2|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfiD\xB8" "1/2");
+  EXPECT_EQ(before[1], "\"Gr\xFC\xDF" "e\" - ...\n\nrfiD\xB8" "1/2|\"Gr\xFC\xDF" "e\" - &hellip;\xA0<p>rfiD\xB8" "1/2");
 }
 
 TEST_F(TextRules, NullAndEmpty)

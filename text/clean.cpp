@@ -99,29 +99,30 @@ size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
 
 }  // namespace
 
-const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length)
+bool KeepsPlainAscii(const char *Table)
+{
+  cTargetSet &set = cTargetSet::Get(Table);
+  return set.Usable() && set.KeepsAscii();
+}
+
+const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length, size_t &Lead)
 {
   cTargetSet &set = cTargetSet::Get(cCharSetConv::SystemCharacterTable());
   Length = 0;
+  Lead = 0;
   if (!set.Usable() || Room < 2 || Room > FieldRoom)
      return "";
   bool marked = Kind != tkPlain;
-  if (!set.Utf8() && !Cut && set.KeepsAscii()) {  // in UTF-8, CleanText looked
-     size_t start;
-     ssize_t plain = PlainLength(Raw, Room, marked, false, start);
-     if (plain >= 0) {
-        Length = size_t(plain);
-        return Raw + start;
-        }
-     }
   bool more = false;
+  size_t lead = 0;
   size_t rawLength = strlen(Raw);
-  size_t n = marked ? CleanMarkup(Raw, rawLength, Work, WorkLimit, Kind == tkLine, more)
+  size_t n = marked ? CleanMarkup(Raw, rawLength, Work, WorkLimit, Kind == tkLine, more, lead)
                     : Compact(Raw, rawLength, Work, WorkLimit);
   Cut = marked && (Cut || more);
   size_t limit = Room - 1;
   if (set.Utf8()) {
      Length = CutUtf8(Work, n, limit, marked ? set.Mark().c_str() : NULL, Cut);
+     Lead = lead < Length ? lead : 0;
      return Work;
      }
   const std::string &mark = set.Mark();
@@ -132,6 +133,10 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
      used = EndWithMark(Converted, safe, mark.data(), mark.size());
   Converted[used] = 0;
   Length = used;
+  if (lead) {  // the marker ends with its space, the only one in it
+     const char *space = (const char *)memchr(Converted, ' ', used);
+     Lead = space && size_t(space - Converted) + 1 < used ? size_t(space - Converted) + 1 : 0;
+     }
   return Converted;
 }
 

@@ -8,7 +8,7 @@
 
 #include <vdr/tools.h>
 
-#include "text/blocks.h"
+#include "text/plainrun.h"
 
 /// How a field's text is cleaned.
 enum eTextKind {
@@ -27,8 +27,10 @@ enum eTextKind {
 /// cut before, is cut at a character boundary, trimmed of trailing white
 /// space and, but for tkPlain, ends with the mark of the set; text and mark
 /// fit the room. Returns the text, at most Room - 1 bytes and valid until
-/// the next call (it may be within Raw), and its length in Length.
-inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length);
+/// the next call (it may be within Raw), its length in Length, and in Lead
+/// the bytes of the list marker it starts with ("• " or "N. " in the set;
+/// 0 for none).
+inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length, size_t &Lead);
 
 /// The title for an item that has only a description (Description, as a
 /// field stores it): its first line, and past 100 characters cut at the
@@ -38,18 +40,10 @@ const char *TitleFromText(const char *Description, size_t Room, size_t &Length);
 
 // --- The plain-text skip ------------------------------------------------------------
 
-/// Whether C is a byte every step leaves as it is: printable ASCII, for
-/// Markup neither '<' nor '&'.
-inline bool IsPlainByte(unsigned char C, bool Markup)
-{
-  return C > 0x20 && C < 0x7F && !(Markup && (C == '<' || C == '&'));
-}
-
 /// Where the plain text in Raw starts and its length (Start, the return)
 /// if every step leaves it as it is but for white space before it, and it
-/// fits in Room - 1 bytes; else -1. Plain: plain bytes with single spaces
-/// between them, for Letters also the two-byte letters U+00C0..U+07FF
-/// (what is plain in UTF-8).
+/// fits in Room - 1 bytes; else -1. Plain: text/plainrun.h, for Letters
+/// with the two-byte letters (what is plain in UTF-8).
 inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, bool Letters, size_t &Start)
 {
   size_t len = strnlen(Raw, Room);
@@ -59,45 +53,36 @@ inline ssize_t PlainLength(const char *Raw, size_t Room, bool Markup, bool Lette
         i++;  // white space all rules drop
   Start = i;
   if (len == Room || (len - i > Room - 1))
+     return -1;  // the text goes on past the room, or doesn't fit it
+  if (plainrun::PlainEnd(p + i, p + len, Markup, Letters) != p + len)
      return -1;
-  while (i < len) {
-        if (len - i >= 16) {
-           unsigned stops = blocks::TextStops16(p + i, Markup, Letters);
-           if (!stops) {
-              i += 16;
-              continue;
-              }
-           i += size_t(__builtin_ctz(stops));
-           }
-        if (IsPlainByte(p[i], Markup))
-           i++;
-        else if (p[i] == ' ' && i + 1 < len && (IsPlainByte(p[i + 1], Markup) || (Letters && p[i + 1] >= 0xC3 && p[i + 1] <= 0xDF)))
-           i++;  // what follows is looked at on its own
-        else if (Letters && p[i] >= 0xC3 && p[i] <= 0xDF && i + 1 < len && (p[i + 1] & 0xC0) == 0x80)
-           i += 2;
-        else
-           return -1;
-        }
-  return ssize_t(len - Start);
+  return ssize_t(len - i);
 }
 
-/// CleanText for a text that isn't plain, or in a system character set
-/// other than UTF-8: in the working buffer.
-const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length);
+/// Whether the system character set Table (not UTF-8) holds printable
+/// ASCII as itself, so that plain ASCII is stored as it stands.
+bool KeepsPlainAscii(const char *Table);
+
+/// CleanText for a text that isn't plain: in the working buffers.
+const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length, size_t &Lead);
 
 // Inline, so a plain text costs a setter no call: feeds of many tiny items
-// are mostly that.
-inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length)
+// are mostly that. The one place that decides whether a text takes the
+// fast path: in UTF-8 plain letters too, in another set that keeps ASCII
+// plain ASCII only.
+inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length, size_t &Lead)
 {
   if (!Raw)
      Raw = "";
-  if (!Cut && !cCharSetConv::SystemCharacterTable()) {
+  Lead = 0;
+  const char *table = cCharSetConv::SystemCharacterTable();
+  if (!Cut && (!table || KeepsPlainAscii(table))) {
      size_t start;
-     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain, true, start);
+     ssize_t plain = PlainLength(Raw, Room, Kind != tkPlain, !table, start);
      if (plain >= 0) {
         Length = size_t(plain);
         return Raw + start;
         }
      }
-  return CleanInWork(Raw, Room, Kind, Cut, Length);
+  return CleanInWork(Raw, Room, Kind, Cut, Length, Lead);
 }

@@ -1,34 +1,28 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The markup cleaner: one tokenizer (text, tag, reference) feeding one
-// layout of the white space and line breaks between pieces of text.
+// layout of what stands between pieces of text: spaces, line breaks and
+// list markers.
 #include "text/markup.h"
 
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
-#include "text/blocks.h"
 #include "text/byteclass.h"
 #include "text/namedreferences.h"
+#include "text/plainrun.h"
 #include "text/references.h"
 #include "text/tagactions.h"
 #include "text/utf8.h"
 
 namespace {
 
-// Bytes that are text as they stand: printable ASCII but '<' and '&'.
-constexpr tByteClass IsPlain = ByteClass([](int c) { return c > 0x20 && c < 0x7F && c != '<' && c != '&'; });
-
-// Whether a two-byte sequence for U+00C0..U+07FF stands at P (two bytes
-// there): letters all, never white space, zero-width or control.
-inline bool IsPlainLetter(const char *P)
-{
-  unsigned char lead = (unsigned char)P[0];
-  return lead >= 0xC3 && lead <= 0xDF && ((unsigned char)P[1] & 0xC0) == 0x80;
-}
+using plainrun::PlainInMarkup;
 
 // Bytes that end a tag name: white space, '/' and '>'.
 constexpr tByteClass EndsName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>'; });
+constexpr tByteClass HtmlSpace = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; });
 
 // The zero-width characters and the variation selectors.
 inline bool IsZeroWidth(unsigned C)
@@ -36,25 +30,180 @@ inline bool IsZeroWidth(unsigned C)
   return (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF || (C >= 0xFE00 && C <= 0xFE0F);
 }
 
+// Whether the N bytes at S are the lower-case word Word in any case.
+bool SameWord(const char *S, size_t N, const char *Word)
+{
+  size_t i = 0;
+  for (; i < N && Word[i]; i++) {
+      if (TagLower(S[i]) != Word[i])
+         return false;
+      }
+  return i == N && !Word[i];
+}
+
+// Whether the Length bytes at In hold a tag: a '<' followed by an ASCII
+// letter, by '/' and a letter, by '!' or by '?'.
+bool HasTag(const char *In, size_t Length)
+{
+  const char *end = In + Length;
+  for (const char *p = In; (p = (const char *)memchr(p, '<', size_t(end - p))) != NULL && p + 1 < end; p++) {
+      char c = p[1];
+      if (IsAsciiLetter(c) || c == '!' || c == '?' || (c == '/' && p + 2 < end && IsAsciiLetter(p[2])))
+         return true;
+      }
+  return false;
+}
+
+// --- tAttributes -----------------------------------------------------------------
+
+// The attributes of a start tag, one after the other: from after its name
+// to its '>' (End). White space and '/' stand between them; a name runs to
+// white space, '/', '=' or the end; a value follows '=' (white space around
+// it allowed), quoted up to the same quote or unquoted up to white space.
+struct tAttributes {
+  const char *p;
+  const char *end;
+  const char *name, *value;
+  size_t nameLength, valueLength;
+  bool Next(void);
+  };
+
+bool tAttributes::Next(void)
+{
+  while (p < end && (HtmlSpace(*p) || *p == '/'))
+        p++;
+  if (p >= end)
+     return false;
+  name = p++;
+  while (p < end && !HtmlSpace(*p) && *p != '/' && *p != '=')
+        p++;
+  nameLength = size_t(p - name);
+  value = p;
+  valueLength = 0;
+  const char *q = p;
+  while (q < end && HtmlSpace(*q))
+        q++;
+  if (q < end && *q == '=') {
+     q++;
+     while (q < end && HtmlSpace(*q))
+           q++;
+     if (q < end && (*q == '"' || *q == '\'')) {
+        const char *close = (const char *)memchr(q + 1, *q, size_t(end - q - 1));
+        value = q + 1;
+        valueLength = size_t((close ? close : end) - value);
+        p = close ? close + 1 : end;
+        }
+     else {
+        value = q;
+        while (q < end && !HtmlSpace(*q))
+              q++;
+        valueLength = size_t(q - value);
+        p = q;
+        }
+     }
+  return true;
+}
+
+// Whether the style declarations in the N bytes at S hold display:none
+// (white space around the colon, any letter case).
+bool DisplayNone(const char *S, size_t N)
+{
+  const char *end = S + N;
+  for (const char *p = S; p + 7 <= end; p++) {
+      if (!SameWord(p, 7, "display") || (p > S && !HtmlSpace(p[-1]) && p[-1] != ';'))
+         continue;
+      const char *q = p + 7;
+      while (q < end && HtmlSpace(*q))
+            q++;
+      if (q == end || *q != ':')
+         continue;
+      q++;
+      while (q < end && HtmlSpace(*q))
+            q++;
+      if (end - q >= 4 && SameWord(q, 4, "none") && (q + 4 == end || HtmlSpace(q[4]) || q[4] == ';' || q[4] == '!'))
+         return true;
+      }
+  return false;
+}
+
+// Whether the attributes from P to End (the tag's '>') hide the element.
+bool Hides(const char *P, const char *End)
+{
+  tAttributes a = { P, End, NULL, NULL, 0, 0 };
+  while (a.Next()) {
+        if (SameWord(a.name, a.nameLength, "hidden") ||
+            (SameWord(a.name, a.nameLength, "style") && DisplayNone(a.value, a.valueLength)))
+           return true;
+        }
+  return false;
+}
+
+// The number an ordered list with the attributes from P to End (the tag's
+// '>') starts with: its start attribute, a whole number of up to nine
+// digits (white space around it allowed), else 1.
+long ListStart(const char *P, const char *End)
+{
+  tAttributes a = { P, End, NULL, NULL, 0, 0 };
+  while (a.Next()) {
+        if (!SameWord(a.name, a.nameLength, "start"))
+           continue;
+        const char *v = a.value, *e = a.value + a.valueLength;
+        while (v < e && HtmlSpace(*v))
+              v++;
+        while (e > v && HtmlSpace(e[-1]))
+              e--;
+        if (v == e || e - v > 9)
+           return 1;
+        long n = 0;
+        for (; v < e; v++) {
+            if (*v < '0' || *v > '9')
+               return 1;
+            n = n * 10 + (*v - '0');
+            }
+        return n;
+        }
+  return 1;
+}
+
 // --- cMarkupCleaner -------------------------------------------------------------
+
+// What stands between the text written and the next piece: one word of
+// bits, so that "nothing" is one test on the common path.
+enum {
+  gapStart     = 1 << 0,  // no text written yet
+  gapSpace     = 1 << 1,  // white space
+  gapLine      = 1 << 2,  // a line boundary
+  gapParagraph = 1 << 3,  // a paragraph boundary
+  gapNewline   = 1 << 4,  // in a text without tags: a line break in the white space
+  gapMarker    = 1 << 5,  // a list item's marker is due
+  gapBreakUnit = 1 << 6,  // and above: the count of br tags and pre line breaks
+  };
+
+enum { MaxListDepth = 32 };  // lists nested deeper mark their items "• "
 
 class cMarkupCleaner {
 private:
   const char *r;         // the next byte to read
   const char *end;
   char *out;
-  char *w;               // the next byte to write; never past r
+  char *w;               // the next byte to write
   char *limit;           // the end of the room
   bool oneLine;
-  bool started;          // text has been written
-  bool space;            // white space since the last piece of text
-  bool block;            // a block boundary since then
-  int breaks;            // br tags and pre line breaks since then
+  bool plain;            // the text has no tag: a line break in white space counts
+  uint64_t gap;          // gap bits
+  size_t indent;         // inside pre: the spaces due before the next piece
   int pre;               // pre elements open
+  bool keepSpaces;       // inside pre, not one line
+  int lists;             // lists open
+  long next[MaxListDepth];  // per open list: its next item's number, -1 for ul
+  long number;           // the due marker's number, -1 for "• "
+  size_t lead;           // bytes of the marker the text starts with
   bool more;
-  /// Writes the line breaks or the space the next piece of text (N bytes)
-  /// needs before it, if both fit; false (and the end) if they don't.
+  /// Writes what the gap asks for before the next piece of text (N
+  /// bytes), if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
+  bool SeparateItem(size_t Lines, size_t Spaces, size_t N);
+  void WriteSpaces(size_t N);
   /// Separates what comes next (N bytes) and tells whether it fits.
   bool Room(size_t N);
   /// Writes the N bytes at From, within the text and read already.
@@ -63,16 +212,21 @@ private:
   void Text(const char *T, size_t N);
   void PlainRun(void);
   void CodePoint(unsigned C, const char *Utf8, size_t N);
-  void NewLine(void) { if (pre) breaks++; else space = true; }
+  void Space(unsigned C);
+  void NewLine(void);
+  size_t Column(void) const;
   const char *SkipTag(const char *P) const;
+  const char *SkipStartTag(const char *P, bool &MayHide) const;
   const char *SkipDropped(const char *P, const char *Name, size_t N) const;
+  const char *SkipHidden(const char *P, const char *Name, size_t N) const;
+  void Structure(eTagAction Action, bool EndTag, const char *Name, const char *Attributes, const char *Close);
   void Tag(void);
   void Reference(void);
   /// The byte at r that is none of a plain run, a tag and a space.
   void Other(void);
 public:
   cMarkupCleaner(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine);
-  size_t Run(bool &More);
+  size_t Run(bool &More, size_t &Lead);
   };
 
 cMarkupCleaner::cMarkupCleaner(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine)
@@ -82,65 +236,101 @@ cMarkupCleaner::cMarkupCleaner(const char *In, size_t Length, char *Out, size_t 
 , w(Out)
 , limit(Out + Limit)
 , oneLine(OneLine)
-, started(false)
-, space(false)
-, block(false)
-, breaks(0)
+, plain(!OneLine && !HasTag(In, Length))
+, gap(gapStart)
+, indent(0)
 , pre(0)
+, keepSpaces(false)
+, lists(0)
+, number(-1)
+, lead(0)
 , more(false)
 {
 }
 
-bool cMarkupCleaner::Separate(size_t N)
+inline bool cMarkupCleaner::Separate(size_t N)
 {
-  int n = 0;
-  if (started) {
-     n = breaks > 0 ? breaks : block ? 1 : 0;
-     if (n > 2)
-        n = 2;
-     if (n && oneLine)
-        n = -1;  // one space
-     else if (!n && space)
-        n = -1;
+  uint64_t g = gap;
+  size_t lines = 0, spaces = indent;
+  if (!(g & gapStart)) {
+     lines = (g & gapParagraph) || g >= 2 * gapBreakUnit ? 2 : g >= gapBreakUnit || (g & gapLine) ? 1 : 0;
+     if (lines && oneLine)
+        lines = 0, spaces = 1;
+     else if (!lines && !spaces && (g & gapSpace))
+        spaces = 1;
      }
-  size_t s = n < 0 ? 1 : size_t(n);
-  if (size_t(limit - w) < s + N) {
+  if ((g & gapMarker) && !oneLine)
+     return SeparateItem(lines, spaces, N);
+  if (size_t(limit - w) < lines + spaces + N) {
      more = true;
      r = end;
      return false;
      }
-  if (n < 0)
+  for (size_t i = 0; i < lines; i++)
+      *w++ = '\n';
+  if (spaces == 1)
      *w++ = ' ';
-  else {
-     for (int i = 0; i < n; i++)
-         *w++ = '\n';
-     }
-  started = true;
-  space = block = false;
-  breaks = 0;
+  else if (spaces)
+     WriteSpaces(spaces);
+  gap = 0;
+  indent = 0;
   return true;
 }
 
-// Writes the N bytes at From (read already, never ahead of w). A short
-// piece goes as one sixteen-byte copy where that reads within the text,
-// writes within the room and, in place, only over bytes read already;
-// else byte by byte, which is safe forwards, or with memmove.
+// Writes N spaces, which fit: inside pre, out of the common path.
+__attribute__((noinline)) void cMarkupCleaner::WriteSpaces(size_t N)
+{
+  memset(w, ' ', N);
+  w += N;
+}
+
+// Separate for the first text of a list item: Lines and Spaces, then its
+// marker.
+__attribute__((noinline)) bool cMarkupCleaner::SeparateItem(size_t Lines, size_t Spaces, size_t N)
+{
+  char marker[24];
+  size_t m = 4;
+  if (number < 0)
+     memcpy(marker, "\xE2\x80\xA2 ", m);  // "• "
+  else
+     m = size_t(snprintf(marker, sizeof(marker), "%ld. ", number));
+  if (size_t(limit - w) < Lines + Spaces + m + N) {
+     more = true;
+     r = end;
+     return false;
+     }
+  for (size_t i = 0; i < Lines; i++)
+      *w++ = '\n';
+  if (Spaces)
+     WriteSpaces(Spaces);
+  if (w == out)
+     lead = m;
+  memcpy(w, marker, m);
+  w += m;
+  gap = 0;
+  indent = 0;
+  return true;
+}
+
+// Writes the N bytes at From (read already). A short piece goes as one
+// sixteen-byte copy where that reads within the text and writes within
+// the room; else byte by byte, or with memcpy. Out never overlaps the text.
 void cMarkupCleaner::Move(const char *From, size_t N)
 {
-  if (N <= 16 && end - From >= 16 && limit - w >= 16 && uintptr_t(From) - uintptr_t(w) >= 16)
+  if (N <= 16 && end - From >= 16 && limit - w >= 16)
      memcpy(w, From, 16);
   else if (N < 32) {
      for (size_t i = 0; i < N; i++)
          w[i] = From[i];
      }
-  else if (w != From)
-     memmove(w, From, N);
+  else
+     memcpy(w, From, N);
   w += N;
 }
 
 inline bool cMarkupCleaner::Room(size_t N)
 {
-  return (started && !space && !block && !breaks && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
+  return (!gap && size_t(limit - w) >= N) || Separate(N);  // nothing between, or what is
 }
 
 void cMarkupCleaner::Text(const char *T, size_t N)
@@ -152,38 +342,52 @@ void cMarkupCleaner::Text(const char *T, size_t N)
 // The run of plain bytes at r, with the single spaces between them.
 void cMarkupCleaner::PlainRun(void)
 {
-  const char *p = r + 1;
-  for (;;) {
-      while (end - p >= 16) {
-            unsigned stops = blocks::TextStops16((const unsigned char *)p, true, true);
-            if (stops) {
-               p += __builtin_ctz(stops);
-               break;
-               }
-            p += 16;
-            }
-      if (p < end && IsPlain(*p))
-         p++;  // fewer than sixteen bytes left
-      else if (p + 1 < end && *p == ' ' && IsPlain(p[1]))
-         p += 2;  // a space at a block's end
-      else if (p + 2 < end && *p == ' ' && IsPlainLetter(p + 1))
-         p += 3;
-      else if (p + 1 < end && IsPlainLetter(p))
-         p += 2;
-      else
-         break;
-      }
+  const char *p = (const char *)plainrun::PlainEnd((const unsigned char *)r + 1, (const unsigned char *)end, true, true);
   size_t n = size_t(p - r);
   const char *from = r;
   r = p;
-  if (!Room(0))
-     return;
+  if (!Room(1))
+     return;  // not even its first byte fits after what stands between
   if (size_t(limit - w) < n) {
      n = size_t(limit - w);  // ASCII: any byte is a boundary
      more = true;
      r = end;
      }
   Move(from, n);
+}
+
+// The characters on the line written so far and the spaces due: where a
+// tab inside pre stands.
+size_t cMarkupCleaner::Column(void) const
+{
+  if ((gap & (gapStart | gapLine | gapParagraph)) || gap >= gapBreakUnit)
+     return indent;
+  size_t column = indent;
+  for (const char *p = w; p > out && p[-1] != '\n'; p--)
+      column += ((unsigned char)p[-1] & 0xC0) != 0x80;
+  return column;
+}
+
+// A space, tab, form feed, carriage return alone or no-break space:
+// inside pre kept (a tab up to the next multiple of eight columns), else
+// one space with the rest of its run.
+void cMarkupCleaner::Space(unsigned C)
+{
+  if (keepSpaces)
+     indent += C == '\t' ? 8 - Column() % 8 : 1;
+  gap |= gapSpace;
+}
+
+void cMarkupCleaner::NewLine(void)
+{
+  if (pre) {
+     gap += gapBreakUnit;
+     indent = 0;  // spaces at a line's end go
+     }
+  else if (plain)
+     gap |= gap & gapNewline ? gapParagraph | gapSpace : gapNewline | gapSpace;
+  else
+     gap |= gapSpace;
 }
 
 void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
@@ -200,7 +404,7 @@ void cMarkupCleaner::CodePoint(unsigned C, const char *Utf8, size_t N)
         }
      }
   else if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
-     space = true;
+     Space(C);
   else if (C == '\n')
      NewLine();
   // the rest (controls, U+0080..U+009F, zero-width) shows nothing
@@ -237,48 +441,175 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
   return end;
 }
 
+// Bytes a start tag's scan stops at: its end, a value's '=', and the first
+// letters of hidden and style.
+constexpr tByteClass StartTagStops = ByteClass([](int c) { return c == '>' || c == '=' || c == 'h' || c == 'H' || c == 's' || c == 'S'; });
+// Bytes after which an attribute's name can start.
+constexpr tByteClass BeforeName = ByteClass([](int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '"' || c == '\''; });
+
+// Whether the lower-case Word (N letters) starts at P, in any case, before End.
+inline bool StartsWithWord(const char *P, const char *End, const char *Word, size_t N)
+{
+  if (size_t(End - P) < N)
+     return false;
+  for (size_t i = 0; i < N; i++) {
+      if (TagLower(P[i]) != Word[i])
+         return false;
+      }
+  return true;
+}
+
+// SkipTag for a start tag, which also tells whether an attribute named
+// hidden or style may stand in it (MayHide; read exactly by Hides): a look
+// at every h and s after which a name can start, on the bytes SkipTag
+// reads anyway.
+const char *cMarkupCleaner::SkipStartTag(const char *P, bool &MayHide) const
+{
+  for (; P < end; P++) {
+      if (!StartTagStops(*P))
+         continue;
+      if (*P == '>')
+         return P + 1;
+      if (*P == '=') {
+         if (P + 1 < end && (P[1] == '"' || P[1] == '\'')) {
+            P = (const char *)memchr(P + 2, P[1], size_t(end - P - 2));
+            if (!P)
+               return NULL;
+            }
+         }
+      else if (BeforeName(P[-1]) && (StartsWithWord(P, end, "hidden", 6) || StartsWithWord(P, end, "style", 5)))
+         MayHide = true;
+      }
+  return NULL;
+}
+
+// Past the end tag that closes the hidden element named Name whose
+// contents start at P (elements of the same name inside it nest), or null
+// where it has none.
+const char *cMarkupCleaner::SkipHidden(const char *P, const char *Name, size_t N) const
+{
+  int depth = 1;
+  while ((P = (const char *)memchr(P, '<', size_t(end - P))) != NULL) {
+        bool endTag = P + 1 < end && P[1] == '/';
+        const char *n = P + 1 + endTag, *q = n + N;
+        if (q <= end && strncasecmp(n, Name, N) == 0 && (q == end || EndsName(*q))) {
+           const char *after = SkipTag(q);
+           if (!after)
+              return NULL;
+           if (endTag && --depth == 0)
+              return after;
+           if (!endTag && after[-2] != '/')
+              depth++;
+           P = after;
+           }
+        else
+           P++;
+        }
+  return NULL;
+}
+
+// What a tag that does more than mark does to the layout and the lists;
+// Name is its name, Attributes to Close (its '>') what stands after it.
+void cMarkupCleaner::Structure(eTagAction Action, bool EndTag, const char *Name, const char *Attributes, const char *Close)
+{
+  switch (Action) {
+    case taPre:
+         gap |= gapParagraph;
+         indent = 0;
+         if (EndTag) {
+            if (pre)
+               pre--;
+            }
+         else {
+            pre++;
+            if (r < end && *r == '\n')
+               r++;  // the line break right after the start tag isn't text
+            else if (r < end && *r == '\r')
+               r += r + 1 < end && r[1] == '\n' ? 2 : 1;
+            }
+         keepSpaces = pre && !oneLine;
+         break;
+    case taList:
+         gap = (gap | gapParagraph) & ~uint64_t(gapMarker);
+         indent = 0;
+         if (EndTag) {
+            if (lists)
+               lists--;
+            }
+         else {
+            if (lists < MaxListDepth)
+               next[lists] = TagLower(Name[0]) == 'o' ? ListStart(Attributes, Close) : -1;
+            lists++;
+            }
+         break;
+    case taItem:
+         gap |= gapLine;
+         indent = 0;
+         if (EndTag)
+            gap &= ~uint64_t(gapMarker);
+         else {
+            gap |= gapMarker;
+            number = lists && lists <= MaxListDepth && next[lists - 1] >= 0 ? next[lists - 1]++ : -1;
+            }
+         break;
+    default:
+         break;
+    }
+}
+
 void cMarkupCleaner::Tag(void)
 {
   const char *p = r + 1;
-  if (p < end && *p == '!' && end - r >= 4 && r[2] == '-' && r[3] == '-') {
-     const char *close = (const char *)memmem(r + 2, size_t(end - r - 2), "-->", 3);
-     r = close ? close + 3 : end;
-     return;
-     }
-  bool endTag = p < end && *p == '/';
-  if (endTag)
-     p++;
-  if (p == end || !(IsAsciiLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
-     Text(r++, 1);  // a '<' that opens no tag
-     return;
+  bool endTag = false;
+  if (p == end || !IsAsciiLetter(*p)) {  // the rest is rare: a start tag's name first
+     if (p < end && *p == '!' && end - r >= 4 && r[2] == '-' && r[3] == '-') {
+        const char *close = (const char *)memmem(r + 2, size_t(end - r - 2), "-->", 3);
+        r = close ? close + 3 : end;
+        return;
+        }
+     endTag = p < end && *p == '/';
+     if (endTag)
+        p++;
+     if (p == end || !(IsAsciiLetter(*p) || (!endTag && (*p == '!' || *p == '?')))) {
+        Text(r++, 1);  // a '<' that opens no tag
+        return;
+        }
      }
   const char *name = p;
   uint64_t key = 0;
   while (p < end && !EndsName(*p))
         key = TagKeyStep(key, *p++);
-  const char *after = SkipTag(p);
+  bool mayHide = false;
+  const char *after = endTag ? SkipTag(p) : SkipStartTag(p, mayHide);
   if (!after) {
      r = end;  // a tag still open at the end drops the rest
      return;
      }
   r = after;
-  eTagAction action = TagAction(name, size_t(p - name), key);
-  static_assert(taVanish < taPre && taBlock < taPre && taBreak < taPre && taSpace < taPre && taPre < taDrop, "the actions that only mark come first");
+  size_t n = size_t(p - name);
+  eTagAction action = TagAction(name, n, key);
+  if (mayHide && action != taDrop && Hides(p, after - 1)) {
+     // A void element or one written <x/> has no contents to hide.
+     bool empty = after[-2] == '/' || IsVoidElement(name, n);
+     const char *past = empty ? NULL : SkipHidden(after, name, n);
+     if (past)
+        r = past;
+     return;  // with no end tag, only the start tag goes
+     }
+  static_assert(taVanish < taPre && taSpace < taPre && taLine < taPre && taParagraph < taPre && taBreak < taPre &&
+                taPre < taDrop && taList < taDrop && taItem < taDrop, "the actions that only mark come first");
   if (action < taPre) {
      // without a branch on the action, which the text's tags make hard to foresee
-     block |= action == taBlock;
-     breaks += action == taBreak;
-     space |= action == taSpace;
+     static constexpr uint64_t Sets[] = { 0, gapSpace, gapLine, gapParagraph, 0 };
+     static constexpr uint64_t Adds[] = { 0, 0, 0, 0, gapBreakUnit };
+     gap = (gap | Sets[action]) + Adds[action];
+     if (indent && action >= taLine && action <= taBreak)
+        indent = 0;  // spaces at a line's end go
      }
-  else if (action == taPre) {
-     block = true;
-     if (!endTag)
-        pre++;
-     else if (pre)
-        pre--;
-     }
+  else if (action < taDrop)
+     Structure(action, endTag, name, p, after - 1);
   else if (!endTag)  // taDrop
-     r = SkipDropped(after, name, size_t(p - name));
+     r = SkipDropped(after, name, n);
 }
 
 void cMarkupCleaner::Reference(void)
@@ -302,7 +633,7 @@ __attribute__((noinline)) void cMarkupCleaner::Other(void)
 {
   char c = *r;
   if (c == '\t' || c == '\f') {
-     space = true;
+     Space((unsigned char)c);
      r++;
      }
   else if (c == '\n' || c == '\r') {
@@ -331,18 +662,18 @@ __attribute__((noinline)) void cMarkupCleaner::Other(void)
      }
 }
 
-size_t cMarkupCleaner::Run(bool &More)
+size_t cMarkupCleaner::Run(bool &More, size_t &Lead)
 {
   // Tests in the order of how often the bytes come: a plain run, a tag, a
   // space, the rest.
   while (r < end) {
         char c = *r;
-        if (IsPlain(c))
+        if (PlainInMarkup(c))
            PlainRun();
         else if (c == '<')
            Tag();
         else if (c == ' ') {
-           space = true;
+           Space(' ');
            r++;
            }
         else
@@ -350,13 +681,14 @@ size_t cMarkupCleaner::Run(bool &More)
         }
   *w = 0;
   More = more;
+  Lead = lead;
   return size_t(w - out);
 }
 
 }  // namespace
 
-size_t CleanMarkup(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine, bool &More)
+size_t CleanMarkup(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine, bool &More, size_t &Lead)
 {
   cMarkupCleaner cleaner(In, Length, Out, Limit, OneLine);
-  return cleaner.Run(More);
+  return cleaner.Run(More, Lead);
 }

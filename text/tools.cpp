@@ -7,9 +7,8 @@
 #include "text/tools.h"
 
 #include <iconv.h>
+#include <stdlib.h>
 #include <string.h>
-
-#include <string>
 
 #include "text/markup.h"
 #include "plugin/log.h"
@@ -67,38 +66,32 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
 
 namespace {
 
-// Whether the N bytes at T hold a U+0080..U+009F, which may clean longer.
-bool HoldsC1(const char *T, size_t N)
-{
-  for (const char *p = T; (p = (const char *)memchr(p, '\xC2', size_t(T + N - p))) != NULL && p + 1 < T + N; p++) {
-      if ((unsigned char)p[1] >= 0x80 && (unsigned char)p[1] < 0xA0)
-         return true;
-      }
-  return false;
-}
-
-// In place where the text can't grow; else into a buffer of its own, cut
-// to the room the text had at a character boundary and trimmed as a cut
-// text is.
+// Cleans Text into a buffer of its own: list markers, tabs in pre and
+// U+0080..U+009F read as windows-1252 may make it longer than it was, by
+// less than eight times and a marker. What the text had no bytes for is
+// cut at a character boundary and trimmed, as a cut text is.
 char *Strip(char *Text, bool OneLine)
 {
   if (!Text)
      return NULL;
   size_t n = strlen(Text);
-  bool more;
-  if (!HoldsC1(Text, n)) {
-     CleanMarkup(Text, n, Text, n, OneLine, more);
+  size_t room = 8 * n + 32;
+  char *copy = (char *)malloc(room + 1);
+  if (!copy) {
+     *Text = 0;
      return Text;
      }
-  std::string out(n + n / 2 + 1, 0);  // two bytes become at most three
-  size_t m = CleanMarkup(Text, n, &out[0], out.size() - 1, OneLine, more);
+  bool more;
+  size_t lead;
+  size_t m = CleanMarkup(Text, n, copy, room, OneLine, more, lead);
   size_t keep = m < n ? m : n;
-  while (keep > 0 && keep < m && (out[keep] & 0xC0) == 0x80)
+  while (keep > 0 && keep < m && (copy[keep] & 0xC0) == 0x80)
         keep--;
-  while (keep > 0 && (out[keep - 1] == ' ' || out[keep - 1] == '\n'))
+  while (keep > 0 && (copy[keep - 1] == ' ' || copy[keep - 1] == '\n'))
         keep--;
-  memcpy(Text, out.data(), keep);
+  memcpy(Text, copy, keep);
   Text[keep] = 0;
+  free(copy);
   return Text;
 }
 

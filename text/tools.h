@@ -23,11 +23,12 @@ int charsetconv(char *Out, int OutRoom, const char *In, int Length, const char *
 /// never end. Returns Text; null for a null text or table.
 char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count);
 
-/// Reads the UTF-8 text as HTML in place (text/markup.h): tags, comments
-/// and script contents removed, every character reference decoded once,
-/// white space laid out as HTML shows it, block tags and br as line breaks.
-/// A text that grows (U+0080..U+009F read as windows-1252) is cut to the
-/// bytes it had. Returns Text; null for null.
+/// Reads the UTF-8 text as HTML in place (text/markup.h): tags, comments,
+/// script contents and hidden elements removed, every character reference
+/// decoded once, white space laid out as HTML shows it, paragraphs set
+/// apart, list items marked. A text that grows (list markers, tabs in pre,
+/// U+0080..U+009F read as windows-1252) is cut to the bytes it had, at a
+/// character and trimmed. Returns Text; null for null.
 char *striphtml(char *Text);
 
 /// striphtml for a text shown on one line, a title: its line breaks become

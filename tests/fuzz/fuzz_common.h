@@ -1,6 +1,6 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Helpers the fuzz targets share: the invariant check and a per-process
-// scratch path.
+// Helpers the fuzz targets share: the invariant check, a per-process
+// scratch path, and the initializer of the targets that need no other.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <string>
+
+#include <vdr/tools.h>
 
 namespace fuzz {
 
@@ -37,4 +39,19 @@ inline std::string ScratchPath(const std::string &Name, const std::string &Suffi
   return std::string(base && *base ? base : "/tmp") + "/deverezu-fuzz-" + Name + std::to_string(getpid()) + Suffix;
 }
 
+// Logs off: a run of millions of inputs would drown in them.
+inline void QuietLogs(void) {
+  SysLogLevel = 0;
+}
+
 }  // namespace fuzz
+
+// The initializer of every target that needs no more than quiet logs; a
+// target with one of its own defines FUZZ_OWN_INITIALIZER before including
+// this file.
+#ifndef FUZZ_OWN_INITIALIZER
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+  fuzz::QuietLogs();
+  return 0;
+}
+#endif

@@ -35,11 +35,6 @@ void CompareStrip(const std::string &Text, bool OneLine)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  SysLogLevel = 0;
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1)
     return 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "feedlist/feedlist.h"
+#define FUZZ_OWN_INITIALIZER
 #include "fuzz_common.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string listPath;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   listPath = fuzz::ScratchPath("list-", ".conf");
-  SysLogLevel = 0;
+  fuzz::QuietLogs();
   // The loader reports a bad file on stdio's stderr: send that stream
   // elsewhere. libFuzzer keeps the stream it took at start-up, and the
   // sanitizers write to descriptor 2 directly, so their reports still show.

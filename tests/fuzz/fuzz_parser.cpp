@@ -12,6 +12,7 @@
 #include <string>
 
 #include "feed/parser.h"
+#define FUZZ_OWN_INITIALIZER
 #include "fuzz_common.h"
 #include "text/utf8.h"
 
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   bodyUrl = "file://" + bodyPath;
   static std::string copy = dir + "/copy.xml";
   SetCopyFileName(copy.c_str());
-  SysLogLevel = 0;  // no log output for millions of runs
+  fuzz::QuietLogs();
   return 0;
 }
 

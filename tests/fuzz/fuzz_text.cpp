@@ -10,6 +10,7 @@
 #include "feed/item.h"
 #include "text/tools.h"
 #include "fuzz_common.h"
+#include "support/layoutcheck.h"
 #include "text/utf8.h"
 
 namespace {
@@ -27,22 +28,7 @@ bool ValidLatin9(const char *S)
   return true;
 }
 
-// The laid-out text: no line starts or ends with a space, no more than one
-// blank line, nothing at either end.
-bool LaidOut(const char *S)
-{
-  size_t n = strlen(S);
-  if (n && (S[0] == ' ' || S[0] == '\n' || S[n - 1] == '\n'))
-     return false;
-  return !strstr(S, "\n ") && !strstr(S, " \n") && !strstr(S, "\n\n\n") && !strstr(S, "  ") && !strchr(S, '\t');
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  SysLogLevel = 0;
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1)
@@ -55,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   memcpy(text, data + 1, n);
   text[n] = 0;
   size_t len = strlen(text);
+  bool mayIndent = layoutcheck::MayIndent(text);
   bool latin = op & 0x80;
   bool cut = op & 0x40;
   cCharSetConv::SetSystemCharacterTable(latin ? "ISO-8859-15" : nullptr);
@@ -65,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       Check((oneLine ? striphtmlline(text) : striphtml(text)) == text, "striphtml returns its text");
       Check(strlen(text) <= len, "striphtml never grows a text");
       Check(Utf8Valid(text), "striphtml gives valid UTF-8");
-      Check(LaidOut(text), "striphtml lays the text out");
+      Check(layoutcheck::LayoutFault(text, mayIndent).empty(), "striphtml lays the text out");
       Check(!oneLine || !strchr(text, '\n'), "striphtmlline gives one line");
       break;
     }
@@ -92,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         Check(Utf8Valid(item.GetTitle()) && Utf8Valid(item.GetDescription()) && Utf8Valid(item.GetDate()) &&
                   Utf8Valid(item.GetLink()),
               "UTF-8 stored");
-        Check(LaidOut(item.GetTitle()) && LaidOut(item.GetDescription()), "title and description laid out");
+        Check(layoutcheck::LayoutFault(item.GetTitle(), false).empty() && layoutcheck::LayoutFault(item.GetDescription(), mayIndent).empty(),
+              "title and description laid out");
       }
       item.TitleFromDescription();
       Check(strlen(item.GetTitle()) < cItem::TitleRoom, "a title from the description within its room");

@@ -7,7 +7,9 @@
 #include <iconv.h>
 #include <string.h>
 
+#include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "text/namedreferences.h"
@@ -60,10 +62,10 @@ std::vector<unsigned> DecodeAll(const std::string &S)
   return v;
 }
 
-enum eEvent { Char, Space, Newline, Block, Break };
+enum eEvent { Char, Space, Kept, Newline, PlainNewline, Line, Paragraph, Break, Item, ItemEnd, List };
 struct tEvent {
   eEvent kind;
-  unsigned c;
+  long c;  // Char: the code point; Kept: ' ' or '\t'; Item: its number, -1 for a bullet
 };
 
 std::string Lower(std::string S)
@@ -93,14 +95,142 @@ size_t TagEnd(const std::string &S, size_t I)
   return std::string::npos;
 }
 
-const char *const Blocks[] = { "p", "div", "li", "ul", "ol", "dl", "dt", "dd", "h1", "h2", "h3", "h4", "h5", "h6",
-  "blockquote", "pre", "table", "tr", "thead", "tbody", "tfoot", "caption", "figure", "figcaption", "hr", "section",
+const char *const Lines[] = { "div", "li", "dt", "dd", "tr", "thead", "tbody", "tfoot", "caption", "figcaption", "section",
   "article", "header", "footer", "aside", "nav", "address", "main", "center", "form", "fieldset", "details", "summary" };
+const char *const Paragraphs[] = { "p", "h1", "h2", "h3", "h4", "h5", "h6", "blockquote", "pre", "ul", "ol", "dl", "table", "figure", "hr" };
+const char *const Voids[] = { "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr" };
 
-bool IsBlock(const std::string &Name)
+template <size_t N>
+bool In(const std::string &Name, const char *const (&Names)[N])
 {
-  for (const char *b : Blocks) {
-      if (Name == b)
+  for (const char *n : Names) {
+      if (Name == n)
+         return true;
+      }
+  return false;
+}
+
+// The attributes of a start tag in S from I to its '>' at E: name (lower
+// case) to value.
+std::vector<std::pair<std::string, std::string>> Attributes(const std::string &S, size_t I, size_t E)
+{
+  std::vector<std::pair<std::string, std::string>> a;
+  while (I < E) {
+        if (HtmlSpace(S[I]) || S[I] == '/') {
+           I++;
+           continue;
+           }
+        size_t n = I++;
+        while (I < E && !HtmlSpace(S[I]) && S[I] != '/' && S[I] != '=')
+            I++;
+        std::string name = Lower(S.substr(n, I - n)), value;
+        size_t q = I;
+        while (q < E && HtmlSpace(S[q]))
+            q++;
+        if (q < E && S[q] == '=') {
+           q++;
+           while (q < E && HtmlSpace(S[q]))
+               q++;
+           if (q < E && (S[q] == '"' || S[q] == '\'')) {
+              size_t close = S.find(S[q], q + 1);
+              if (close == std::string::npos || close > E)
+                 close = E;
+              value = S.substr(q + 1, close - q - 1);
+              I = close < E ? close + 1 : E;
+              }
+           else {
+              size_t v = q;
+              while (q < E && !HtmlSpace(S[q]))
+                  q++;
+              value = S.substr(v, q - v);
+              I = q;
+              }
+           }
+        a.push_back({ name, value });
+        }
+  return a;
+}
+
+bool Hidden(const std::vector<std::pair<std::string, std::string>> &A)
+{
+  for (const auto &[name, value] : A) {
+      if (name == "hidden")
+         return true;
+      if (name != "style")
+         continue;
+      std::string v = Lower(value);
+      for (size_t d = v.find("display"); d != std::string::npos; d = v.find("display", d + 1)) {
+          if (d > 0 && !HtmlSpace(v[d - 1]) && v[d - 1] != ';')
+             continue;
+          size_t q = d + 7;
+          while (q < v.size() && HtmlSpace(v[q]))
+              q++;
+          if (q == v.size() || v[q] != ':')
+             continue;
+          q++;
+          while (q < v.size() && HtmlSpace(v[q]))
+              q++;
+          if (v.compare(q, 4, "none") == 0 && (q + 4 == v.size() || HtmlSpace(v[q + 4]) || v[q + 4] == ';' || v[q + 4] == '!'))
+             return true;
+          }
+      }
+  return false;
+}
+
+long Start(const std::vector<std::pair<std::string, std::string>> &A)
+{
+  for (const auto &[name, value] : A) {
+      if (name != "start")
+         continue;
+      size_t b = 0, e = value.size();
+      while (b < e && HtmlSpace(value[b]))
+          b++;
+      while (e > b && HtmlSpace(value[e - 1]))
+          e--;
+      std::string digits = value.substr(b, e - b);
+      if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+         return 1;
+      return std::stol(digits);
+      }
+  return 1;
+}
+
+// Whether the name at S[I] (after '<' or "</") is Name and ends there.
+bool NameAt(const std::string &S, size_t I, const std::string &Name)
+{
+  return Lower(S.substr(I, Name.size())) == Name && (I + Name.size() == S.size() || HtmlSpace(S[I + Name.size()]) ||
+                                                      S[I + Name.size()] == '/' || S[I + Name.size()] == '>');
+}
+
+// Past the end tag that closes the hidden element Name whose contents start
+// at I, same-named elements nesting; npos if there is none.
+size_t HiddenEnd(const std::string &S, size_t I, const std::string &Name)
+{
+  int depth = 1;
+  for (size_t k = S.find('<', I); k != std::string::npos; k = S.find('<', k)) {
+      bool endTag = k + 1 < S.size() && S[k + 1] == '/';
+      size_t n = k + 1 + endTag;
+      if (!NameAt(S, n, Name)) {
+         k++;
+         continue;
+         }
+      size_t after = TagEnd(S, n + Name.size());
+      if (after == std::string::npos)
+         return after;
+      if (endTag && --depth == 0)
+         return after;
+      if (!endTag && S[after - 2] != '/')
+         depth++;
+      k = after;
+      }
+  return std::string::npos;
+}
+
+bool HasTag(const std::string &S)
+{
+  for (size_t i = 0; i + 1 < S.size(); i++) {
+      if (S[i] == '<' && (isalpha((unsigned char)S[i + 1]) || S[i + 1] == '!' || S[i + 1] == '?' ||
+                          (S[i + 1] == '/' && i + 2 < S.size() && isalpha((unsigned char)S[i + 2]))))
          return true;
       }
   return false;
@@ -140,26 +270,31 @@ size_t Reference(const std::string &S, size_t I, std::vector<unsigned> &Out)
   return 0;
 }
 
-void Push(std::vector<tEvent> &E, unsigned C, int Pre)
+// One decoded code point as an event; Pre: inside pre, Keep: its spaces
+// stay, Plain: a text without tags.
+void Push(std::vector<tEvent> &E, unsigned C, bool Pre, bool Keep, bool Plain)
 {
   if (C == '\n')
-     E.push_back({ Pre ? Newline : Space, 0 });
+     E.push_back({ Pre ? Newline : Plain ? PlainNewline : Space, 0 });
   else if (C == ' ' || C == '\t' || C == '\f' || C == '\r' || C == 0xA0)
-     E.push_back({ Space, 0 });
+     E.push_back({ Keep ? Kept : Space, C == '\t' ? '\t' : ' ' });
   else if (C < 0x20 || C == 0x7F || (C >= 0x80 && C < 0xA0) || (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF ||
            (C >= 0xFE00 && C <= 0xFE0F))
      ;
   else
-     E.push_back({ Char, C });
+     E.push_back({ Char, long(C) });
 }
 
-std::vector<tEvent> Tokenize(const std::string &S)
+std::vector<tEvent> Tokenize(const std::string &S, bool OneLine)
 {
   std::vector<tEvent> e;
+  bool plain = !OneLine && !HasTag(S);
   int pre = 0;
+  std::vector<long> lists;  // per open list its next number, -1 for ul
   size_t i = 0;
   while (i < S.size()) {
         char c = S[i];
+        bool keep = pre && !OneLine;
         if (c == '<' && S.compare(i, 4, "<!--") == 0) {
            size_t close = S.find("-->", i + 2);
            if (close == std::string::npos)
@@ -178,15 +313,44 @@ std::vector<tEvent> Tokenize(const std::string &S)
            if (after == std::string::npos)
               break;
            i = after;
+           bool drop = name == "script" || name == "style";
+           if (!endTag && !drop && Hidden(Attributes(S, q, after - 1))) {
+              if (S[after - 2] != '/' && !In(name, Voids)) {
+                 size_t past = HiddenEnd(S, after, name);
+                 if (past != std::string::npos)
+                    i = past;
+                 }
+              continue;
+              }
            if (name == "br")
               e.push_back({ Break, 0 });
            else if (name == "td" || name == "th")
-              e.push_back({ Space, 0 });
-           else if (IsBlock(name))
-              e.push_back({ Block, 0 });
-           if (name == "pre")
+              e.push_back({ Space, ' ' });
+           else if (In(name, Paragraphs))
+              e.push_back({ Paragraph, 0 });
+           else if (In(name, Lines))
+              e.push_back({ Line, 0 });
+           if (name == "pre") {
               pre = endTag ? std::max(0, pre - 1) : pre + 1;
-           if ((name == "script" || name == "style") && !endTag) {
+              if (!endTag && S.compare(i, 2, "\r\n") == 0)
+                 i += 2;
+              else if (!endTag && i < S.size() && (S[i] == '\n' || S[i] == '\r'))
+                 i++;
+              }
+           if (name == "ul" || name == "ol") {
+              e.push_back({ List, 0 });
+              if (!endTag)
+                 lists.push_back(name == "ol" ? Start(Attributes(S, q, after - 1)) : -1);
+              else if (!lists.empty())
+                 lists.pop_back();
+              }
+           if (name == "li" && endTag)
+              e.push_back({ ItemEnd, 0 });
+           else if (name == "li") {
+              bool counted = !lists.empty() && lists.size() <= 32 && lists.back() >= 0;
+              e.push_back({ Item, counted ? lists.back()++ : -1 });
+              }
+           if (drop && !endTag) {
               // to the end tag: "</name" and then white space, '/', '>' or the end
               std::string lower = Lower(S);
               size_t k = i;
@@ -209,13 +373,13 @@ std::vector<tEvent> Tokenize(const std::string &S)
            size_t len = Reference(S, i, codes);
            if (len) {
               for (unsigned cp : codes)
-                  Push(e, cp, pre);
+                  Push(e, cp, pre, keep, plain);
               i += len;
               continue;
               }
            }
         if (c == '\r') {
-           Push(e, '\n', pre);
+           Push(e, '\n', pre, keep, plain);
            i += i + 1 < S.size() && S[i + 1] == '\n' ? 2 : 1;
            continue;
            }
@@ -225,36 +389,70 @@ std::vector<tEvent> Tokenize(const std::string &S)
            break;
         if (cp >= 0x80 && cp < 0xA0)
            cp = Windows1252High[cp - 0x80];  // a literal C1 character read as windows-1252
-        Push(e, cp, pre);
+        Push(e, cp, pre, keep, plain);
         i += len;
         }
   return e;
 }
 
+// The events laid out: what stands between two pieces of text is the
+// greatest of the br count, 2 for a paragraph boundary, 1 for a line
+// boundary, at most 2; inside pre the spaces before a piece stay.
 std::vector<unsigned> Layout(const std::vector<tEvent> &E, bool OneLine)
 {
   std::vector<unsigned> out;
-  bool space = false, block = false;
-  int breaks = 0;
+  bool space = false, line = false, paragraph = false, itemDue = false;
+  int breaks = 0, newlines = 0;
+  size_t indent = 0;
+  long item = -1;
   for (const tEvent &e : E) {
       switch (e.kind) {
-        case Space:   space = true; break;
-        case Newline:
-        case Break:   breaks++; break;
-        case Block:   block = true; break;
-        case Char:
-             if (!out.empty()) {
-                int n = std::min(2, std::max(breaks, block ? 1 : 0));
-                if (n && OneLine)
-                   out.push_back(' ');
-                else if (n)
-                   out.insert(out.end(), size_t(n), '\n');
-                else if (space)
-                   out.push_back(' ');
+        case Space:        space = true; break;
+        case Kept: {
+             size_t column = indent;
+             if (!out.empty() && !line && !paragraph && !breaks) {
+                for (size_t k = out.size(); k > 0 && out[k - 1] != '\n'; k--)
+                    column++;
                 }
-             out.push_back(e.c);
-             space = block = false;
-             breaks = 0;
+             indent += e.c == '\t' ? 8 - column % 8 : 1;
+             space = true;
+             break;
+             }
+        case PlainNewline: space = true; newlines++; break;
+        case Newline:
+        case Break:        breaks++; indent = 0; break;
+        case Line:         line = true; indent = 0; break;
+        case Paragraph:    paragraph = true; indent = 0; break;
+        case List:         itemDue = false; indent = 0; break;
+        case ItemEnd:      itemDue = false; line = true; indent = 0; break;
+        case Item:         itemDue = true; item = e.c; line = true; indent = 0; break;
+        case Char: {
+             size_t lines = 0, spaces = indent;
+             if (!out.empty()) {
+                paragraph = paragraph || newlines >= 2;
+                lines = paragraph ? 2 : breaks ? std::min(2, breaks) : line ? 1 : 0;
+                if (lines && OneLine)
+                   lines = 0, spaces = 1;
+                else if (!lines && !spaces && space)
+                   spaces = 1;
+                }
+             out.insert(out.end(), lines, '\n');
+             out.insert(out.end(), spaces, ' ');
+             if (itemDue && !OneLine) {
+                if (item < 0)
+                   out.push_back(0x2022);
+                else {
+                   for (char d : std::to_string(item))
+                       out.push_back(unsigned(d));
+                   out.push_back('.');
+                   }
+                out.push_back(' ');
+                }
+             out.push_back(unsigned(e.c));
+             space = line = paragraph = itemDue = false;
+             breaks = newlines = 0;
+             indent = 0;
+             }
         }
       }
   return out;
@@ -342,10 +540,10 @@ iconv_t Converter(const char *Set)
 
 std::string Strip(const std::string &In, bool OneLine)
 {
-  std::string s = ToUtf8(Layout(Tokenize(In), OneLine));
+  std::string s = ToUtf8(Layout(Tokenize(In, OneLine), OneLine));
   if (s.size() <= In.size())
      return s;
-  // grown (U+0080..U+009F): cut to the text's room at a character, trimmed
+  // grown (list markers, tabs in pre, U+0080..U+009F): cut to the text's room at a character, trimmed
   size_t keep = In.size();
   while (keep > 0 && (s[keep] & 0xC0) == 0x80)
         keep--;
@@ -358,7 +556,7 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
 {
   std::vector<unsigned> text;
   if (Markup)
-     text = Layout(Tokenize(Raw), OneLine);
+     text = Layout(Tokenize(Raw, OneLine), OneLine);
   else {
      // White space at either end goes, a run inside keeps its first byte.
      std::vector<unsigned> all = DecodeAll(Raw);
@@ -378,7 +576,10 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
   std::vector<std::string> units;
   for (unsigned c : text) {
       std::string u = Encode(c);
-      units.push_back(!Set || Unit(cd, c, 4, u) ? u : "?");
+      if (Set && !Unit(cd, c, 4, u))
+         u = "?";
+      if (!u.empty())  // a character whose stand-in is nothing leaves nothing to cut or mark
+         units.push_back(u);
       }
   std::string mark = "\xE2\x80\xA6";
   if (Set && !Unit(cd, 0x2026, 0, mark))
