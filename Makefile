@@ -191,6 +191,7 @@ DEBIANFILES = changelog control copyright docs install rules source/format \
               vdr-plugin-deverezu.postrm
 DISTFILES = Makefile README.md COPYING HISTORY $(SRCS) $(I18Npo) \
             $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
+            $(wildcard docs/*.md docs/*.png) \
             samples $(addprefix debian/, $(DEBIANFILES))
 
 dist: clean

@@ -35,8 +35,9 @@ const char *const kWords[] = {
 };
 constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
-// Table keys of the entity replacer, as the XML parser hands them on.
-const char *const kTableRefs[] = {
+// Character references of the kinds German feeds write, named and numeric,
+// as the XML parser hands them on (their & escaped in the document).
+const char *const kHtmlRefs[] = {
   "&#228;", "&auml;", "&#196;", "&Auml;", "&#246;", "&ouml;", "&#214;", "&Ouml;",
   "&#229;", "&#197;", "&#220;", "&Uuml;", "&#252;", "&uuml;", "&#223;", "&szlig;",
   "&#234;", "&#8211;", "&ndash;", "&#38;", "&amp;", "&#58;", "&#91;", "&#93;",
@@ -44,7 +45,7 @@ const char *const kTableRefs[] = {
   "&ccedil;", "&#233;", "&eacute;", "&#226;", "&acirc;", "&#8364;", "&euro;", "&quot;",
   "&#8220;", "&#8221;", "&#8222;", "&#160;", "&nbsp;", "&lt;", "&gt;",
 };
-constexpr int kTableRefCount = sizeof(kTableRefs) / sizeof(kTableRefs[0]);
+constexpr int kHtmlRefCount = sizeof(kHtmlRefs) / sizeof(kHtmlRefs[0]);
 
 // Words of Chinese news text; written without spaces between them.
 const char *const kChineseWords[] = {
@@ -365,8 +366,8 @@ Input MakeEntities(size_t Limit) {
       if (r.Below(8) == 0) {
         desc += "&#252;";  // decoded by the XML parser itself
       } else {
-        desc += "&amp;";   // reaches the cleaner as a table key
-        desc += kTableRefs[r.Below(kTableRefCount)] + 1;
+        desc += "&amp;";   // reaches the cleaner as a reference to decode
+        desc += kHtmlRefs[r.Below(kHtmlRefCount)] + 1;
       }
       desc += ' ';
     }
@@ -420,7 +421,7 @@ std::string EntityDenseDescription(size_t Bytes) {
   while (d.size() < Bytes) {
     static const char *const ascii[] = {"ab", "Bund", "der", "Netz", "Preis", "und", "Wahl", "zu"};
     std::string tok = ascii[r.Below(8)];
-    tok += kTableRefs[r.Below(kTableRefCount)];
+    tok += kHtmlRefs[r.Below(kHtmlRefCount)];
     tok += ' ';
     if (d.size() + tok.size() > Bytes)
       tok = std::string(Bytes - d.size(), 'x');

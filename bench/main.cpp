@@ -180,9 +180,10 @@ struct Pair {
 
 // Runs A and B alternately (A first in even rounds, B first in odd ones) until
 // the budget is spent, within [MinRounds, MaxRounds]; sleeps Pause seconds
-// before each call, outside its timing.
+// before each call and runs AfterA after each A, both outside the timing.
 Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, double Budget,
-                int MinRounds, int MaxRounds, double Pause) {
+                int MinRounds, int MaxRounds, double Pause,
+                const std::function<void()> &AfterA = {}) {
   std::vector<double> ta, tb;
   auto t0 = Clock::now();
   for (int r = 0; r < MaxRounds; r++) {
@@ -193,6 +194,8 @@ Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, 
       auto s = Clock::now();
       (a ? A : B)();
       (a ? ta : tb).push_back(Seconds(s, Clock::now()));
+      if (a && AfterA)
+        AfterA();
       HostLog.clear();
     }
     if (r + 1 >= MinRounds && Seconds(t0, Clock::now()) >= Budget)
@@ -440,31 +443,14 @@ bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget) {
     return true;
   }
   // The menu's close is outside its timing: it is not part of opening.
-  std::vector<double> tm, ta;
-  auto t0 = Clock::now();
-  for (int r = 0; r < 201; r++) {
-    for (int k = 0; k < 2; k++) {
-      if ((r + k) % 2 == 0) {
-        hoststate::MenuLoop loop;
-        auto s = Clock::now();
-        loop.Open(plugin.MainMenuAction());
-        tm.push_back(Seconds(s, Clock::now()));
-        loop.Close();
-        hoststate::Reset();
-        HostLog.clear();
-      } else {
-        auto s = Clock::now();
-        Parser.DownloadAndParse(url.c_str());
-        ta.push_back(Seconds(s, Clock::now()));
-      }
-    }
-    if (r >= 4 && Seconds(t0, Clock::now()) >= Budget)
-      break;
-  }
-  const double menu = Median(tm), alone = Median(ta);
+  hoststate::MenuLoop loop;
+  const Pair t = Interleave([&] { loop.Open(plugin.MainMenuAction()); },
+                            [&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 5, 201, 0,
+                            [&] { loop.Close(); hoststate::Reset(); });
+  const double menu = t.base, alone = t.ours;  // A's median, B's
   printf("menu open on %s (MainMenuAction to the first page of rows, our host): %.3f ms; "
-         "DownloadAndParse alone: %.3f ms; ratio %.2f (target <= 1.2), %zu rounds\n",
-         In.name.c_str(), menu * 1e3, alone * 1e3, menu / alone, tm.size());
+         "DownloadAndParse alone: %.3f ms; ratio %.2f (target <= 1.2), %d rounds\n",
+         In.name.c_str(), menu * 1e3, alone * 1e3, menu / alone, t.rounds);
   return true;
 }
 

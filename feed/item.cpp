@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "text/clean.h"
+#include "plugin/log.h"
 
 namespace {
 
@@ -118,10 +119,10 @@ void cItem::SetDescription(const char *Raw)
 void cItem::SetField(eField Field, const char *Raw, bool Cut)
 {
   switch (Field) {
-    case fDate:        Set(date, Raw, DateRoom, tkPlain, Cut, "Deverezu: cItem::SetDate(): Date: '%s'"); break;
-    case fTitle:       Set(title, Raw, TitleRoom, tkLine, Cut, "Deverezu: cItem::SetTitle(): '%s'"); break;
-    case fLink:        Set(link, Raw, LinkRoom, tkPlain, Cut, "Deverezu: cItem::SetLink(): '%s'"); break;
-    case fDescription: listed = Set(description, Raw, DescriptionRoom, tkText, Cut, "Deverezu: cItem::SetDescription nach striphtml:= '%s'") > 0; break;
+    case fDate:        Set(date, Raw, DateRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDate(): Date: '%s'"); break;
+    case fTitle:       Set(title, Raw, TitleRoom, tkLine, Cut, DEVEREZU_LOG_PREFIX "cItem::SetTitle(): '%s'"); break;
+    case fLink:        Set(link, Raw, LinkRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetLink(): '%s'"); break;
+    case fDescription: listed = Set(description, Raw, DescriptionRoom, tkText, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDescription nach striphtml:= '%s'") > 0; break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <expat.h>
 #include <time.h>
 #include <vdr/tools.h>
+#include "plugin/log.h"
 
 namespace {
 
@@ -125,19 +126,19 @@ void LogParseBound(void)
 {
   switch (hit) {
     case bAttributeDeclarations:
-         esyslog("Deverezu: cParser::DownloadAndParse(): the DTD declares more than %u attributes", MaxAttributeDeclarations);
+         LogError("cParser::DownloadAndParse(): the DTD declares more than %u attributes", MaxAttributeDeclarations);
          break;
     case bDefaultedAttributes:
-         esyslog("Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than %u attributes", MaxDefaultedAttributes);
+         LogError("cParser::DownloadAndParse(): the DTD's defaults add more than %u attributes", MaxDefaultedAttributes);
          break;
     case bItems:
-         esyslog("Deverezu: cParser::DownloadAndParse(): the document has more than %u items", MaxItems);
+         LogError("cParser::DownloadAndParse(): the document has more than %u items", MaxItems);
          break;
     case bTime:
-         esyslog("Deverezu: cParser::DownloadAndParse(): parsing took more than %d ms", timeBound ? timeBound : MaxParseMilliseconds);
+         LogError("cParser::DownloadAndParse(): parsing took more than %d ms", timeBound ? timeBound : MaxParseMilliseconds);
          break;
     case bEntities:
-         esyslog("Deverezu: cParser::DownloadAndParse(): entities make the document more than %llu bytes and %g times its size",
+         LogError("cParser::DownloadAndParse(): entities make the document more than %llu bytes and %g times its size",
                  EntityThreshold, (double)EntityAmplification);
          break;
     case bNone:

@@ -14,6 +14,7 @@
 #include "feed/copyfile.h"
 #include "feed/parsebound.h"
 #include "feed/xmlmachine.h"
+#include "plugin/log.h"
 #include <vdr/i18n.h>
 #include <vdr/tools.h>
 
@@ -66,18 +67,21 @@ int cParser::DownloadAndParse(const char *Url)
   items.Clear();
   ReleaseBuffer();
 
+  // On every download rather than once at start: libcurl does the work on
+  // the first call only and counts the others. No curl_global_cleanup
+  // follows: libcurl stays set up for the life of VDR.
   curl_global_init(CURL_GLOBAL_ALL);
   int result = 0;
   CURL *curl = curl_easy_init();
   char why[CURL_ERROR_SIZE] = "no transfer handle";
   if (!curl || !Transfer(curl, Url, why)) {
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
-     isyslog("Deverezu: cParser::DownloadAndParse(): transfer: %s", why);
+     LogError("cParser::DownloadAndParse(): couldn't download the stream");
+     LogInfo("cParser::DownloadAndParse(): transfer: %s", why);
      result = -2;
      }
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
      if (!WriteCopyFile(buffer, length))
-        esyslog("Deverezu: cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
+        LogError("cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
      result = ParseBody();
      }
 
@@ -94,7 +98,7 @@ int cParser::ParseBody(void)
 {
   std::string declared;
   if (MislabelledUtf8(buffer, length, declared)) {
-     isyslog("Deverezu: cParser::DownloadAndParse(): declared %s, but UTF-8: read as UTF-8", declared.c_str());
+     LogInfo("cParser::DownloadAndParse(): declared %s, but UTF-8: read as UTF-8", declared.c_str());
      return ParseAs("UTF-8", true);
      }
   bool undeclared = NeedsFallback(buffer, length);
@@ -106,7 +110,7 @@ int cParser::ParseBody(void)
   items.Clear();
   ResetXmlMachine();
   const char *fallback = FallbackEncoding(I18nLocale(I18nCurrentLanguage()));
-  isyslog("Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as %s", fallback);
+  LogInfo("cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as %s", fallback);
   return ParseAs(fallback, true);
 }
 
@@ -114,7 +118,7 @@ int cParser::ParseAs(const char *Encoding, bool Final)
 {
   XML_Parser xml = XML_ParserCreate(Encoding);
   if (!xml) {
-     esyslog("Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser");
+     LogError("cParser::DownloadAndParse(): couldn't allocate memory for parser");
      return -1;
      }
   bool parsed = Parse(xml, Final);

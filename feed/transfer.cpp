@@ -79,6 +79,8 @@ bool cParser::Transfer(CURL *Curl, const char *Url, char *Why)
   curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(Curl, CURLOPT_TIMEOUT, 30L);
   curl_easy_setopt(Curl, CURLOPT_WRITEDATA, (void *)this);
+  // The agent name of libcurl's own examples, kept: it is what feed
+  // servers have always seen from this plugin.
   curl_easy_setopt(Curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
   // Moved feeds are common; an error page is a failed transfer, not a feed.
   curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);

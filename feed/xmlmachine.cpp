@@ -12,6 +12,7 @@
 #include "feed/expatline.h"
 #include "feed/parsebound.h"
 #include "feed/parser.h"
+#include "plugin/log.h"
 #include "text/utf8.h"
 
 namespace {
@@ -28,9 +29,10 @@ enum eNodeKind : unsigned char { nkOther, nkItem, nkChannel };
 // the stack again on every parse; a deep one gives its memory back.
 const size_t KeptNodeCapacity = 4096;
 
-// The parse's state. Expat's callbacks are plain C callbacks that get no
-// user data here, so it is module-level, one parse at a time: nodestack,
-// data_string, item, depth (and Parser).
+// The parse's state, module-level, one parse at a time: nodestack,
+// data_string, item, depth (and Parser). Expat could hand it to the
+// handlers as user data; it stays here, where the plugin has always kept
+// it, since VDR's main thread runs one parse at a time anyway.
 std::vector<eNodeKind> nodestack;
 char data_string[MaxDataLength + 1];
 unsigned int data_length = 0;  // kept so appending a piece needs no strlen
@@ -44,8 +46,9 @@ bool item_open = false;        // item has started and not yet ended
 // They are current again one by one as the inner items end; being open,
 // none of them is listed yet.
 std::vector<cItem *> setAside;
-// Counted at each element start and end; nothing in the plugin reads it
-// (the parent's kind on nodestack decides everything).
+// Counted at each element start and end and reset with the rest; nothing
+// reads it (the parent's kind on nodestack decides everything), it is kept
+// as part of the state the parser has always had.
 int depth = 0;
 
 void ClearData(void)
@@ -116,11 +119,11 @@ struct tField {
   const char *channelLog;
 };
 const tField Fields[] = {
-  { "title",           5,  cItem::fTitle,        "Deverezu: cParser::EndHandler(): Deverezu title '%s'" },
-  { "link",            4,  cItem::fLink,         "Deverezu: cParser::EndHandler(): Deverezu link '%s'" },
-  { "pubDate",         7,  cItem::fDate,         "Deverezu: cParser::EndHandler(): Deverezu date '%s'" },
-  { "description",     11, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu description '%s'" },
-  { "content:encoded", 15, cItem::fDescription,  "Deverezu: cParser::EndHandler(): Deverezu content '%s'" },
+  { "title",           5,  cItem::fTitle,        DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu title '%s'" },
+  { "link",            4,  cItem::fLink,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu link '%s'" },
+  { "pubDate",         7,  cItem::fDate,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu date '%s'" },
+  { "description",     11, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu description '%s'" },
+  { "content:encoded", 15, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu content '%s'" },
   };
 
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
@@ -239,7 +242,7 @@ void ResetXmlMachine(void)
 // Where the XML declaration starts when only white space and byte order
 // marks stand ahead of it, else Body itself. *Lines counts the line feeds
 // skipped.
-const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
+static const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
 {
   const char *p = Body, *end = Body + Length;
   long lines = 0;
@@ -275,7 +278,7 @@ bool cParser::Parse(XML_Parser Xml, bool Final)
   if (!Final && !ParseStoppedByBound())
      return false;
   // the line as counted in the body received (and its copy)
-  esyslog("Deverezu: cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
+  LogError("cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
           (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));
   LogParseBound();
   return false;

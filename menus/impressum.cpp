@@ -37,7 +37,8 @@ const char *Impressum = trNOOP(
 cDeverezuImpressumMenu::cDeverezuImpressumMenu(void)
 :cMenuText(trDeverezu("Deverezu-Impressum"), trDeverezu(Impressum), fontOsd)
 {
-  // Intended: the echo lands in VDR's log; the viewer never sees it.
+  // Intended: the echo goes to standard output, not to VDR's log (under
+  // systemd that is the journal); the viewer never sees it.
   printf("XX: %s\n\n\n XXX: %s\n", Impressum, trDeverezu(Impressum));
 }
 

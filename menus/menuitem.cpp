@@ -42,6 +42,8 @@ eOSState cDeverezuMenuItem::ProcessKey(eKeys Key)
     case kRight | k_Repeat: {
          eKeys k = NORMALKEY(Key);
          DisplayMenu()->Scroll(k == kUp || k == kLeft, k == kLeft || k == kRight);
+         // Left pages up, yet the status monitors hear "up" only for Up:
+         // the page has always told them so, and they may rely on it.
          cStatus::MsgOsdTextItem(NULL, k == kUp);
          return osContinue;
          }

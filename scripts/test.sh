@@ -7,19 +7,30 @@
 # host, and against a copy of that VDR under a prefix of its own; the fuzz
 # targets; the Debian package; and the plugin and its package in a Debian 13
 # system root. Each stage prints its time. Any failure stops it with a
-# non-zero status.
+# non-zero status. A stage that cannot run here says SKIP and passes; the
+# last line names every stage that did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 JOBS=$(nproc)
 STARTED=$SECONDS
+SKIPPED=()
+OUTPUT=$(mktemp -d /tmp/deverezu-test.XXXXXX)
+trap 'rm -rf "$OUTPUT"' EXIT
 
 # stage NAME COMMAND...: runs the command as one stage and prints its time.
+# A stage whose standard output has a line starting with SKIP is counted as
+# skipped.
 stage() {
   local name=$1 start=$SECONDS; shift
   echo "=== $name"
-  "$@"
-  echo "=== $name: $((SECONDS - start)) s"
+  "$@" | tee "$OUTPUT/stage"
+  if grep -q '^SKIP' "$OUTPUT/stage"; then
+    SKIPPED+=("$name")
+    echo "=== $name: skipped, $((SECONDS - start)) s"
+  else
+    echo "=== $name: $((SECONDS - start)) s"
+  fi
 }
 
 run_suite() {  # build-dir, extra cmake args...
@@ -53,4 +64,9 @@ stage "fuzz targets" fuzz_targets
 # The Debian package: built, installed and purged in this system (as root).
 stage "Debian package" bash tests/package/run.sh
 stage "Debian 13 system root" bash tests/trixie/run.sh
-echo "=== all tests passed in $((SECONDS - STARTED)) s"
+if [ ${#SKIPPED[@]} -eq 0 ]; then
+  echo "=== all tests passed in $((SECONDS - STARTED)) s"
+else
+  list=$(printf '%s, ' "${SKIPPED[@]}")
+  echo "=== every stage that ran passed in $((SECONDS - STARTED)) s; skipped: ${list%, }"
+fi

@@ -111,9 +111,87 @@ bool Options::Script() const
   return haveKeys || screenColumns > 0 || !isatty(0) || !isatty(1);
 }
 
+namespace {
+
+enum { optLog = 1000, optCharset, optKeys, optOpen, optScreen, optLocaleDir };
+
+// Takes the value Arg of the option C (one getopt_long returned) into *O;
+// the script keys stay a text in *Keys until the directories are checked.
+// False with *Error set for a bad value.
+bool TakeOption(int C, const char *Arg, Options *O, std::string *Keys, std::string *Error)
+{
+  switch (C) {
+    case 'c': O->configDir = Arg; break;
+    case 'L': O->libDir = Arg; break;
+    case 'P': O->plugins.push_back(Arg); break;
+    case 'l': {
+         char *end = nullptr;
+         long l = strtol(Arg, &end, 10);
+         if (!*Arg || *end || l < 0 || l > 3) {
+            *Error = std::string("invalid log level '") + Arg + "' (0-3)";
+            return false;
+            }
+         O->level = int(l);
+         }
+         break;
+    case optLog:
+         O->logFile = Arg;
+         if (O->logFile.empty()) {
+            *Error = "--log needs a file name";
+            return false;
+            }
+         break;
+    case optCharset: O->charset = Arg; break;
+    case optKeys: *Keys = Arg; O->haveKeys = true; break;
+    case optScreen:
+         if (!ParseSize(Arg, &O->screenColumns, &O->screenLines)) {
+            *Error = SizeError(Arg);
+            return false;
+            }
+         break;
+    case optOpen: O->open = Arg; break;
+    case optLocaleDir: O->localeDir = Arg; break;
+    }
+  return true;
+}
+
+// The directories the options name exist.
+bool DirectoriesExist(const Options &O, std::string *Error)
+{
+  if (!IsDirectory(O.configDir))
+     *Error = "configuration directory '" + O.configDir + "' does not exist";
+  else if (!IsDirectory(O.libDir))
+     *Error = "plugin directory '" + O.libDir + "' does not exist";
+  else if (!O.localeDir.empty() && !IsDirectory(O.localeDir))
+     *Error = "locale directory '" + O.localeDir + "' does not exist";
+  else
+     return true;
+  return false;
+}
+
+// Every key name of Keys is checked before anything runs.
+bool TakeKeys(const std::string &Keys, Options *O, std::string *Error)
+{
+  std::istringstream words(Keys);
+  std::string k;
+  while (words >> k) {
+        ScriptKey key;
+        if (!ParseScriptKey(k, key)) {
+           if (IsResize(k))
+              *Error = SizeError(k.substr(strlen(ResizePrefix))) + " in key '" + k + "'";
+           else
+              *Error = "unknown key '" + k + "' (known: " + KeyNames + ")";
+           return false;
+           }
+        O->keys.push_back(key);
+        }
+  return true;
+}
+
+}  // namespace
+
 Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
 {
-  enum { optLog = 1000, optCharset, optKeys, optOpen, optScreen, optLocaleDir };
   static const struct option longOptions[] = {
     { "log", required_argument, nullptr, optLog },
     { "charset", required_argument, nullptr, optCharset },
@@ -129,76 +207,27 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
   opterr = 0;
   int c;
   while ((c = getopt_long(argc, argv, ":c:L:P:l:h", longOptions, nullptr)) != -1) {
-        switch (c) {
-          case 'c': O->configDir = optarg; break;
-          case 'L': O->libDir = optarg; break;
-          case 'P': O->plugins.push_back(optarg); break;
-          case 'l': {
-               char *end = nullptr;
-               long l = strtol(optarg, &end, 10);
-               if (!*optarg || *end || l < 0 || l > 3) {
-                  *Error = std::string("invalid log level '") + optarg + "' (0-3)";
-                  return Parsed::failed;
-                  }
-               O->level = int(l);
-               }
-               break;
-          case optLog:
-               O->logFile = optarg;
-               if (O->logFile.empty()) {
-                  *Error = "--log needs a file name";
-                  return Parsed::failed;
-                  }
-               break;
-          case optCharset: O->charset = optarg; break;
-          case optKeys: keys = optarg; O->haveKeys = true; break;
-          case optScreen:
-               if (!ParseSize(optarg, &O->screenColumns, &O->screenLines)) {
-                  *Error = SizeError(optarg);
-                  return Parsed::failed;
-                  }
-               break;
-          case optOpen: O->open = optarg; break;
-          case optLocaleDir: O->localeDir = optarg; break;
-          case 'h': Usage(stdout); return Parsed::done;
-          case ':':
-               *Error = std::string("option '") + argv[optind - 1] + "' needs an argument (see -h)";
-               return Parsed::failed;
-          default:
-               *Error = std::string("unknown option '") + argv[optind - 1] + "' (see -h)";
-               return Parsed::failed;
-          }
+        if (c == 'h') {
+           Usage(stdout);
+           return Parsed::done;
+           }
+        if (c == ':') {
+           *Error = std::string("option '") + argv[optind - 1] + "' needs an argument (see -h)";
+           return Parsed::failed;
+           }
+        if (c == '?') {
+           *Error = std::string("unknown option '") + argv[optind - 1] + "' (see -h)";
+           return Parsed::failed;
+           }
+        if (!TakeOption(c, optarg, O, &keys, Error))
+           return Parsed::failed;
         }
   if (optind < argc) {
      *Error = std::string("unexpected argument '") + argv[optind] + "' (see -h)";
      return Parsed::failed;
      }
-  if (!IsDirectory(O->configDir)) {
-     *Error = "configuration directory '" + O->configDir + "' does not exist";
+  if (!DirectoriesExist(*O, Error) || !TakeKeys(keys, O, Error))
      return Parsed::failed;
-     }
-  if (!IsDirectory(O->libDir)) {
-     *Error = "plugin directory '" + O->libDir + "' does not exist";
-     return Parsed::failed;
-     }
-  if (!O->localeDir.empty() && !IsDirectory(O->localeDir)) {
-     *Error = "locale directory '" + O->localeDir + "' does not exist";
-     return Parsed::failed;
-     }
-  // Every key name is checked before anything runs.
-  std::istringstream words(keys);
-  std::string k;
-  while (words >> k) {
-        ScriptKey key;
-        if (!ParseScriptKey(k, key)) {
-           if (IsResize(k))
-              *Error = SizeError(k.substr(strlen(ResizePrefix))) + " in key '" + k + "'";
-           else
-              *Error = "unknown key '" + k + "' (known: " + KeyNames + ")";
-           return Parsed::failed;
-           }
-        O->keys.push_back(key);
-        }
   if (O->plugins.empty())
      O->plugins.push_back("deverezu");
   return Parsed::run;

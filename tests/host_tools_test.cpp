@@ -184,6 +184,8 @@ TEST_F(HostTools, CopiesStayWithinRoomAndCutAtCharacterBoundaries)
     {nullptr, "\xf0\x9f\x98\x80", 4, ""},                  // 4-byte character
     {nullptr, "\xf0\x9f\x98\x80" "z", 5, "\xf0\x9f\x98\x80"},
     {nullptr, "\xc3x", 2, "\xc3"},                          // a lone lead byte counts as one
+    {nullptr, "\xf8\x80\x80\x80", 3, "\xf8\x80"},            // no 4-byte lead: byte by byte
+    {nullptr, "\xe2\x82x", 2, "\xe2"},                      // a 3-byte lead cut short: one byte
     {nullptr, "abc", 1, ""},
     {"ISO-8859-15", "a\xc3\xa4", 3, "a\xc3"},                // not UTF-8: plain byte cut
     {"ISO-8859-15", "\xe2\x82\xac", 3, "\xe2\x82"},

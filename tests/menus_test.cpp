@@ -179,6 +179,7 @@ struct FailureCase {
   const char *file;     // feed file content, or null for a missing file
   const char *message;  // the one error message, or null for none
   bool noParser;        // XML_ParserCreate fails
+  std::vector<std::string> errors;  // the plugin's error log lines, byte for byte
 };
 void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
 
@@ -199,6 +200,11 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
      EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, Message{mtError, c.message, 0}, takeDown));
   else
      EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+  // The plugin's error lines, then the host's for its error message.
+  std::vector<std::string> errors = c.errors;
+  if (c.message)
+     errors.push_back(std::string("ERROR: ") + c.message);
+  EXPECT_EQ(log.Texts(LOG_ERR), errors);
   EXPECT_EQ(hoststate::StatusLine(), "");
   EXPECT_EQ(Screen().title, "Select Deverezu item");
   EXPECT_THAT(Screen().rows, IsEmpty());
@@ -213,12 +219,15 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
 }
 
 const FailureCase failureCases[] = {
-  {"Unreachable", nullptr, "Can't download Deverezu item!", false},
+  {"Unreachable", nullptr, "Can't download Deverezu item!", false,
+   {"Deverezu: cParser::DownloadAndParse(): couldn't download the stream"}},
   // The item before the error stays in the parser's list but gets no row.
-  {"NotWellFormed", "<rss><channel><item><title>Kept</title></item><item></channel></rss>", "Can't parse Deverezu item!", false},
-  {"NoTitledItem", "<rss><channel><item><link>http://a.example/</link></item></channel></rss>", nullptr, false},
-  {"EmptyBody", "", nullptr, false},
-  {"NoXmlParser", threeItems, "Unknown error!", true},
+  {"NotWellFormed", "<rss><channel><item><title>Kept</title></item><item></channel></rss>", "Can't parse Deverezu item!", false,
+   {"Deverezu: cParser::DownloadAndParse(): Parse error at line 1:\nmismatched tag\n"}},
+  {"NoTitledItem", "<rss><channel><item><link>http://a.example/</link></item></channel></rss>", nullptr, false, {}},
+  {"EmptyBody", "", nullptr, false, {}},
+  {"NoXmlParser", threeItems, "Unknown error!", true,
+   {"Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuFailures, ::testing::ValuesIn(failureCases),

@@ -441,11 +441,6 @@ INSTANTIATE_TEST_SUITE_P(Sets, ParserRefusedEncodingTest, ::testing::Values(
     [](const ::testing::TestParamInfo<RefusedCase> &i) { return std::string(i.param.name); });
 
 // Documents of the shared corpus in these sets, read at test time.
-std::string CorpusFile(const std::string &Rel) {
-  const char *env = getenv("DEVEREZU_CORPUS");
-  return (env && *env ? std::string(env) : std::string(SOURCE_DIR) + "/../shared/corpus") + "/" + Rel;
-}
-
 struct CorpusEncodingCase {
   const char *name;
   const char *file;   // under the corpus
@@ -458,7 +453,7 @@ void PrintTo(const CorpusEncodingCase &c, std::ostream *os) { *os << c.name; }
 class ParserCorpusEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<CorpusEncodingCase> {};
 
 TEST_P(ParserCorpusEncodingTest, ListsTheItems) {
-  std::string path = CorpusFile(GetParam().file);
+  std::string path = testutil::CorpusPath(GetParam().file);
   if (access(path.c_str(), R_OK) != 0)
     GTEST_SKIP() << path << " is not there";
   log_.Lines.clear();
@@ -587,7 +582,7 @@ TEST_F(ParserDocTest, FeedparserEncodingDocuments) {
     { "bozo_bogus_encoding.xml", -3 }, { "u16.xml", -3 }, { "utf16.xml", -3 }, { "utf_32.xml", -3 },
     { "utf-32be.xml", -3 }, { "utf-32le-bom.xml", -3 },
     };
-  std::string dir = CorpusFile("feedparser/encoding");
+  std::string dir = testutil::CorpusPath("feedparser/encoding");
   if (access(dir.c_str(), R_OK) != 0)
     GTEST_SKIP() << dir << " is not there";
   for (const auto &d : documents) {

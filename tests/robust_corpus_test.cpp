@@ -19,6 +19,7 @@
 #include "host/own/hoststate.h"
 #include "robust/util.h"
 #include "support/layoutcheck.h"
+#include "support/testutil.h"
 #include "support/textoracle.h"
 #include "text/namedreferences.h"
 #include "text/utf8.h"
@@ -26,13 +27,6 @@
 namespace {
 
 const unsigned kMaxBody = 1048576;
-
-std::string CorpusDir() {
-  const char *env = getenv("DEVEREZU_CORPUS");
-  if (env && *env)
-    return env;
-  return std::string(SOURCE_DIR) + "/../shared/corpus";
-}
 
 void Collect(const std::string &dir, std::vector<std::string> *files) {
   for (const std::string &name : robust::ListDir(dir)) {
@@ -144,7 +138,7 @@ class DocumentsTest : public ::testing::Test {
 
 class CorpusTest : public DocumentsTest {
   // Absent in a clone outside our CI: the test then says so and skips.
-  std::string Dir() const override { return CorpusDir(); }
+  std::string Dir() const override { return testutil::CorpusPath(); }
 };
 
 TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
@@ -487,9 +481,9 @@ bool HoldsPre(const std::string &Path) {
 
 TEST(RealFeeds, ShowTheirTextsCleanly) {
   std::vector<std::string> files;
-  Collect(CorpusDir() + "/real", &files);
+  Collect(testutil::CorpusPath("real"), &files);
   if (files.empty())
-    GTEST_SKIP() << "no real feeds at " << CorpusDir() << "/real; skipping";
+    GTEST_SKIP() << "no real feeds at " << testutil::CorpusPath("real") << "; skipping";
   files.push_back(std::string(SOURCE_DIR) + "/samples/dozovid-bote.xml");
   std::sort(files.begin(), files.end());
   robust::ScratchDir scratch;

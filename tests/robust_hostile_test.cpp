@@ -209,6 +209,9 @@ TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
       large = d.body;
   ASSERT_FALSE(large.empty());
   server.Serve("/large", testhttp::Response::Ok(large));
+  // The item bound must stop the large document, not the clock of a slow build.
+  if (kSlowBuild)
+    SetParseTimeBound(60000);
   ASSERT_EQ(Run(server.Url("/typical")), 0);
   long before = StatusBytes("VmRSS");
   ASSERT_EQ(Run(server.Url("/large")), -3);

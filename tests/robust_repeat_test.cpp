@@ -14,6 +14,7 @@
 #include "host/own/hoststate.h"
 #include "plugin/deverezu.h"
 #include "robust/util.h"
+#include "support/testutil.h"
 
 
 namespace {
@@ -117,9 +118,7 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
 // no crash, every key answered with a block, and a few Backs close all.
 TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
   robust::ScratchDir scratch;
-  std::string feed = std::string(SOURCE_DIR) + "/../shared/corpus/real/rss-parser/guardian.rss";
-  if (const char *env = getenv("DEVEREZU_CORPUS"))
-    feed = std::string(env) + "/real/rss-parser/guardian.rss";
+  std::string feed = testutil::CorpusPath("real/rss-parser/guardian.rss");
   if (access(feed.c_str(), R_OK) != 0) {
     printf("corpus feed %s absent: using a generated feed\n", feed.c_str());
     feed = scratch / "max.xml";

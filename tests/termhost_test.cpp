@@ -66,6 +66,9 @@ class Termhost : public ::testing::Test {
 
   testutil::TempDir tmp{"termhost_test"};
   std::string dir, config;
+  // For a test whose expected texts are UTF-8: termhost takes its system
+  // character set from the locale, which is the caller's otherwise.
+  const std::vector<std::string> utf8Locale = { "LC_ALL=C.UTF-8" };
 };
 
 // VDR's main menu as a block's lines, the cursor on row Current (0-based).
@@ -239,7 +242,8 @@ TEST_F(Termhost, OsdLanguageFromTheSetupFile)
          unlink((config + "/setup.conf").c_str());
       std::vector<std::string> args = { "-c", config, "--keys", "5 Ok" };
       args.insert(args.end(), c.args.begin(), c.args.end());
-      Result r = Run(args);
+      // The expected texts are UTF-8 unless --charset says otherwise.
+      Result r = Run(args, utf8Locale);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out,
         "== start\n" + MainMenu(0) +
@@ -268,7 +272,7 @@ TEST_F(Termhost, OsdLanguagesOtherThanGermanShowTheirCatalogues)
       SCOPED_TRACE(c.locale);
       WriteFile(config + "/setup.conf", std::string("OSDLanguage = ") + c.locale + "\n");
       WriteFile(list, feeds);
-      Result r = Run({ "-c", config, "--keys", "5 Ok Blue" });
+      Result r = Run({ "-c", config, "--keys", "5 Ok Blue" }, utf8Locale);
       EXPECT_EQ(r.status, 0) << r.err;
       const std::string shown =
         "== start\n" + MainMenu(0) +
@@ -278,7 +282,7 @@ TEST_F(Termhost, OsdLanguagesOtherThanGermanShowTheirCatalogues)
       EXPECT_EQ(r.out.substr(0, shown.size()), shown);
 
       WriteFile(list, "Test: file://" + dir + "/missing.xml\n");
-      r = Run({ "-c", config, "--keys", "5" });
+      r = Run({ "-c", config, "--keys", "5" }, utf8Locale);
       EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, "== start\n" + MainMenu(0) +
                        "== 5\nT:" + c.list + "\nB:" + c.blue + "\nM:status:" + c.loading + "\n"
@@ -299,6 +303,7 @@ TEST_F(Termhost, BadCommandLinesAreRejectedWithAClearError)
     { { "-L", none }, "plugin directory '" + none + "' does not exist" },
     { { "-L", dir }, "cannot load plugin 'deverezu'" },
     { { "--bogus" }, "unknown option '--bogus'" },
+    { { "-l", "4" }, "invalid log level '4'" },
     { { "-l", "7" }, "invalid log level '7'" },
     { { "-l", "x" }, "invalid log level 'x'" },
     { { "-P" }, "needs an argument" },
@@ -744,8 +749,7 @@ TEST_F(TermhostScreen, ControlCharactersAreShownAsAPlaceholderInTheirColumn)
 
 TEST_F(TermhostScreen, RealFeedsFromTheCorpus)
 {
-  const char *env = getenv("DEVEREZU_CORPUS");
-  std::string corpus = env && *env ? env : std::string(SOURCE_DIR) + "/../shared/corpus";
+  const std::string corpus = testutil::CorpusPath();
   const std::string long1 = corpus + "/real/netnewswire-rsparser/dcrainmaker.xml";
   const std::string c1 = corpus + "/real/kde-syndication/schockwellenreiter.xml";
   struct stat st;

@@ -1,5 +1,9 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// Text cleaning: the functions the plugin calls.
+// Text cleaning's free functions, the interface of its chief header. The
+// item setters reach the same cleaning in one pass through CleanText
+// (text/clean.h): of these the plugin itself calls only myrealloc, for the
+// download buffer; the others keep their contracts for any other caller,
+// and the tests hold them to them.
 #include "text/tools.h"
 
 #include <iconv.h>
@@ -7,13 +11,14 @@
 #include <string.h>
 
 #include "text/markup.h"
+#include "plugin/log.h"
 
 // --- charsetconv ------------------------------------------------------------------
 
 int charsetconv(char *Out, int OutRoom, const char *In, int Length, const char *From, const char *To)
 {
   if (!To || !From) {
-     esyslog("Deverezu: charsetconv(): charset is not valid");
+     LogError("charsetconv(): charset is not valid");
      return -1;
      }
   if (OutRoom < 0 || Length < 0)
@@ -47,7 +52,7 @@ char *htmlcharconv(char *Text, const tHtmlReplace *Table, unsigned int Count)
       size_t v = strlen(value);
       for (char *hit = strstr(Text, key); hit; hit = strstr(Text, key)) {
           if (v > k) {
-             esyslog("Deverezu: htmlcharconv(): cannot reallocate string");
+             LogError("htmlcharconv(): cannot reallocate string");
              return Text;
              }
           memmove(hit + v, hit + k, strlen(hit + k) + 1);

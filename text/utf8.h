@@ -1,7 +1,8 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The one UTF-8 classifier: how long the sequence at a place is under each
-// of the three readings the code needs. Header-only, so the host layer, the
-// tests and the fuzz targets share it with the plugin.
+// The plugin's UTF-8 classifier: how long the sequence at a place is as the
+// C library's decoder reads it and as Unicode defines it. Header-only, so
+// the tests and the fuzz targets share it with the plugin. Our host layer
+// counts characters as VDR does, with its own Utf8CharLen.
 #pragma once
 
 #include <stddef.h>
@@ -110,22 +111,4 @@ inline size_t Utf8Encode(unsigned C, char *Out)
   o[2] = (unsigned char)(0x80 | (C >> 6 & 0x3F));
   o[3] = (unsigned char)(0x80 | (C & 0x3F));
   return 4;
-}
-
-// --- The host's character count -------------------------------------------------
-
-/// The length of the character at the terminated text S as the host counts
-/// it: a lead byte's pattern with its continuation bytes in place; anything
-/// else, malformed or cut off, is one byte.
-inline size_t Utf8HostLength(const char *S)
-{
-  const unsigned char *u = (const unsigned char *)S;
-  auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-  if ((u[0] & 0xE0) == 0xC0 && continues(u[1]))
-     return 2;
-  if ((u[0] & 0xF0) == 0xE0 && continues(u[1]) && continues(u[2]))
-     return 3;
-  if ((u[0] & 0xF8) == 0xF0 && continues(u[1]) && continues(u[2]) && continues(u[3]))
-     return 4;
-  return 1;
 }

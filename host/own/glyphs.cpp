@@ -7,7 +7,6 @@
 #include <locale.h>
 #include <wchar.h>
 #include "vdr/tools.h"
-#include "text/utf8.h"
 
 namespace hoststate {
 
@@ -17,14 +16,24 @@ const wchar_t replacement = 0xFFFD;
 
 // Decodes one character of a UTF-8 text at At; 0 bytes for an invalid
 // sequence (overlong forms, surrogates and values past U+10FFFF included).
+// Only for a UTF-8 system, where Utf8CharLen reads the lead byte's pattern;
+// the terminator of s ends any sequence cut off at its end.
 size_t DecodeUtf8(const std::string &s, size_t At, wchar_t *Char)
 {
-  size_t n = Utf8StrictLength((const unsigned char *)s.data() + At, s.size() - At);
-  if (!n)
-     return 0;
-  unsigned long v = n == 1 ? (unsigned char)s[At] : (unsigned char)s[At] & (0x7F >> n);
+  static const unsigned long least[] = { 0, 0, 0x80, 0x800, 0x10000 };  // by length
+  const size_t n = size_t(Utf8CharLen(s.c_str() + At));
+  const unsigned char lead = (unsigned char)s[At];
+  if (n == 1) {
+     if (lead >= 0x80)
+        return 0;  // a continuation byte, or a lead byte without its sequence
+     *Char = wchar_t(lead);
+     return 1;
+     }
+  unsigned long v = lead & (0x7F >> n);
   for (size_t i = 1; i < n; i++)
       v = v << 6 | ((unsigned char)s[At + i] & 0x3F);
+  if (v < least[n] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF)
+     return 0;
   *Char = wchar_t(v);
   return n;
 }

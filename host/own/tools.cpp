@@ -6,9 +6,22 @@
 #include <ctype.h>
 #include <strings.h>
 
-#include "text/utf8.h"
-
 // --- Text tools ---------------------------------------------------------------
+
+int Utf8CharLen(const char *s)
+{
+  if (cCharSetConv::SystemCharacterTable())
+     return 1;
+  const unsigned char *u = (const unsigned char *)s;
+  auto continues = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  if ((u[0] & 0xE0) == 0xC0 && continues(u[1]))
+     return 2;
+  if ((u[0] & 0xF0) == 0xE0 && continues(u[1]) && continues(u[2]))
+     return 3;
+  if ((u[0] & 0xF8) == 0xF0 && continues(u[1]) && continues(u[2]) && continues(u[3]))
+     return 4;
+  return 1;
+}
 
 char *strn0cpy(char *dest, const char *src, size_t n)
 {
@@ -33,7 +46,7 @@ char *Utf8Strn0Cpy(char *Dest, const char *Src, int n)
   int room = n - 1;  // bytes left for characters, the terminator excluded
   if (Src) {
      while (*Src) {
-           int len = int(Utf8HostLength(Src));  // malformed or cut: one byte, as the host counts it
+           int len = Utf8CharLen(Src);  // malformed or cut: one byte, as the host counts it
            if (len > room)
               break;
            memcpy(d, Src, size_t(len));

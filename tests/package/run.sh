@@ -172,7 +172,7 @@ fi
 make -C "$WORK/tree" dist TMPDIR="$WORK/tmp" >"$WORK/dist.log" 2>&1 || { cat "$WORK/dist.log"; fail "make dist"; }
 tar -xzf "$WORK/tree"/vdr-deverezu-*.tgz -C "$WORK/dist"
 SRC=$(echo "$WORK"/dist/deverezu-*)
-for f in COPYING HISTORY samples/deverezu.conf debian/rules po; do
+for f in COPYING HISTORY samples/deverezu.conf debian/rules po docs/reading.md; do
   check "make dist carries $f" test -e "$SRC/$f"
 done
 cp -a "$SRC" "$WORK/clean-src"
@@ -229,6 +229,15 @@ same_as_deb() { cmp -s "$1" <(from_deb "$1"); }
 is_link_to() { [ -L "$1" ] && [ "$(readlink -f "$1")" = "$(readlink -f "$2")" ]; }
 gone() { local p; for p in "$@"; do if [ -e "$p" ] || [ -L "$p" ]; then return 1; fi; done; }
 has_text() { [ -f "$1" ] && [ ! -L "$1" ] && [ "$(cat "$1")" = "$2" ]; }
+# The relative links of the shipped README (docs/x.md, docs/x.png, anchors
+# dropped) all name files shipped beside it.
+readme_links_shipped() {
+  local link missing=0
+  while read -r link; do
+    [ -e "$DOC/${link%%#*}" ] || { echo "     missing: $link"; missing=1; }
+  done < <(grep -o '](\([^)#:][^):]*\))' "$DOC/README.md" | sed 's/^](//; s/)$//')
+  return "$missing"
+}
 is_conffile() { dpkg-query -W -f='${Conffiles}\n' "$PKG" | grep -q "^ $1 "; }
 
 clear_ours
@@ -242,7 +251,8 @@ check "the sample list is the conffile $LIST" cmp -s "$LIST" "$ROOT/samples/deve
 check "... registered as a conffile" is_conffile "$LIST"
 check "VDR's plugin configuration directory links to it" test "$(readlink "$LIST_LINK")" = "$LIST"
 check "VDR's configuration directory is the one linked" test "$(vdr_config_dir)/plugins/deverezu.conf" = "$LIST_LINK"
-check "README shipped" test -f "$DOC/README.md.gz" -o -f "$DOC/README.md"
+check "README shipped" test -f "$DOC/README.md"
+check "every page and picture README links is shipped beside it" readme_links_shipped
 check "HISTORY shipped as the upstream changelog" cmp -s <(zcat "$DOC/changelog.gz") "$ROOT/HISTORY"
 for po in "$ROOT"/po/*.po; do
   lang=$(basename "$po" .po)

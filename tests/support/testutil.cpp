@@ -156,6 +156,13 @@ std::string TermhostPath()
   return std::string(BUILD_DIR) + "/termhost";
 }
 
+std::string CorpusPath(const std::string &Rel)
+{
+  const char *env = getenv("DEVEREZU_CORPUS");
+  std::string corpus = env && *env ? env : std::string(SOURCE_DIR) + "/../shared/corpus";
+  return Rel.empty() ? corpus : corpus + "/" + Rel;
+}
+
 std::vector<std::string> Command(const std::vector<std::string> &Argv)
 {
 #ifdef TEST_EMULATOR

@@ -71,6 +71,11 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
 // The terminal host built beside the tests.
 std::string TermhostPath();
 
+// Rel under the shared corpus of real feeds: DEVEREZU_CORPUS when set,
+// else ../shared/corpus beside the source tree. The corpus is read where
+// it is, never copied; Rel "" gives the corpus itself.
+std::string CorpusPath(const std::string &Rel = "");
+
 // The command line that starts Argv: a program of this build (one under
 // BUILD_DIR) behind the emulator's command when this is a cross build
 // (TEST_EMULATOR), anything else as it is. Process starts every child this

@@ -25,6 +25,10 @@ void syslog_with_tid(int priority, const char *format, ...) __attribute__((forma
 
 // Text tools.
 char *strn0cpy(char *dest, const char *src, size_t n);
+// The bytes of the character at the terminated text s: in a UTF-8 system a
+// lead byte's pattern with its continuation bytes in place, else (malformed,
+// cut off, or any other system set) one byte.
+int Utf8CharLen(const char *s);
 char *Utf8Strn0Cpy(char *Dest, const char *Src, int n);
 char *stripspace(char *s);
 char *compactspace(char *s);
