@@ -269,6 +269,7 @@ TEST_F(TextRules, ListItemsCarryTheirMarker)
     { "bullets", "<ul><li>a</li><li>b</li></ul>", "\xE2\x80\xA2 a\n\xE2\x80\xA2 b", "* a\n* b" },
     { "numbers", "<ol><li>a</li><li>b</li><li>c</li></ol>", "1. a\n2. b\n3. c" },
     { "start", "<ol start=\"9\"><li>a</li><li>b</li></ol>", "9. a\n10. b" },
+    { "the largest start", "<ol start=\"999999999\"><li>a</li><li>b</li></ol>", "999999999. a\n1000000000. b" },
     { "start with spaces, zero", "<ol START=' 0 '><li>a<li>b</ol>", "0. a\n1. b" },
     { "a start that isn't a whole number", "<ol start=\"-2\"><li>a</li></ol><ol start=x2><li>b</li></ol>"
       "<ol start=1234567890><li>c</li></ol>", "1. a\n\n1. b\n\n1. c" },
