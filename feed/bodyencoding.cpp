@@ -12,11 +12,6 @@
 
 namespace {
 
-inline bool IsXmlSpace(char C)
-{
-  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
-}
-
 // How far the XML declaration may run before its "?>".
 const size_t MaxDeclarationLength = 1024;
 
@@ -67,19 +62,30 @@ bool IsUtf8(const char *Text, size_t Length, bool &NonAscii)
   return true;
 }
 
-std::string DeclaredEncoding(const char *Body, size_t Length, bool &Bom)
+const char *PastLeadingSpace(const char *Body, size_t Length, long &Lines, bool &Bom)
 {
   const char *p = Body, *end = Body + Length;
-  Bom = Length >= 2 && ((Body[0] == '\xFE' && Body[1] == '\xFF') || (Body[0] == '\xFF' && Body[1] == '\xFE'));
+  Lines = 0;
+  Bom = false;
   for (;;) {
-      if (p < end && IsXmlSpace(*p))
+      if (p < end && IsXmlSpace(*p)) {
+         Lines += *p == '\n';
          p++;
+         }
       else if (end - p >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
          p += 3, Bom = true;
       else
-         break;
+         return p;
       }
-  if (end - p < 6 || memcmp(p, "<?xml", 5) != 0 || !IsXmlSpace(p[5]))
+}
+
+std::string DeclaredEncoding(const char *Body, size_t Length, bool &Bom)
+{
+  const char *end = Body + Length;
+  long lines;
+  const char *p = PastLeadingSpace(Body, Length, lines, Bom);
+  Bom = Bom || (Length >= 2 && ((Body[0] == '\xFE' && Body[1] == '\xFF') || (Body[0] == '\xFF' && Body[1] == '\xFE')));
+  if (!StartsDeclaration(p, end))
      return "";
   const char *close = (const char *)memmem(p, size_t(end - p) < MaxDeclarationLength ? size_t(end - p) : MaxDeclarationLength, "?>", 2);
   if (!close)
@@ -104,19 +110,18 @@ std::string DeclaredEncoding(const char *Body, size_t Length, bool &Bom)
   return "";
 }
 
-bool MislabelledUtf8(const char *Body, size_t Length, std::string &Declared)
+bool MislabelledUtf8(const std::string &Declared, const char *Body, size_t Length)
 {
-  bool bom, nonAscii;
-  Declared = DeclaredEncoding(Body, Length, bom);
-  return !Declared.empty() && IsLatinSet(Declared.c_str()) && IsUtf8(Body, Length, nonAscii) && nonAscii;
+  bool nonAscii;
+  return IsLatinSet(Declared.c_str()) && IsUtf8(Body, Length, nonAscii) && nonAscii;
 }
 
-bool NeedsFallback(const char *Body, size_t Length)
+bool NeedsFallback(const char *Body, size_t Length, bool Bom)
 {
-  bool bom, nonAscii;
+  bool nonAscii;
   if (Length >= 2 && (Body[0] == 0 || Body[1] == 0))
      return false;  // UTF-16 as Expat detects it
-  return DeclaredEncoding(Body, Length, bom).empty() && !bom && !IsUtf8(Body, Length, nonAscii);
+  return !Bom && !IsUtf8(Body, Length, nonAscii);
 }
 
 const char *FallbackEncoding(const char *Locale)

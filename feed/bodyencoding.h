@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <string.h>
 
 #include <string>
 
@@ -12,22 +13,40 @@
 /// one of them lies beyond ASCII.
 bool IsUtf8(const char *Text, size_t Length, bool &NonAscii);
 
+/// White space as XML has it.
+inline bool IsXmlSpace(char C)
+{
+  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
+
+/// Past the white space and UTF-8 byte order marks at the start of the
+/// Length bytes at Body. Lines counts the line feeds passed, Bom tells
+/// whether a byte order mark was among them.
+const char *PastLeadingSpace(const char *Body, size_t Length, long &Lines, bool &Bom);
+
+/// Whether an XML declaration ("<?xml" and white space) starts at P, before End.
+inline bool StartsDeclaration(const char *P, const char *End)
+{
+  return End - P >= 6 && memcmp(P, "<?xml", 5) == 0 && IsXmlSpace(P[5]);
+}
+
 /// The encoding name the XML declaration at the start of Body gives (after
 /// white space and byte order marks), or "" if there is none; Bom tells
 /// whether the body starts with a byte order mark.
 std::string DeclaredEncoding(const char *Body, size_t Length, bool &Bom);
 
-/// Whether the body declares ISO-8859-1, ISO-8859-15, windows-1252 or
-/// US-ASCII (any spelling Expat or iconv takes) and is valid UTF-8 with a
-/// character beyond ASCII: real Latin-1 text practically never is, so it is
-/// to be read as UTF-8. Declared gets the declared name.
-bool MislabelledUtf8(const char *Body, size_t Length, std::string &Declared);
+/// Whether a body that declares Declared is to be read as UTF-8: Declared
+/// is ISO-8859-1, ISO-8859-15, windows-1252 or US-ASCII (any spelling Expat
+/// or iconv takes) and the body is valid UTF-8 with a character beyond
+/// ASCII, which real Latin-1 text practically never is.
+bool MislabelledUtf8(const std::string &Declared, const char *Body, size_t Length);
 
-/// Whether the body, read as UTF-8 for want of a declaration, is to be read
-/// in the viewer's fallback encoding instead: no byte order mark, no
-/// declared encoding, no UTF-16 as Expat detects it (a zero byte among the
-/// first two), and bytes that aren't UTF-8.
-bool NeedsFallback(const char *Body, size_t Length);
+/// Whether a body without a declared encoding (Bom: whether it starts with
+/// a byte order mark), read as UTF-8, is to be read in the viewer's
+/// fallback encoding instead: no byte order mark, no UTF-16 as Expat
+/// detects it (a zero byte among the first two), and bytes that aren't
+/// UTF-8.
+bool NeedsFallback(const char *Body, size_t Length, bool Bom);
 
 /// The encoding browsers fall back to for a document without one, for the
 /// language of Locale ("de_DE", "zh_TW"; null or unknown: windows-1252).

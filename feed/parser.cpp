@@ -96,12 +96,13 @@ int cParser::DownloadAndParse(const char *Url)
 
 int cParser::ParseBody(void)
 {
-  std::string declared;
-  if (MislabelledUtf8(buffer, length, declared)) {
+  bool bom;
+  std::string declared = DeclaredEncoding(buffer, length, bom);
+  if (!declared.empty() && MislabelledUtf8(declared, buffer, length)) {
      LogInfo("cParser::DownloadAndParse(): declared %s, but UTF-8: read as UTF-8", declared.c_str());
      return ParseAs("UTF-8", true);
      }
-  bool undeclared = NeedsFallback(buffer, length);
+  bool undeclared = declared.empty() && NeedsFallback(buffer, length, bom);
   int result = ParseAs(NULL, !undeclared);
   // a document a bound stopped is not read again
   if (result != -3 || !undeclared || ParseStoppedByBound())

@@ -8,6 +8,7 @@
 #include <string.h>
 #include <vector>
 #include <vdr/tools.h>
+#include "feed/bodyencoding.h"
 #include "feed/encodings.h"
 #include "feed/expatline.h"
 #include "feed/parsebound.h"
@@ -220,12 +221,6 @@ void EmptyStack(std::vector<T> &Stack)
      }
 }
 
-// White space as XML has it.
-inline bool IsXmlSpace(char C)
-{
-  return C == ' ' || C == '\t' || C == '\r' || C == '\n';
-}
-
 } // namespace
 
 void ResetXmlMachine(void)
@@ -244,20 +239,10 @@ void ResetXmlMachine(void)
 // skipped.
 static const char *DeclarationStart(const char *Body, unsigned int Length, long *Lines)
 {
-  const char *p = Body, *end = Body + Length;
-  long lines = 0;
-  for (;;) {
-      if (p < end && IsXmlSpace(*p)) {
-         lines += *p == '\n';
-         p++;
-         }
-      else if (end - p >= 3 && memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-         p += 3;
-      else
-         break;
-      }
-  if (p == Body || end - p < 6 || memcmp(p, "<?xml", 5) != 0 ||
-      !IsXmlSpace(p[5]))
+  long lines;
+  bool bom;
+  const char *p = PastLeadingSpace(Body, Length, lines, bom);
+  if (p == Body || !StartsDeclaration(p, Body + Length))
      return Body;
   *Lines = lines;
   return p;
