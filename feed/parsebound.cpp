@@ -28,6 +28,11 @@ unsigned int work = 0;          // units of work since the clock was last read
 struct timespec started;
 int timeBound = 0;              // 0: MaxParseMilliseconds
 
+int TimeBound(void)
+{
+  return timeBound ? timeBound : MaxParseMilliseconds;
+}
+
 int ElapsedMilliseconds(void)
 {
   struct timespec now;
@@ -54,7 +59,7 @@ bool Work(unsigned int Units)
   if (work >= ClockEvery) {
      work = 0;
      cost.milliseconds = ElapsedMilliseconds();
-     if (cost.milliseconds > (timeBound ? timeBound : MaxParseMilliseconds))
+     if (cost.milliseconds > TimeBound())
         return Stop(bTime);
      }
   return true;
@@ -91,6 +96,10 @@ void ArmParseBound(XML_Parser Xml)
 
 bool ParseBoundElement(const XML_Char **Attributes)
 {
+  // Without attribute declarations Expat adds no defaults, and what the
+  // tags write is part of the document's own size.
+  if (!cost.attributeDeclarations)
+     return Work(1);
   unsigned int n = 0;
   while (Attributes[2 * n])
         n++;
@@ -135,7 +144,7 @@ void LogParseBound(void)
          LogError("cParser::DownloadAndParse(): the document has more than %u items", MaxItems);
          break;
     case bTime:
-         LogError("cParser::DownloadAndParse(): parsing took more than %d ms", timeBound ? timeBound : MaxParseMilliseconds);
+         LogError("cParser::DownloadAndParse(): parsing took more than %d ms", TimeBound());
          break;
     case bEntities:
          LogError("cParser::DownloadAndParse(): entities make the document more than %llu bytes and %g times its size",
