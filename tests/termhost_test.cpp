@@ -374,7 +374,7 @@ TEST_F(Termhost, CharsetIsHandedToThePlugin)
   const Case cases[] = {
     { { "--charset", "ISO-8859-15" }, {}, "S:K\xe4se\n" },
     { { "--charset", "UTF-8" }, {}, "S:K\xc3\xa4se\n" },
-    { {}, { "LC_ALL=C.UTF-8" }, "S:K\xc3\xa4se\n" },  // the locale's
+    { {}, utf8Locale, "S:K\xc3\xa4se\n" },  // the locale's
   };
   for (const Case &c : cases) {
       std::vector<std::string> args = { "-c", config, "--keys", "5" };
@@ -487,7 +487,7 @@ class TermhostScreen : public Termhost {
   std::vector<Block> Script(const std::string &Keys, int W, int H)  // W, H: copies, Size: changes them
   {
     Result r = Run({ "-c", config, "-l", "0", "--charset", "UTF-8", "--screen", std::to_string(W) + "x" + std::to_string(H),
-                     "--keys", Keys }, { "LC_ALL=C.UTF-8" });
+                     "--keys", Keys }, utf8Locale);
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<Block> blocks = Blocks(r.out);
     for (const Block &b : blocks) {
