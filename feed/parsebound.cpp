@@ -12,6 +12,11 @@
 #include <vdr/tools.h>
 #include "plugin/log.h"
 
+namespace parsebound {
+unsigned int credit = 0;
+bool attributesDeclared = false;
+}
+
 namespace {
 
 // The clock is read once per this many units of work (a handler call, an
@@ -24,7 +29,6 @@ enum eBound { bNone, bAttributeDeclarations, bDefaultedAttributes, bItems, bTime
 XML_Parser bounded = NULL;
 eBound hit = bNone;
 tParseCost cost = { 0, 0, 0, 0 };
-unsigned int work = 0;          // units of work since the clock was last read
 struct timespec started;
 int timeBound = 0;              // 0: MaxParseMilliseconds
 
@@ -43,6 +47,7 @@ int ElapsedMilliseconds(void)
 // Stops the parse for Bound; the first bound hit is the one reported.
 bool Stop(eBound Bound)
 {
+  parsebound::credit = 0;
   if (hit == bNone) {
      hit = Bound;
      XML_StopParser(bounded, XML_FALSE);
@@ -50,19 +55,14 @@ bool Stop(eBound Bound)
   return false;
 }
 
-// Counts Units of work; reads the clock when enough has gathered.
+// Counts Units of work; reads the clock when the credit is spent.
 bool Work(unsigned int Units)
 {
-  if (hit != bNone)
-     return false;
-  work += Units;
-  if (work >= ClockEvery) {
-     work = 0;
-     cost.milliseconds = ElapsedMilliseconds();
-     if (cost.milliseconds > TimeBound())
-        return Stop(bTime);
+  if (parsebound::credit > Units) {
+     parsebound::credit -= Units;
+     return true;
      }
-  return true;
+  return parsebound::Spend(Units);
 }
 
 // Every attribute the DTD declares; Expat compares each new one with those
@@ -76,30 +76,42 @@ void XMLCALL AttlistDeclHandler(void *UserData, const XML_Char *ElementName, con
   (void)Type;
   (void)Default;
   (void)IsRequired;
-  if (Work(1) && ++cost.attributeDeclarations > MaxAttributeDeclarations)
+  if (!Work(1))
+     return;
+  parsebound::attributesDeclared = true;
+  if (++cost.attributeDeclarations > MaxAttributeDeclarations)
      Stop(bAttributeDeclarations);
 }
 
 } // namespace
+
+bool parsebound::Spend(unsigned int Units)
+{
+  (void)Units;  // they and what was left of the credit: the clock is due
+  if (hit != bNone)
+     return false;
+  credit = ClockEvery;
+  cost.milliseconds = ElapsedMilliseconds();
+  if (cost.milliseconds > TimeBound())
+     return Stop(bTime);
+  return true;
+}
 
 void ArmParseBound(XML_Parser Xml)
 {
   bounded = Xml;
   hit = bNone;
   cost = tParseCost{ 0, 0, 0, 0 };
-  work = 0;
+  parsebound::credit = ClockEvery;
+  parsebound::attributesDeclared = false;
   XML_SetBillionLaughsAttackProtectionActivationThreshold(Xml, EntityThreshold);
   XML_SetBillionLaughsAttackProtectionMaximumAmplification(Xml, EntityAmplification);
   XML_SetAttlistDeclHandler(Xml, AttlistDeclHandler);
   clock_gettime(CLOCK_MONOTONIC, &started);
 }
 
-bool ParseBoundElement(const XML_Char **Attributes)
+bool parsebound::CountAttributes(const XML_Char **Attributes)
 {
-  // Without attribute declarations Expat adds no defaults, and what the
-  // tags write is part of the document's own size.
-  if (!cost.attributeDeclarations)
-     return Work(1);
   unsigned int n = 0;
   while (Attributes[2 * n])
         n++;
@@ -114,11 +126,6 @@ bool ParseBoundElement(const XML_Char **Attributes)
         return Stop(bDefaultedAttributes);
      }
   return true;
-}
-
-bool ParseBoundStep(void)
-{
-  return Work(1);
 }
 
 bool ParseBoundItem(void)

@@ -35,13 +35,42 @@ struct tParseCost {
 /// through it.
 void ArmParseBound(XML_Parser Xml);
 
+namespace parsebound {
+/// Units of work the handlers may still do before the clock is read again;
+/// 0 once a bound has stopped the parse, so that every count takes the
+/// slow path, which tells.
+extern unsigned int credit;
+/// The slow path of counting Units: the stop, or the clock.
+bool Spend(unsigned int Units);
+/// Whether the DTD has declared attributes so far.
+extern bool attributesDeclared;
+/// ParseBoundElement where it has: the attributes its defaults add counted.
+bool CountAttributes(const XML_Char **Attributes);
+}
+
 /// The handlers' part. Each returns false once a bound has stopped the
 /// parse (Expat may still call a handler or two after the stop); the
-/// handler then does nothing more.
+/// handler then does nothing more. Inline: Expat calls the handlers for
+/// every element and every piece of text, where a call would cost more
+/// than the count.
+/// Any handler call but an element start: counted, and every few thousand
+/// the clock read.
+inline bool ParseBoundStep(void)
+{
+  if (parsebound::credit > 1) {
+     parsebound::credit--;
+     return true;
+     }
+  return parsebound::Spend(1);
+}
+
 /// An element starts with these attributes (name, value, ..., null).
-bool ParseBoundElement(const XML_Char **Attributes);
-/// Any other handler call: counted, and every few thousand the clock read.
-bool ParseBoundStep(void);
+/// Without attribute declarations Expat adds no defaults, and what the
+/// tags write is part of the document's own size: one unit.
+inline bool ParseBoundElement(const XML_Char **Attributes)
+{
+  return parsebound::attributesDeclared ? parsebound::CountAttributes(Attributes) : ParseBoundStep();
+}
 /// An item is about to be listed: false, and the parse stopped, when the
 /// list is full.
 bool ParseBoundItem(void);
