@@ -119,13 +119,38 @@ struct tField {
   cItem::eField field;
   const char *channelLog;
 };
-const tField Fields[] = {
+constexpr tField Fields[] = {
   { "title",           5,  cItem::fTitle,        DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu title '%s'" },
   { "link",            4,  cItem::fLink,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu link '%s'" },
   { "pubDate",         7,  cItem::fDate,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu date '%s'" },
   { "description",     11, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu description '%s'" },
   { "content:encoded", 15, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu content '%s'" },
   };
+
+// Whether no two keywords begin with the same letter.
+constexpr bool FirstLettersDiffer(void)
+{
+  for (const tField &a : Fields) {
+      for (const tField &b : Fields) {
+          if (&a != &b && a.keyword[0] == b.keyword[0])
+             return false;
+          }
+      }
+  return true;
+}
+static_assert(FirstLettersDiffer(), "FieldOf looks at one keyword per first letter");
+
+// The field whose keyword Name begins with, or null. Name's first byte
+// leaves one candidate, so the end of an element that is no field (most of
+// them, in a deep document all but a few) costs a look per keyword.
+const tField *FieldOf(const char *Name)
+{
+  for (const tField &f : Fields) {
+      if (f.keyword[0] == Name[0])
+         return BeginsWith(Name, f.keyword, f.n) ? &f : NULL;
+      }
+  return NULL;
+}
 
 void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char **Attributes)
 {
@@ -177,16 +202,11 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
            }
         }
      }
-  else {
-     for (const tField &f : Fields) {
-         if (BeginsWith(Name, f.keyword, f.n)) {
-            if (inItem && item)
-               item->SetField(f.field, data_string, data_cut);
-            else if (inChannel)
-               dsyslog(f.channelLog, data_string);
-            break;
-            }
-         }
+  else if (const tField *f = FieldOf(Name)) {
+     if (inItem && item)
+        item->SetField(f->field, data_string, data_cut);
+     else if (inChannel)
+        dsyslog(f->channelLog, data_string);
      }
   ClearData();
 }
