@@ -4,6 +4,8 @@
 // mask stands for byte i of the block.
 #pragma once
 
+#include <string.h>
+
 namespace scalarblocks {
 
 /// Where plain text stops in the sixteen bytes at P: at every byte that
@@ -54,6 +56,12 @@ inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigne
       before = c;
       }
   return stops;
+}
+
+/// The first C from P on, before End, or null.
+inline const unsigned char *FindByte(const unsigned char *P, const unsigned char *End, unsigned char C)
+{
+  return (const unsigned char *)memchr(P, C, size_t(End - P));
 }
 
 }  // namespace scalarblocks

@@ -46,4 +46,21 @@ inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigne
   return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), opens)));
 }
 
+/// As scalarblocks::FindByte: sixteen bytes a step, inline, for the short
+/// distances (an attribute value) where a call to memchr costs more.
+inline const unsigned char *FindByte(const unsigned char *P, const unsigned char *End, unsigned char C)
+{
+  const __m128i c = _mm_set1_epi8(char(C));
+  for (; End - P >= 16; P += 16) {
+      unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128((const __m128i *)P), c)));
+      if (m)
+         return P + __builtin_ctz(m);
+      }
+  for (; P < End; P++) {
+      if (*P == C)
+         return P;
+      }
+  return NULL;
+}
+
 }  // namespace sse2blocks

@@ -450,7 +450,7 @@ inline const char *cMarkupCleaner::SkipTag(const char *P, bool &MayHide) const
            MayHide = seen;
            return P + 1;
            }
-        P = (const char *)memchr(P + 1, *P, size_t(end - P - 1));  // the value's closing quote
+        P = (const char *)blocks::FindByte((const unsigned char *)P + 1, (const unsigned char *)end, (unsigned char)*P);  // the value's closing quote
         if (!P)
            return NULL;
         P++;
@@ -461,7 +461,7 @@ inline const char *cMarkupCleaner::SkipTag(const char *P, bool &MayHide) const
          return P + 1;
          }
       if ((*P == '"' || *P == '\'') && P[-1] == '=') {
-         P = (const char *)memchr(P + 1, *P, size_t(end - P - 1));
+         P = (const char *)blocks::FindByte((const unsigned char *)P + 1, (const unsigned char *)end, (unsigned char)*P);
          if (!P)
             return NULL;
          continue;
