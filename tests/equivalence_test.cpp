@@ -3,7 +3,7 @@
 // (support/textoracle.h) gives: every setter, with and without the parser's
 // cut, striphtml and striphtmlline, in a UTF-8 and an ISO-8859-15 system,
 // on texts made of pieces that stress each rule, at every length around the
-// sixteen-byte blocks and around the fields' rooms.
+// thirty-two-byte blocks and around the fields' rooms.
 #include <random>
 #include <string>
 #include <vector>
@@ -88,7 +88,7 @@ TEST_F(Equivalence, EveryFieldStoresWhatTheRulesSay)
               // Every length up to three blocks, then texts ending around
               // the room; each with and without the parser's cut.
               std::vector<size_t> lengths;
-              for (size_t length = 0; length <= 50; length++)
+              for (size_t length = 0; length <= 100; length++)
                   lengths.push_back(length);
               for (size_t length = f.room - 20; length <= f.room + 8; length++)
                   lengths.push_back(length);
@@ -151,14 +151,18 @@ TEST_F(Equivalence, SseBlockClassifierAgreesWithItsScalarTwin)
   std::uniform_int_distribution<int> oneIn(0, 15);
   for (int n = 0; n < 40000; n++) {
       std::string text;
-      while (text.size() < 16)
+      while (text.size() < 32)
           text += oneIn(random) ? pieces[pick(random)] : odd[pickOdd(random)];
-      unsigned char block[16];
-      memcpy(block, text.data(), 16);
+      unsigned char block[32];
+      memcpy(block, text.data(), 32);
       for (bool markup : { false, true }) {
-          for (bool letters : { false, true })
+          for (bool letters : { false, true }) {
               ASSERT_EQ(sse2blocks::TextStops16(block, markup, letters), scalarblocks::TextStops16(block, markup, letters))
                   << ::testing::PrintToString(std::string((char *)block, 16)) << (markup ? " markup" : "") << (letters ? " letters" : "");
+              // the pair of blocks read as one: letters and spaces across their seam
+              ASSERT_EQ(sse2blocks::TextStops32(block, markup, letters), scalarblocks::TextStops32(block, markup, letters))
+                  << ::testing::PrintToString(std::string((char *)block, 32)) << (markup ? " markup" : "") << (letters ? " letters" : "");
+              }
           }
       }
 }

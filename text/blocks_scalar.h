@@ -4,20 +4,21 @@
 // mask stands for byte i of the block.
 #pragma once
 
+#include <stdint.h>
 #include <string.h>
 
 namespace scalarblocks {
 
-/// Where plain text stops in the sixteen bytes at P: at every byte that
-/// isn't printable ASCII (below 0x21 or from 0x7F on), for Markup also at
-/// '<' and '&', except a space that a plain byte other than a space
+/// Where plain text stops in the N (at most 32) bytes at P: at every byte
+/// that isn't printable ASCII (below 0x21 or from 0x7F on), for Markup also
+/// at '<' and '&', except a space that a plain byte other than a space
 /// follows within the block; for Letters a high byte doesn't stop it where
 /// it is part of a two-byte letter U+00C0..U+07FF within the block (a lead
 /// 0xC3..0xDF and the continuation byte 0x80..0xBF right after it).
-inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
+inline uint32_t TextStops(const unsigned char *P, unsigned N, bool Markup, bool Letters)
 {
-  unsigned special = 0, space = 0, high = 0, lead = 0, continuation = 0;
-  for (unsigned i = 0; i < 16; i++) {
+  uint32_t special = 0, space = 0, high = 0, lead = 0, continuation = 0;
+  for (unsigned i = 0; i < N; i++) {
       unsigned char c = P[i];
       if (c < 0x21 || c == 0x7F || (Markup && (c == '<' || c == '&')))
          special |= 1u << i;
@@ -30,10 +31,23 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
       if (c >= 0x80 && c <= 0xBF)
          continuation |= 1u << i;
       }
-  unsigned letters = Letters ? (lead & continuation >> 1) | (continuation & lead << 1) : 0;
+  uint32_t letters = Letters ? (lead & continuation >> 1) | (continuation & lead << 1) : 0;
   special |= high & ~letters;
-  unsigned plainAfter = (~special & 0xFFFFu) >> 1;
+  uint32_t all = N == 32 ? 0xFFFFFFFFu : (1u << N) - 1;
+  uint32_t plainAfter = (~special & all) >> 1;
   return (special & ~space) | (space & ~plainAfter);
+}
+
+/// TextStops for a block of sixteen bytes.
+inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
+{
+  return TextStops(P, 16, Markup, Letters);
+}
+
+/// TextStops for a block of thirty-two bytes.
+inline uint32_t TextStops32(const unsigned char *P, bool Markup, bool Letters)
+{
+  return TextStops(P, 32, Markup, Letters);
 }
 
 /// Where a tag's scan stops in the sixteen bytes at P: at every '>' and at

@@ -8,8 +8,14 @@
 
 namespace sse2blocks {
 
-/// As scalarblocks::TextStops16.
-inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
+// The classes of the sixteen bytes at P that TextStops reads, bit i for
+// byte i: what stops plain text but for letters, the spaces, the leads and
+// the continuation bytes of two-byte letters.
+struct tTextClasses {
+  unsigned special, space, lead, continuation;
+  };
+
+inline tTextClasses TextClasses16(const unsigned char *P, bool Markup, bool Letters)
 {
   __m128i v = _mm_loadu_si128((const __m128i *)P);
   // Below 0x21 as signed bytes: the controls, the space and every high byte.
@@ -17,18 +23,44 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
   __m128i special = _mm_or_si128(low, _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
   if (Markup)
      special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
-  unsigned s = unsigned(_mm_movemask_epi8(special));
+  tTextClasses c;
+  c.special = unsigned(_mm_movemask_epi8(special));
+  c.space = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+  c.lead = c.continuation = 0;
   if (Letters) {
-     // Without a branch on the bytes: whether a block holds letters is as
-     // hard to foresee as the text's words.
-     unsigned lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC2))),
-                                                              _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))))));
-     unsigned continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)))));
-     s &= ~((lead & continuation >> 1) | (continuation & lead << 1));  // the letters' bytes
+     c.lead = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(0xC2))),
+                                                       _mm_cmplt_epi8(v, _mm_set1_epi8(char(0xE0))))));
+     c.continuation = unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(char(0xC0)))));
      }
-  unsigned space = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
-  unsigned plainAfter = (~s & 0xFFFFu) >> 1;
-  return (s & ~space) | (space & ~plainAfter);
+  return c;
+}
+
+// The stops of a block of N bits (16 or 32) from its classes.
+template <typename T>
+inline T StopsOf(T Special, T Space, T Lead, T Continuation, T All, bool Letters)
+{
+  // Without a branch on the bytes: whether a block holds letters is as
+  // hard to foresee as the text's words.
+  if (Letters)
+     Special &= ~((Lead & Continuation >> 1) | (Continuation & Lead << 1));  // the letters' bytes
+  T plainAfter = (~Special & All) >> 1;
+  return (Special & ~Space) | (Space & ~plainAfter);
+}
+
+/// As scalarblocks::TextStops16.
+inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
+{
+  tTextClasses c = TextClasses16(P, Markup, Letters);
+  return StopsOf<unsigned>(c.special, c.space, c.lead, c.continuation, 0xFFFFu, Letters);
+}
+
+/// As scalarblocks::TextStops32: two blocks of sixteen read as one, so a
+/// run of text takes half the steps.
+inline uint32_t TextStops32(const unsigned char *P, bool Markup, bool Letters)
+{
+  tTextClasses a = TextClasses16(P, Markup, Letters), b = TextClasses16(P + 16, Markup, Letters);
+  return StopsOf<uint32_t>(a.special | b.special << 16, a.space | b.space << 16, a.lead | b.lead << 16,
+                           a.continuation | b.continuation << 16, 0xFFFFFFFFu, Letters);
 }
 
 /// As scalarblocks::TagStops16. With 0x20 set, 'D' is 'd' and no other

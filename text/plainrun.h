@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 
 #include "text/blocks.h"
 #include "text/byteclass.h"
@@ -29,20 +30,28 @@ inline bool IsPlainLetter(const unsigned char *P, const unsigned char *End)
   return End - P >= 2 && P[0] >= 0xC3 && P[0] <= 0xDF && (P[1] & 0xC0) == 0x80;
 }
 
+/// The first stop of the blocks from P on, or where fewer than sixteen
+/// bytes are left: thirty-two bytes a step, as long as that many are.
+inline const unsigned char *BlockStop(const unsigned char *P, const unsigned char *End, bool Markup, bool Letters)
+{
+  for (; End - P >= 32; P += 32) {
+      if (uint32_t stops = blocks::TextStops32(P, Markup, Letters))
+         return P + __builtin_ctz(stops);
+      }
+  for (; End - P >= 16; P += 16) {
+      if (unsigned stops = blocks::TextStops16(P, Markup, Letters))
+         return P + __builtin_ctz(stops);
+      }
+  return P;
+}
+
 /// Where the plain text that starts at P ends (End at the latest): plain
 /// bytes and, for Letters, plain letters, with single spaces between them;
 /// a space that no plain byte or letter follows ends it.
 inline const unsigned char *PlainEnd(const unsigned char *P, const unsigned char *End, bool Markup, bool Letters)
 {
   for (;;) {
-      while (End - P >= 16) {
-            unsigned stops = blocks::TextStops16(P, Markup, Letters);
-            if (stops) {
-               P += __builtin_ctz(stops);
-               break;
-               }
-            P += 16;
-            }
+      P = BlockStop(P, End, Markup, Letters);
       if (P >= End)
          return End;
       if (IsPlainByte(*P, Markup))
