@@ -1,7 +1,8 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Hostile documents on a loopback server: each stops at its bound (or, the
 // small internal subset, lists as usual) within the time and memory it may
-// cost, and the memory a large document took goes back to the system.
+// cost, and the memory a large document took goes back to the system. The
+// handlers' counts say no once a bound has stopped a parse.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -190,6 +191,27 @@ TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
   SetParseTimeBound(0);
   EXPECT_EQ(Run(server.Url("/feed")), 0);
   EXPECT_EQ(Parser.items.Count(), 35000);
+}
+
+// The handlers' counts: true through many clock readings, and once a bound
+// has stopped the parse false for every kind, whatever credit was left.
+TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
+  XML_Parser xml = XML_ParserCreate(nullptr);
+  ASSERT_NE(xml, nullptr);
+  ArmParseBound(xml);
+  const XML_Char *none[] = { nullptr };
+  for (int i = 0; i < 10000; i++)
+    ASSERT_TRUE(ParseBoundStep()) << i;
+  EXPECT_TRUE(ParseBoundElement(none));
+  for (unsigned i = 0; i < MaxItems; i++)
+    ASSERT_TRUE(ParseBoundItem()) << i;
+  EXPECT_FALSE(ParseBoundItem());
+  EXPECT_TRUE(ParseStoppedByBound());
+  EXPECT_FALSE(ParseBoundStep());
+  EXPECT_FALSE(ParseBoundElement(none));
+  EXPECT_FALSE(ParseBoundItem());
+  EndParseBound(xml);
+  XML_ParserFree(xml);
 }
 
 // The items of a large document go back to the system when the next
