@@ -1,6 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The sixteen-byte block classifier the cleaning reads plain text with: SSE2
-// where the target has it, else the scalar twin. Chosen here, once.
+// The block classifiers the cleaning reads plain text and tags with, and its
+// byte search: SSE2 where the target has it, else the scalar twins. Chosen
+// here, once.
 #pragma once
 
 #include "text/blocks_scalar.h"

@@ -1,7 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The sixteen-byte block classifier in plain C++: the twin every SIMD
-// version must agree with, and what runs where there is none. Bit i of a
-// mask stands for byte i of the block.
+// The block classifiers in plain C++: the twins every SIMD version must
+// agree with, and what runs where there is none. Bit i of a mask stands for
+// byte i of the block.
 #pragma once
 
 #include <stdint.h>

@@ -1,10 +1,11 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// The sixteen-byte block classifier with SSE2 (every x86-64): the same mask
-// as its twin in text/blocks_scalar.h. Compared as signed bytes, the high
-// bytes are below every ASCII byte.
+// The block classifiers with SSE2 (every x86-64): the same masks as their
+// twins in text/blocks_scalar.h. Compared as signed bytes, the high bytes
+// are below every ASCII byte.
 #pragma once
 
 #include <emmintrin.h>
+#include <stdint.h>
 
 namespace sse2blocks {
 
