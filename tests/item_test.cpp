@@ -170,6 +170,8 @@ TEST_F(Item, TheSystemSetsCharacters)
     { "the mark in ISO-8859-15", "ISO-8859-15", Title, std::string(3000, 'a'), std::string(2044, 'a') + "..." },
     { "a stand-in is never cut", "ISO-8859-15", Title, std::string(2042, 'a') + tm + "bbbb", std::string(2042, 'a') + "..." },
     { "a stand-in that fits", "ISO-8859-15", Title, std::string(2043, 'a') + tm, std::string(2043, 'a') + "(TM)" },
+    { "a stand-in's own space before the mark goes", "ISO-8859-15", Title, std::string(2039, 'a') + "\xE2\x85\x9C" "bbbb",
+      std::string(2039, 'a') + " 3/8..." },
     { "a set that has the ellipsis", "WINDOWS-1252", Title, std::string(3000, 'a'), std::string(2046, 'a') + "\x85" },
     { "a stand-in in a date cut at the room", "ISO-8859-15", Date, std::string(2045, 'a') + tm, std::string(2045, 'a') },
     { "converter can't be opened", "NO-SUCH-CHARSET", Title, "abc", "" },

@@ -595,10 +595,13 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
            units.pop_back();
            }
      if (Markup) {
-        while (!units.empty() && (units.back() == " " || units.back() == "\n"))
-              units.pop_back();
-        if (!units.empty())
-           units.push_back(mark);
+        // trimmed of trailing white space, a stand-in's own (" 3/8 ") too
+        std::string s;
+        for (const std::string &u : units)
+            s += u;
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\n'))
+              s.pop_back();
+        return s.empty() ? s : s + mark;
         }
      }
   std::string s;
