@@ -211,6 +211,24 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
   ClearData();
 }
 
+// Copies the N bytes at From to To. Expat hands escaped HTML over in
+// pieces of a few bytes, each reference it resolved as one of its own; for
+// those a call to memcpy costs more than the copy.
+inline void CopyPiece(char *To, const char *From, unsigned int N)
+{
+  if (N >= 8)
+     memcpy(To, From, N);
+  else if (N >= 4) {  // two copies of four that overlap
+     memcpy(To, From, 4);
+     memcpy(To + N - 4, From + N - 4, 4);
+     }
+  else if (N) {  // the first, the middle and the last byte, some of them twice
+     To[0] = From[0];
+     To[N / 2] = From[N / 2];
+     To[N - 1] = From[N - 1];
+     }
+}
+
 void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
 {
   (void)UserData;
@@ -224,7 +242,7 @@ void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
      data_cut = true;
      }
   else {
-     memcpy(data_string + data_length, Data, n);
+     CopyPiece(data_string + data_length, Data, n);
      data_length += n;
      }
   data_string[data_length] = 0;
