@@ -55,16 +55,6 @@ bool Stop(eBound Bound)
   return false;
 }
 
-// Counts Units of work; reads the clock when the credit is spent.
-bool Work(unsigned int Units)
-{
-  if (parsebound::credit > Units) {
-     parsebound::credit -= Units;
-     return true;
-     }
-  return parsebound::Spend(Units);
-}
-
 // Every attribute the DTD declares; Expat compares each new one with those
 // of its element declared before, so many of them cost time squared.
 void XMLCALL AttlistDeclHandler(void *UserData, const XML_Char *ElementName, const XML_Char *AttributeName,
@@ -76,7 +66,7 @@ void XMLCALL AttlistDeclHandler(void *UserData, const XML_Char *ElementName, con
   (void)Type;
   (void)Default;
   (void)IsRequired;
-  if (!Work(1))
+  if (!parsebound::Work(1))
      return;
   parsebound::attributesDeclared = true;
   if (++cost.attributeDeclarations > MaxAttributeDeclarations)
@@ -85,9 +75,8 @@ void XMLCALL AttlistDeclHandler(void *UserData, const XML_Char *ElementName, con
 
 } // namespace
 
-bool parsebound::Spend(unsigned int Units)
+bool parsebound::Spend(void)
 {
-  (void)Units;  // they and what was left of the credit: the clock is due
   if (hit != bNone)
      return false;
   credit = ClockEvery;
@@ -115,7 +104,7 @@ bool parsebound::CountAttributes(const XML_Char **Attributes)
   unsigned int n = 0;
   while (Attributes[2 * n])
         n++;
-  if (!Work(1 + n))
+  if (!parsebound::Work(1 + n))
      return false;
   // Expat puts the attributes written in the tag first, those it added
   // from the DTD's defaults behind them.

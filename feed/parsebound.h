@@ -40,8 +40,17 @@ namespace parsebound {
 /// 0 once a bound has stopped the parse, so that every count takes the
 /// slow path, which tells.
 extern unsigned int credit;
-/// The slow path of counting Units: the stop, or the clock.
-bool Spend(unsigned int Units);
+/// The slow path of a count: the stop, or the clock, which is due.
+bool Spend(void);
+/// Counts Units of work; false once a bound has stopped the parse.
+inline bool Work(unsigned int Units)
+{
+  if (credit > Units) {
+     credit -= Units;
+     return true;
+     }
+  return Spend();
+}
 /// Whether the DTD has declared attributes so far.
 extern bool attributesDeclared;
 /// ParseBoundElement where it has: the attributes its defaults add counted.
@@ -57,11 +66,7 @@ bool CountAttributes(const XML_Char **Attributes);
 /// the clock read.
 inline bool ParseBoundStep(void)
 {
-  if (parsebound::credit > 1) {
-     parsebound::credit--;
-     return true;
-     }
-  return parsebound::Spend(1);
+  return parsebound::Work(1);
 }
 
 /// An element starts with these attributes (name, value, ..., null).
