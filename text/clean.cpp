@@ -59,13 +59,16 @@ size_t Compact(const char *In, size_t N, char *Out, size_t Limit)
   return size_t(w - Out);
 }
 
-// Drops trailing spaces and line breaks of the N bytes at T; the new length.
+}  // namespace
+
 size_t TrimEnd(const char *T, size_t N)
 {
   while (N && (T[N - 1] == ' ' || T[N - 1] == '\n'))
         N--;
   return N;
 }
+
+namespace {
 
 // Ends the text T at its first Keep bytes, trimmed, with the mark (M bytes
 // at Mark) appended unless nothing is left; T has the room. The new length.
@@ -80,9 +83,8 @@ size_t EndWithMark(char *T, size_t Keep, const char *Mark, size_t M)
   return Keep;
 }
 
-// Cuts the UTF-8 text T (length N) for Limit bytes: where it doesn't fit,
-// or where Mark says so (Mark null: no mark), at a character boundary that
-// leaves room for the mark, trimmed, the mark appended. T has the room.
+}  // namespace
+
 size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
 {
   if (N <= Limit && !(Cut && Mark))
@@ -96,8 +98,6 @@ size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
   T[keep] = 0;
   return keep;
 }
-
-}  // namespace
 
 bool KeepsPlainAscii(const char *Table)
 {

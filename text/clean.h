@@ -32,6 +32,16 @@ enum eTextKind {
 /// 0 for none).
 inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length, size_t &Lead);
 
+/// The N bytes at T without their trailing spaces and line breaks: the
+/// new length.
+size_t TrimEnd(const char *T, size_t N);
+
+/// Cuts the UTF-8 text T (length N) for Limit bytes: where it doesn't fit,
+/// or where Mark says so (Mark null: no mark), at a character boundary that
+/// leaves room for the mark, trimmed, the mark appended. T has the room.
+/// The new length.
+size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut);
+
 /// The title for an item that has only a description (Description, as a
 /// field stores it): its first line, and past 100 characters cut at the
 /// last space within them (else at 100) with the mark. Returns the text,

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "text/clean.h"
 #include "text/markup.h"
 #include "plugin/log.h"
 
@@ -84,11 +85,7 @@ char *Strip(char *Text, bool OneLine)
   bool more;
   size_t lead;
   size_t m = CleanMarkup(Text, n, copy, room, OneLine, more, lead);
-  size_t keep = m < n ? m : n;
-  while (keep > 0 && keep < m && (copy[keep] & 0xC0) == 0x80)
-        keep--;
-  while (keep > 0 && (copy[keep - 1] == ' ' || copy[keep - 1] == '\n'))
-        keep--;
+  size_t keep = TrimEnd(copy, CutUtf8(copy, m, n, NULL, false));
   memcpy(Text, copy, keep);
   Text[keep] = 0;
   free(copy);
