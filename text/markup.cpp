@@ -31,17 +31,6 @@ inline bool IsZeroWidth(unsigned C)
   return (C >= 0x200B && C <= 0x200D) || C == 0x2060 || C == 0xFEFF || (C >= 0xFE00 && C <= 0xFE0F);
 }
 
-// Whether the N bytes at S are the lower-case word Word in any case.
-bool SameWord(const char *S, size_t N, const char *Word)
-{
-  size_t i = 0;
-  for (; i < N && Word[i]; i++) {
-      if (TagLower(S[i]) != Word[i])
-         return false;
-      }
-  return i == N && !Word[i];
-}
-
 // Whether the Length bytes at In hold a tag: a '<' followed by an ASCII
 // letter, by '/' and a letter, by '!' or by '?'.
 bool HasTag(const char *In, size_t Length)

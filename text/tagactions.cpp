@@ -7,10 +7,7 @@ bool IsVoidElement(const char *Name, size_t N)
   static const char *const Void[] = { "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
                                       "param", "source", "track", "wbr" };
   for (const char *v : Void) {
-      size_t i = 0;
-      while (i < N && v[i] && TagLower(Name[i]) == v[i])
-            i++;
-      if (i == N && !v[i])
+      if (SameWord(Name, N, v))
          return true;
       }
   return false;

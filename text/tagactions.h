@@ -23,6 +23,17 @@ constexpr char TagLower(char C)
   return C >= 'A' && C <= 'Z' ? char(C - 'A' + 'a') : C;
 }
 
+/// Whether the N bytes at S are the lower-case word Word in any case.
+inline bool SameWord(const char *S, size_t N, const char *Word)
+{
+  size_t i = 0;
+  for (; i < N && Word[i]; i++) {
+      if (TagLower(S[i]) != Word[i])
+         return false;
+      }
+  return i == N && !Word[i];
+}
+
 /// TagLower for every byte value, one look-up on the tag name's path.
 struct tLowerBytes {
   unsigned char lower[256];
@@ -49,7 +60,8 @@ constexpr uint64_t TagKeyStep(uint64_t Key, char C)
 
 namespace tagtable {
 
-// Names of up to eight letters as numbers; the two longer ones below.
+// Names of up to eight letters as numbers; TagAction reads the two longer
+// ones by name.
 constexpr uint64_t Key(const char *Name)
 {
   uint64_t k = 0;
@@ -113,16 +125,6 @@ struct tSlots {
 inline constexpr tSlots TagSlots;
 static_assert(!TagSlots.shared, "tag rows must not share a slot: choose another multiplier");
 
-// Whether the N bytes at Name are Long (ten letters) in any case.
-inline bool IsLongName(const char *Name, const char *Long)
-{
-  for (int i = 0; i < 10; i++) {
-      if (TagLower(Name[i]) != Long[i])
-         return false;
-      }
-  return true;
-}
-
 }  // namespace tagtable
 
 /// The action of the tag named by the N bytes at Name (letter case
@@ -130,7 +132,7 @@ inline bool IsLongName(const char *Name, const char *Long)
 inline eTagAction TagAction(const char *Name, size_t N, uint64_t Key)
 {
   if (N == 10)
-     return tagtable::IsLongName(Name, "blockquote") ? taParagraph : tagtable::IsLongName(Name, "figcaption") ? taLine : taVanish;
+     return SameWord(Name, N, "blockquote") ? taParagraph : SameWord(Name, N, "figcaption") ? taLine : taVanish;
   if (N == 0 || N > 8)
      return taVanish;
   const tagtable::tTagRow &row = tagtable::TagSlots.slot[tagtable::Slot(Key)];
