@@ -5,7 +5,6 @@
 #include "text/markup.h"
 
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 #include <strings.h>
 
