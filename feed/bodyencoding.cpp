@@ -3,7 +3,6 @@
 
 #include "feed/bodyencoding.h"
 
-#include <stdint.h>
 #include <string.h>
 #include <strings.h>
 
@@ -35,32 +34,6 @@ const struct { const char *language; const char *encoding; } Fallbacks[] = {
   };
 
 }  // namespace
-
-bool IsUtf8(const char *Text, size_t Length, bool &NonAscii)
-{
-  const unsigned char *p = (const unsigned char *)Text, *end = p + Length;
-  NonAscii = false;
-  while (p < end) {
-        if (end - p >= 8) {
-           uint64_t word;
-           memcpy(&word, p, 8);
-           if (!(word & 0x8080808080808080ull)) {
-              p += 8;  // eight bytes of ASCII
-              continue;
-              }
-           }
-        if (*p < 0x80) {
-           p++;
-           continue;
-           }
-        size_t n = Utf8StrictLength(p, size_t(end - p));
-        if (!n)
-           return false;
-        NonAscii = true;
-        p += n;
-        }
-  return true;
-}
 
 const char *PastLeadingSpace(const char *Body, size_t Length, long &Lines, bool &Bom)
 {

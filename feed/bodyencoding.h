@@ -9,10 +9,6 @@
 
 #include <string>
 
-/// Whether the Length bytes at Text are valid UTF-8; NonAscii tells whether
-/// one of them lies beyond ASCII.
-bool IsUtf8(const char *Text, size_t Length, bool &NonAscii);
-
 /// White space as XML has it.
 inline bool IsXmlSpace(char C)
 {

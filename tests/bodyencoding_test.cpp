@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "feed/bodyencoding.h"
+#include "text/utf8.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <stdint.h>
 #include <string.h>
 
 // --- The C library's decoder ------------------------------------------------
@@ -59,18 +60,39 @@ inline size_t Utf8StrictLength(const unsigned char *S, size_t N)
   return len;
 }
 
+/// Whether the Length bytes at Text are valid UTF-8; NonAscii tells whether
+/// one of them lies beyond ASCII. Eight bytes of ASCII a step.
+inline bool IsUtf8(const char *Text, size_t Length, bool &NonAscii)
+{
+  const unsigned char *p = (const unsigned char *)Text, *end = p + Length;
+  NonAscii = false;
+  while (p < end) {
+        if (end - p >= 8) {
+           uint64_t word;
+           memcpy(&word, p, 8);
+           if (!(word & 0x8080808080808080ull)) {
+              p += 8;  // eight bytes of ASCII
+              continue;
+              }
+           }
+        if (*p < 0x80) {
+           p++;
+           continue;
+           }
+        size_t n = Utf8StrictLength(p, size_t(end - p));
+        if (!n)
+           return false;
+        NonAscii = true;
+        p += n;
+        }
+  return true;
+}
+
 /// Whether the terminated text S is wholly valid UTF-8.
 inline bool Utf8Valid(const char *S)
 {
-  const unsigned char *p = (const unsigned char *)S;
-  for (size_t left = strlen(S); left;) {
-      size_t n = Utf8StrictLength(p, left);
-      if (!n)
-         return false;
-      p += n;
-      left -= n;
-      }
-  return true;
+  bool nonAscii;
+  return IsUtf8(S, strlen(S), nonAscii);
 }
 
 // --- Code points ------------------------------------------------------------------
