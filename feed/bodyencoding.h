@@ -28,7 +28,8 @@ inline bool StartsDeclaration(const char *P, const char *End)
 
 /// The encoding name the XML declaration at the start of Body gives (after
 /// white space and byte order marks), or "" if there is none; Bom tells
-/// whether the body starts with a byte order mark.
+/// whether a byte order mark stands among that white space or a UTF-16
+/// one at the start.
 std::string DeclaredEncoding(const char *Body, size_t Length, bool &Bom);
 
 /// Whether a body that declares Declared is to be read as UTF-8: Declared
