@@ -46,7 +46,7 @@ TEST(BodyEncoding, DeclaredEncodingAsTheDeclarationWritesIt)
     { "no encoding", "<?xml version=\"1.0\"?><rss encoding=\"x\"/>", "", false },
     { "no declaration", "<rss><channel encoding=\"x\"/></rss>", "", false },
     { "a name ending in encoding", "<?xml version=\"1.0\" xencoding=\"x\"?><rss/>", "", false },
-    { "a UTF-16 BOM", "\xFF\xFE<\0?\0", "", true },
+    { "a UTF-16 BOM", std::string("\xFF\xFE<\0?\0", 6), "", true },
     };
   for (const auto &c : cases) {
       bool bom = !c.bom;
