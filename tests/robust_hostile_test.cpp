@@ -57,25 +57,13 @@ bool ResetPeak() {
   return f.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + 256 * 1024;
 }
 
-std::vector<std::string> ErrorLines(const std::vector<hoststate::LogLine> &Log) {
-  std::vector<std::string> errors;
-  for (const hoststate::LogLine &l : Log)
-    if (l.priority == LOG_ERR)
-      errors.push_back(l.text);
-  return errors;
-}
-
 class HostileTest : public ::testing::TestWithParam<hostile::Document> {
  protected:
   void SetUp() override {
     copyAt_.emplace(scratch_ / "copy.vdr");
-    savedLevel_ = SysLogLevel;
-    SysLogLevel = 2;  // as on a box: no debug line per item
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel_;
     SetParseTimeBound(0);
     Parser.items.Clear();
   }
@@ -91,21 +79,18 @@ class HostileTest : public ::testing::TestWithParam<hostile::Document> {
       peakKnown = ResetPeak();
       before = StatusBytes("VmRSS");
     }
-    log_.clear();
-    hoststate::SetLogSink(&log_);
+    log_.Lines.clear();
     auto start = std::chrono::steady_clock::now();
     int rc = Parser.DownloadAndParse(Url.c_str());
     if (Seconds)
       *Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    hoststate::SetLogSink(nullptr);
     if (PeakGrowth)
       *PeakGrowth = peakKnown ? StatusBytes("VmHWM") - before : -1;
     return rc;
   }
   robust::ScratchDir scratch_;
   std::optional<testutil::CopyFileAt> copyAt_;
-  std::vector<hoststate::LogLine> log_;
-  int savedLevel_ = 3;
+  testutil::LogCapture log_{2};  // as on a box: no debug line per item
 };
 
 TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
@@ -119,9 +104,9 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
 
   EXPECT_EQ(rc, doc.rc);
   // Nothing else to say: no document here is read a second time.
-  for (const hoststate::LogLine &l : log_)
+  for (const hoststate::LogLine &l : log_.Lines)
     EXPECT_NE(l.priority, LOG_INFO) << l.text;
-  std::vector<std::string> errors = ErrorLines(log_);
+  std::vector<std::string> errors = log_.Texts(LOG_ERR);
   if (doc.rc == 0) {
     EXPECT_THAT(errors, ::testing::IsEmpty());
   } else {
@@ -185,7 +170,7 @@ TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
   testhttp::Server server;
   server.Serve("/feed", testhttp::Response::Ok(robust::TinyItems(35000)));
   EXPECT_EQ(Run(server.Url("/feed")), -3);
-  EXPECT_THAT(ErrorLines(log_), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
+  EXPECT_THAT(log_.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
                                                        "Deverezu: cParser::DownloadAndParse(): parsing took more than 1 ms"));
   EXPECT_LT(Parser.items.Count(), 35000);
   SetParseTimeBound(0);
