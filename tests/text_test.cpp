@@ -15,6 +15,7 @@
 #include "feed/item.h"
 #include "host/own/hoststate.h"
 #include "support/testutil.h"
+#include "support/textoracle.h"
 #include <vdr/tools.h>
 #include "text/tools.h"
 
@@ -65,19 +66,6 @@ std::string Stored(const tShown &C)
   return item.GetDescription();
 }
 
-// What striphtml leaves of Shown in the N bytes of its text: where it grew
-// past them (list markers, tabs in pre), cut at a character and trimmed.
-std::string WithinBytes(std::string Shown, size_t N)
-{
-  if (Shown.size() <= N)
-     return Shown;
-  while (N > 0 && (Shown[N] & 0xC0) == 0x80)
-        N--;
-  while (N > 0 && (Shown[N - 1] == ' ' || Shown[N - 1] == '\n'))
-        N--;
-  return Shown.substr(0, N);
-}
-
 // Each case through its setter in both systems, and through striphtml or
 // striphtmlline in place.
 template <size_t N>
@@ -90,7 +78,7 @@ void ExpectShown(const tShown (&Cases)[N])
       buffer.push_back(0);
       char *result = c.as == Title ? striphtmlline(buffer.data()) : striphtml(buffer.data());
       EXPECT_EQ(result, buffer.data());
-      EXPECT_EQ(std::string(result), WithinBytes(c.utf8, c.raw.size())) << c.what << " (in place)";
+      EXPECT_EQ(std::string(result), oracle::WithinBytes(c.utf8, c.raw.size())) << c.what << " (in place)";
       cCharSetConv::SetSystemCharacterTable(Latin9);
       EXPECT_EQ(Stored(c), c.latin9.empty() ? ToLatin9(c.utf8) : c.latin9) << c.what << " (ISO-8859-15)";
       }

@@ -538,18 +538,20 @@ iconv_t Converter(const char *Set)
 
 }  // namespace
 
+std::string WithinBytes(std::string Shown, size_t N)
+{
+  if (Shown.size() <= N)
+     return Shown;
+  while (N > 0 && (Shown[N] & 0xC0) == 0x80)
+        N--;
+  while (N > 0 && (Shown[N - 1] == ' ' || Shown[N - 1] == '\n'))
+        N--;
+  return Shown.substr(0, N);
+}
+
 std::string Strip(const std::string &In, bool OneLine)
 {
-  std::string s = ToUtf8(Layout(Tokenize(In, OneLine), OneLine));
-  if (s.size() <= In.size())
-     return s;
-  // grown (list markers, tabs in pre, U+0080..U+009F): cut to the text's room at a character, trimmed
-  size_t keep = In.size();
-  while (keep > 0 && (s[keep] & 0xC0) == 0x80)
-        keep--;
-  while (keep > 0 && (s[keep - 1] == ' ' || s[keep - 1] == '\n'))
-        keep--;
-  return s.substr(0, keep);
+  return WithinBytes(ToUtf8(Layout(Tokenize(In, OneLine), OneLine)), In.size());
 }
 
 std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine, bool Cut, const char *Set)

@@ -10,6 +10,11 @@
 
 namespace oracle {
 
+/// What striphtml leaves of the text Shown in N bytes: where it grew past
+/// them (list markers, tabs in pre, U+0080..U+009F), cut at a character
+/// and trimmed.
+std::string WithinBytes(std::string Shown, size_t N);
+
 /// striphtml (OneLine false) or striphtmlline (true) of the UTF-8 text In,
 /// within the bytes In has.
 std::string Strip(const std::string &In, bool OneLine);
