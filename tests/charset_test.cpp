@@ -44,7 +44,7 @@ std::string Translit(iconv_t Cd, unsigned C)
   char *i = &in[0], *o = out;
   size_t inLeft = in.size(), outLeft = sizeof(out);
   iconv(Cd, NULL, NULL, NULL, NULL);
-  if (iconv(Cd, &i, &inLeft, &o, &outLeft) == (size_t)-1 || inLeft)
+  if (iconv(Cd, &i, &inLeft, &o, &outLeft) == (size_t)-1)
      return "?";
   return std::string(out, sizeof(out) - outLeft);
 }
