@@ -3,7 +3,6 @@
 // each one compiles with msgfmt's checks, translates every text the sources
 // mark (as "make i18n" extracts them), keeps the formats and names in them,
 // and has a header naming its language, UTF-8 and its plural forms.
-#include <dirent.h>
 #include <string.h>
 #include <unistd.h>
 #include <algorithm>
@@ -35,24 +34,11 @@ const std::set<std::string> vdrLanguages = {
 // Names that stay as they are in every language.
 const char *const keptNames[] = { "Deverezu", "Dozovid", "deverezu.conf" };
 
-// The names in Dir but "." and "..".
-std::vector<std::string> Names(const std::string &Dir)
-{
-  std::vector<std::string> names;
-  if (DIR *d = opendir(Dir.c_str())) {
-     while (struct dirent *e = readdir(d))
-           if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-              names.push_back(e->d_name);
-     closedir(d);
-     }
-  return names;
-}
-
 // The locales of our catalogues: LL_CC for each po/LL_CC.po.
 std::set<std::string> OurLocales()
 {
   std::set<std::string> locales;
-  for (const std::string &name : Names(std::string(SOURCE_DIR) + "/po"))
+  for (const std::string &name : testutil::ListDir(std::string(SOURCE_DIR) + "/po"))
       if (name.size() > 3 && name.compare(name.size() - 3, 3, ".po") == 0)
          locales.insert(name.substr(0, name.size() - 3));
   return locales;
@@ -62,7 +48,7 @@ std::set<std::string> OurLocales()
 std::set<std::string> VdrsLocales()
 {
   std::set<std::string> locales;
-  for (const std::string &name : Names("/usr/share/locale"))
+  for (const std::string &name : testutil::ListDir("/usr/share/locale"))
       if (access(("/usr/share/locale/" + name + "/LC_MESSAGES/vdr.mo").c_str(), F_OK) == 0)
          locales.insert(name);
   return locales;

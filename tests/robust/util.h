@@ -3,7 +3,6 @@
 // process tools, and deterministic feed generators.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdint.h>
@@ -59,18 +58,7 @@ class ScratchDir : public testutil::TempDir {
 
 using testutil::ReadFile;
 using testutil::WriteFile;
-
-inline std::vector<std::string> ListDir(const std::string &dir) {
-  std::vector<std::string> names;
-  if (DIR *d = opendir(dir.c_str())) {
-    while (dirent *e = readdir(d)) {
-      if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
-        names.push_back(e->d_name);
-    }
-    closedir(d);
-  }
-  return names;
-}
+using testutil::ListDir;
 
 // A file:// URL for an absolute path; bytes outside the unreserved set are
 // percent-encoded so "#", "?" and spaces in names stay part of the path.

@@ -1,11 +1,13 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 #include "support/testutil.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,6 +50,19 @@ bool WriteFile(const std::string &Path, const std::string &Text)
      return false;
   bool ok = fwrite(Text.data(), 1, Text.size(), f) == Text.size();
   return fclose(f) == 0 && ok;
+}
+
+std::vector<std::string> ListDir(const std::string &Dir)
+{
+  std::vector<std::string> names;
+  if (DIR *d = opendir(Dir.c_str())) {
+     while (dirent *e = readdir(d)) {
+           if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+              names.push_back(e->d_name);
+           }
+     closedir(d);
+     }
+  return names;
 }
 
 bool RemoveTree(const std::string &Path)

@@ -20,6 +20,9 @@ std::string ReadFile(const std::string &Path);
 bool ReadFile(const std::string &Path, std::string *Data);
 // Replaces the file with Text; false when that failed.
 bool WriteFile(const std::string &Path, const std::string &Text);
+// The names in the directory Dir but "." and "..", in the order read;
+// none when it cannot be opened.
+std::vector<std::string> ListDir(const std::string &Dir);
 // Removes Path and, for a directory, everything in it; true when gone.
 bool RemoveTree(const std::string &Path);
 
