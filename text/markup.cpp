@@ -8,6 +8,10 @@
 #include <string.h>
 #include <strings.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "text/blocks.h"
 #include "text/byteclass.h"
 #include "text/namedreferences.h"
@@ -154,6 +158,63 @@ long ListStart(const char *P, const char *End)
   return 1;
 }
 
+// --- The looks for a hidden element's end tag -----------------------------------
+
+// A look for the end tag of a hidden element passes the tags of its name
+// one by one, keeping the depth (1 at the start, +1 at a start tag that
+// isn't <x/>, -1 at an end tag) and stops where it falls to 0. A look that
+// found no end tag is kept: an element of that name whose start tag it
+// passed has an end tag exactly if the depth after some later tag falls
+// to the depth before that start tag, so those elements cost no look of
+// their own, and unclosed hidden elements of one name cost one look, not
+// one each.
+struct tLook {
+  const char *name;             // as in the start tag, compared case-blind
+  size_t n;
+  std::vector<const char *> at; // each tag's '<', in the text's order
+  std::vector<int> before;      // the depth before it
+  std::vector<int> lowest;      // the lowest depth after it or any later tag
+  };
+
+enum { KeptLooks = 4 };
+// The failed looks of the text being cleaned, and the look under way (the
+// last); the cleaner runs on one thread. Kept between texts, so that a
+// text pays no allocation for them, but forgotten at each text's start.
+tLook looks[KeptLooks + 1];
+int keptLooks = 0;
+int nextLook = 0;
+
+// Whether a kept look passed the start tag at Tag (its name Name, N bytes)
+// and so knows that its element has no end tag.
+bool KnownWithoutEnd(const char *Tag, const char *Name, size_t N)
+{
+  for (int k = 0; k < keptLooks; k++) {
+      const tLook &l = looks[k];
+      if (l.n != N || l.at.empty() || Tag < l.at.front() || Tag > l.at.back() || strncasecmp(l.name, Name, N) != 0)
+         continue;
+      size_t i = size_t(std::lower_bound(l.at.begin(), l.at.end(), Tag) - l.at.begin());
+      if (l.at[i] == Tag)
+         return i + 1 == l.at.size() || l.lowest[i + 1] > l.before[i];
+      }
+  return false;
+}
+
+// Keeps the look under way, which ended at Depth without an end tag.
+void KeepFailedLook(int Depth)
+{
+  tLook &l = looks[KeptLooks];
+  size_t n = l.at.size();
+  l.lowest.resize(n);
+  for (size_t i = n; i-- > 0;) {
+      int after = i + 1 < n ? l.before[i + 1] : Depth;
+      l.lowest[i] = i + 1 < n ? std::min(after, l.lowest[i + 1]) : after;
+      }
+  std::swap(l, looks[nextLook]);
+  nextLook = (nextLook + 1) % KeptLooks;
+  if (keptLooks < KeptLooks)
+     keptLooks++;
+}
+
 // --- cMarkupCleaner -------------------------------------------------------------
 
 // What stands between the text written and the next piece: one word of
@@ -188,6 +249,11 @@ private:
   long number;           // the due marker's number, -1 for "• "
   size_t lead;           // bytes of the marker the text starts with
   bool more;
+  // The column at counted, the characters of its line written before it:
+  // a tab's column is counted on from there, never from the line's start.
+  mutable const char *counted;
+  mutable size_t column;
+
   /// Writes what the gap asks for before the next piece of text (N
   /// bytes), if both fit; false (and the end) if they don't.
   bool Separate(size_t N);
@@ -207,7 +273,7 @@ private:
   const char *SkipTag(const char *P) const;
   const char *SkipTag(const char *P, bool &MayHide) const;
   const char *SkipDropped(const char *P, const char *Name, size_t N) const;
-  const char *SkipHidden(const char *P, const char *Name, size_t N) const;
+  const char *SkipHidden(const char *Tag, const char *P, const char *Name, size_t N) const;
   void Structure(eTagAction Action, bool EndTag, const char *Name, const char *Attributes, const char *Close);
   void Tag(void);
   void Reference(void);
@@ -234,7 +300,10 @@ cMarkupCleaner::cMarkupCleaner(const char *In, size_t Length, char *Out, size_t 
 , number(-1)
 , lead(0)
 , more(false)
+, counted(Out)
+, column(0)
 {
+  keptLooks = 0;  // what they know is of another text
 }
 
 inline bool cMarkupCleaner::Separate(size_t N)
@@ -362,10 +431,15 @@ size_t cMarkupCleaner::Column(void) const
 {
   if ((gap & (gapStart | gapLine | gapParagraph)) || gap >= gapBreakUnit)
      return indent;
-  size_t column = indent;
-  for (const char *p = w; p > out && p[-1] != '\n'; p--)
-      column += ((unsigned char)p[-1] & 0xC0) != 0x80;
-  return column;
+  const char *from = counted;
+  if (const char *n = (const char *)memrchr(from, '\n', size_t(w - from))) {
+     from = n + 1;
+     column = 0;
+     }
+  for (; from < w; from++)
+      column += ((unsigned char)*from & 0xC0) != 0x80;
+  counted = w;
+  return indent + column;
 }
 
 // A space, tab, form feed, carriage return alone or no-break space:
@@ -481,11 +555,18 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
   return end;
 }
 
-// Past the end tag that closes the hidden element named Name whose
-// contents start at P (elements of the same name inside it nest), or null
-// where it has none.
-const char *cMarkupCleaner::SkipHidden(const char *P, const char *Name, size_t N) const
+// Past the end tag that closes the hidden element named Name whose start
+// tag is at Tag and whose contents start at P (elements of the same name
+// inside it nest), or null where it has none.
+const char *cMarkupCleaner::SkipHidden(const char *Tag, const char *P, const char *Name, size_t N) const
 {
+  if (KnownWithoutEnd(Tag, Name, N))
+     return NULL;
+  tLook &look = looks[KeptLooks];
+  look.name = Name;
+  look.n = N;
+  look.at.clear();
+  look.before.clear();
   int depth = 1;
   while ((P = (const char *)memchr(P, '<', size_t(end - P))) != NULL) {
         bool endTag = P + 1 < end && P[1] == '/';
@@ -493,7 +574,9 @@ const char *cMarkupCleaner::SkipHidden(const char *P, const char *Name, size_t N
         if (q <= end && strncasecmp(n, Name, N) == 0 && (q == end || EndsName(*q))) {
            const char *after = SkipTag(q);
            if (!after)
-              return NULL;
+              break;
+           look.at.push_back(P);
+           look.before.push_back(depth);
            if (endTag && --depth == 0)
               return after;
            if (!endTag && after[-2] != '/')
@@ -503,6 +586,7 @@ const char *cMarkupCleaner::SkipHidden(const char *P, const char *Name, size_t N
         else
            P++;
         }
+  KeepFailedLook(depth);
   return NULL;
 }
 
@@ -589,7 +673,7 @@ void cMarkupCleaner::Tag(void)
   if (mayHide && !endTag && action != taDrop && Hides(p, after - 1)) {
      // A void element or one written <x/> has no contents to hide.
      bool empty = after[-2] == '/' || IsVoidElement(name, n);
-     const char *past = empty ? NULL : SkipHidden(after, name, n);
+     const char *past = empty ? NULL : SkipHidden(name - 1, after, name, n);
      if (past)
         r = past;
      return;  // with no end tag, only the start tag goes
