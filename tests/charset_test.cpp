@@ -1,7 +1,9 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The system character set's stand-ins against the C library's: wherever
 // iconv's //TRANSLIT under en_US.UTF-8 shows a character as something other
-// than "?", the converter does too, in any process locale.
+// than "?", the converter does too, in any process locale. And the sets
+// converted by table convert every character as iconv and the stand-ins
+// have it.
 #include <iconv.h>
 #include <locale.h>
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "support/testutil.h"
+#include "support/textoracle.h"
 #include "text/charset.h"
 #include "text/utf8.h"
 
@@ -115,6 +118,29 @@ TEST(StandIns, NoQuestionMarkWhereTheCLibraryHasAStandIn)
                 << worse << " of them, another stand-in for " << differ - worse << std::endl;
       EXPECT_EQ(worse, 0) << name << ":" << faults.str();
       EXPECT_GT(theirs, 1000) << name;
+      }
+}
+
+// Every character of the Basic Multilingual Plane, one at a time, as the
+// plain reading of the rules converts it with iconv: the character itself
+// where the set has it, else its stand-in or "?". The sets of one byte a
+// character are converted by table; the others (GBK, UTF-16) by iconv.
+TEST(ByTable, EveryCharacterAsIconvHasIt)
+{
+  const char *const all[] = { "ISO-8859-15", "ISO-8859-1", "ISO-8859-2", "ANSI_X3.4-1968", "WINDOWS-1252", "KOI8-R", "GBK" };
+  for (const char *name : all) {
+      cTargetSet &set = cTargetSet::Get(name);
+      ASSERT_TRUE(set.Usable()) << name;
+      int differ = 0;
+      std::ostringstream faults;
+      for (unsigned c = 0x21; c < 0x10000; c++) {
+          if (c >= 0xD800 && c < 0xE000)
+             continue;
+          std::string expected = oracle::Field(Utf8(c), 64, false, false, false, name), o = Ours(set, c);
+          if (o != expected && differ++ < 10)
+             faults << " U+" << std::hex << std::uppercase << c << std::dec << " \"" << o << "\" for \"" << expected << "\"";
+          }
+      EXPECT_EQ(differ, 0) << name << ":" << faults.str();
       }
 }
 

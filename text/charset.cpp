@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,7 @@ cTargetSet::cTargetSet(const char *Name)
 , from((iconv_t)-1)
 , keepsAscii(true)
 , mark(Ellipsis)
+, byTable(false)
 {
   if (Utf8())
      return;
@@ -52,6 +54,7 @@ cTargetSet::cTargetSet(const char *Name)
   from = iconv_open(RawCharacterSet, Name);
   if (to == (iconv_t)-1)
      return;
+  BuildTable();
   char ascii[0x60], converted[0x60 * 8];
   ascii[0] = '\n';
   for (int c = 0x20; c < 0x7F; c++)
@@ -63,6 +66,49 @@ cTargetSet::cTargetSet(const char *Name)
   char m[16];
   n = Convert(Ellipsis, 3, m, sizeof(m), 0, safe, full);
   mark = n && m[0] != '?' ? std::string(m, n) : std::string("...");
+}
+
+// The table, if every byte of the set is one character or none, and that
+// character converts back to that byte alone.
+void cTargetSet::BuildTable(void)
+{
+  if (from == (iconv_t)-1)
+     return;
+  std::fill(low, low + 0x100, short(-1));
+  high.clear();
+  for (int b = 0; b < 0x100; b++) {
+      char byte = char(b), utf8[8], back[8];
+      char *in = &byte, *out = utf8;
+      size_t inLeft = 1, outLeft = sizeof(utf8);
+      iconv(from, NULL, NULL, NULL, NULL);
+      if (iconv(from, &in, &inLeft, &out, &outLeft) == (size_t)-1) {
+         if (errno == EILSEQ)
+            continue;  // a byte that is no character of the set
+         return;       // one that starts a longer sequence
+         }
+      size_t n = size_t(out - utf8);
+      if (!n || Utf8StrictLength((const unsigned char *)utf8, n) != n)
+         return;  // not one character
+      in = utf8, inLeft = n, out = back, outLeft = sizeof(back);
+      iconv(to, NULL, NULL, NULL, NULL);
+      if (iconv(to, &in, &inLeft, &out, &outLeft) == (size_t)-1 || out - back != 1 || back[0] != byte)
+         return;
+      unsigned c = Utf8Decode((const unsigned char *)utf8, n);
+      if (c < 0x100)
+         low[c] = short(b);
+      else
+         high.emplace_back(c, (unsigned char)b);
+      }
+  std::sort(high.begin(), high.end());
+  byTable = true;
+}
+
+inline int cTargetSet::Byte(unsigned C) const
+{
+  if (C < 0x100)
+     return low[C];
+  auto h = std::lower_bound(high.begin(), high.end(), std::make_pair(C, (unsigned char)0));
+  return h != high.end() && h->first == C ? h->second : -1;
 }
 
 cTargetSet::~cTargetSet()
@@ -110,6 +156,23 @@ bool cTargetSet::StandIn(unsigned C, char *Out, size_t Room, int Depth, size_t &
 
 bool cTargetSet::Alternative(const char *A, size_t N, char *Out, size_t Room, int Depth, size_t &Written)
 {
+  if (byTable) {
+     size_t w = 0;
+     for (size_t i = 0, len; i < N; i += len) {
+         if (!(len = Utf8StrictLength((const unsigned char *)A + i, N - i)))
+            return false;
+         unsigned c = Utf8Decode((const unsigned char *)A + i, len);
+         int b = Byte(c);
+         size_t m = 1;
+         if (b >= 0 && w < Room)
+            Out[w] = char(b);
+         else if (b >= 0 || !StandIn(c, Out + w, Room - w, Depth + 1, m))
+            return false;
+         w += m;
+         }
+     Written = w;
+     return true;
+     }
   char *in = const_cast<char *>(A);
   char *out = Out;
   size_t outLeft = Room;
@@ -154,19 +217,35 @@ size_t cTargetSet::Convert(const char *In, size_t N, char *Out, size_t Limit, si
     return true;
     };
   while (inLeft) {
-        if (iconv(to, &in, &inLeft, &out, &outLeft) != (size_t)-1)
-           break;
-        if (errno == E2BIG) {
-           if (!release())
-              break;
-           continue;
+        size_t n;
+        int b = -1;
+        if (byTable) {
+           n = Utf8StrictLength((const unsigned char *)in, inLeft);
+           if (n && (b = Byte(Utf8Decode((const unsigned char *)in, n))) >= 0 && outLeft) {
+              *out++ = char(b);  // the most common: a character of the set, and room for it
+              outLeft--;
+              in += n;
+              inLeft -= n;
+              continue;
+              }
            }
-        size_t n = errno == EILSEQ ? Utf8StrictLength((const unsigned char *)in, inLeft) : 0;
+        else {
+           if (iconv(to, &in, &inLeft, &out, &outLeft) != (size_t)-1)
+              break;
+           if (errno == E2BIG) {
+              if (!release())
+                 break;
+              continue;
+              }
+           n = errno == EILSEQ ? Utf8StrictLength((const unsigned char *)in, inLeft) : 0;
+           }
         if (!n)
            break;  // invalid or cut-off input ends the text
         char unit[32];
-        size_t m;
-        if (!StandIn(Utf8Decode((const unsigned char *)in, n), unit, sizeof(unit), 0, m))
+        size_t m = 1;
+        if (b >= 0)
+           unit[0] = char(b);
+        else if (!StandIn(Utf8Decode((const unsigned char *)in, n), unit, sizeof(unit), 0, m))
            unit[0] = '?', m = 1;
         if (m > outLeft && !(release() && m <= outLeft)) {
            Full = true;

@@ -9,6 +9,8 @@
 #include <stddef.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class cTargetSet {
 private:
@@ -17,6 +19,16 @@ private:
   iconv_t from;          // the set to UTF-8, or (iconv_t)-1
   bool keepsAscii;
   std::string mark;
+  // A set of one byte a character, as VDR boxes run (ISO-8859-15, -1, -2,
+  // ASCII, ...), is converted by table: its bytes for the code points
+  // below U+0100 (-1: none), the others sorted by code point. A character
+  // it lacks then costs a look-up, not a call of iconv.
+  bool byTable;
+  short low[0x100];
+  std::vector<std::pair<unsigned, unsigned char>> high;
+  void BuildTable(void);
+  /// C's byte in a set converted by table, or -1.
+  int Byte(unsigned C) const;
   bool StandIn(unsigned C, char *Out, size_t Room, int Depth, size_t &Written);
   // One alternative of a stand-in (N bytes at A) converted, as StandIn does.
   bool Alternative(const char *A, size_t N, char *Out, size_t Room, int Depth, size_t &Written);
