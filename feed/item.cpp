@@ -85,15 +85,16 @@ void cItem::Clear(void)
 }
 
 // Every setter: clean, log at debug level with its own format, store.
-// Returns the bytes of the list marker the text starts with. Inlined into
-// SetField: a feed of tiny items sets millions of texts.
-__attribute__((always_inline)) inline size_t cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat)
+// Returns the bytes stored, in Lead those of the list marker the text
+// starts with. Inlined into SetField: a feed of tiny items sets millions
+// of texts.
+__attribute__((always_inline)) inline size_t cItem::Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat, size_t &Lead)
 {
-  size_t n, lead;
-  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n, lead);
+  size_t n;
+  const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n, Lead);
   dsyslog(LogFormat, text);
   Store(Field, text, n);
-  return lead;
+  return n;
 }
 
 void cItem::SetDate(const char *Raw)
@@ -116,14 +117,20 @@ void cItem::SetDescription(const char *Raw)
   SetField(fDescription, Raw, false);
 }
 
-void cItem::SetField(eField Field, const char *Raw, bool Cut)
+size_t cItem::SetField(eField Field, const char *Raw, bool Cut)
 {
+  size_t lead;
   switch (Field) {
-    case fDate:        Set(date, Raw, DateRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDate(): Date: '%s'"); break;
-    case fTitle:       Set(title, Raw, TitleRoom, tkLine, Cut, DEVEREZU_LOG_PREFIX "cItem::SetTitle(): '%s'"); break;
-    case fLink:        Set(link, Raw, LinkRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetLink(): '%s'"); break;
-    case fDescription: listed = Set(description, Raw, DescriptionRoom, tkText, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDescription nach striphtml:= '%s'") > 0; break;
+    case fDate:  return Set(date, Raw, DateRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDate(): Date: '%s'", lead);
+    case fTitle: return Set(title, Raw, TitleRoom, tkLine, Cut, DEVEREZU_LOG_PREFIX "cItem::SetTitle(): '%s'", lead);
+    case fLink:  return Set(link, Raw, LinkRoom, tkPlain, Cut, DEVEREZU_LOG_PREFIX "cItem::SetLink(): '%s'", lead);
+    case fDescription: {
+         size_t n = Set(description, Raw, DescriptionRoom, tkText, Cut, DEVEREZU_LOG_PREFIX "cItem::SetDescription nach striphtml:= '%s'", lead);
+         listed = lead > 0;
+         return n;
+         }
     }
+  return 0;
 }
 
 bool cItem::TitleFromDescription(void)

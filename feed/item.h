@@ -23,7 +23,7 @@ private:
   bool InSmall(const char *Field) const;
   void Release(char *&Field);
   void Store(char *&Field, const char *Text, size_t n);
-  size_t Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat);
+  size_t Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat, size_t &Lead);
 public:
   enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
   enum eField { fDate, fTitle, fLink, fDescription };
@@ -37,8 +37,9 @@ public:
   /// The parser's entry: stores Raw in Field as that field's setter does.
   /// Cut says the raw text was cut short at the parser's collection limit;
   /// a stored title or description then ends with the cut mark ("…", or
-  /// "..." where the system character set lacks it).
-  void SetField(eField Field, const char *Raw, bool Cut);
+  /// "..." where the system character set lacks it). Returns the bytes
+  /// stored.
+  size_t SetField(eField Field, const char *Raw, bool Cut);
   /// At the item's end: an item with an empty title but a description takes
   /// the start of the description as its title: its first line without a
   /// list marker it starts with, and past

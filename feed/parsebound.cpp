@@ -15,6 +15,8 @@
 namespace parsebound {
 unsigned int credit = 0;
 bool attributesDeclared = false;
+unsigned int openElements = 0;
+unsigned int mostOpen = 0;
 }
 
 namespace {
@@ -23,12 +25,12 @@ namespace {
 // attribute): far below a millisecond of parsing on any machine.
 const unsigned int ClockEvery = 4096;
 
-enum eBound { bNone, bAttributeDeclarations, bDefaultedAttributes, bItems, bTime, bEntities };
+enum eBound { bNone, bAttributeDeclarations, bDefaultedAttributes, bItems, bStoredBytes, bOpenElements, bTime, bEntities };
 
 // The parse being bounded; one at a time, as the handlers' other state.
 XML_Parser bounded = NULL;
 eBound hit = bNone;
-tParseCost cost = { 0, 0, 0, 0 };
+tParseCost cost = { 0, 0, 0, 0, 0, 0 };
 struct timespec started;
 int timeBound = 0;              // 0: MaxParseMilliseconds
 
@@ -90,9 +92,11 @@ void ArmParseBound(XML_Parser Xml)
 {
   bounded = Xml;
   hit = bNone;
-  cost = tParseCost{ 0, 0, 0, 0 };
+  cost = tParseCost{ 0, 0, 0, 0, 0, 0 };
   parsebound::credit = ClockEvery;
   parsebound::attributesDeclared = false;
+  parsebound::openElements = 0;
+  parsebound::mostOpen = 0;
   XML_SetBillionLaughsAttackProtectionActivationThreshold(Xml, EntityThreshold);
   XML_SetBillionLaughsAttackProtectionMaximumAmplification(Xml, EntityAmplification);
   XML_SetAttlistDeclHandler(Xml, AttlistDeclHandler);
@@ -117,6 +121,25 @@ bool parsebound::CountAttributes(const XML_Char **Attributes)
   return true;
 }
 
+bool parsebound::CountOpen(void)
+{
+  mostOpen = openElements;
+  cost.openElements = openElements;
+  if (openElements > MaxOpenElements)
+     return Stop(bOpenElements);
+  return hit == bNone;
+}
+
+bool ParseBoundField(size_t Length, size_t Stored)
+{
+  if (!parsebound::Work(1 + unsigned(Length / FieldBytesPerUnit)))
+     return false;
+  cost.storedBytes += unsigned(Stored);
+  if (cost.storedBytes > MaxStoredBytes)
+     return Stop(bStoredBytes);
+  return true;
+}
+
 bool ParseBoundItem(void)
 {
   if (hit != bNone)
@@ -138,6 +161,12 @@ void LogParseBound(void)
          break;
     case bItems:
          LogError("cParser::DownloadAndParse(): the document has more than %u items", MaxItems);
+         break;
+    case bStoredBytes:
+         LogError("cParser::DownloadAndParse(): the items' texts take more than %u bytes", MaxStoredBytes);
+         break;
+    case bOpenElements:
+         LogError("cParser::DownloadAndParse(): more than %u elements are open", MaxOpenElements);
          break;
     case bTime:
          LogError("cParser::DownloadAndParse(): parsing took more than %d ms", TimeBound());

@@ -15,11 +15,22 @@
 const unsigned long long EntityThreshold = 1048576;
 const float EntityAmplification = 8.0f;
 // Ours: attributes the DTD declares, attributes its defaults add to the
-// elements, items listed, and the time one parse may take.
+// elements, items listed, the bytes their texts store, the elements open at
+// once (Expat holds a few hundred bytes for each), and the time one parse
+// may take. The memory a parse may hold stays within some 64 MB: the
+// largest real feed stores 0.7 MB.
 const unsigned int MaxAttributeDeclarations = 1000;
 const unsigned int MaxDefaultedAttributes = 100000;
 const unsigned int MaxItems = 100000;
+const unsigned int MaxStoredBytes = 16777216;
+const unsigned int MaxOpenElements = 131072;
 const int MaxParseMilliseconds = 1000;
+
+// What the work of one unit is: a handler call, an attribute, or this many
+// bytes of a piece of text handed over, or of a field's raw text cleaned,
+// converted and stored.
+const unsigned int PieceBytesPerUnit = 32;
+const unsigned int FieldBytesPerUnit = 16;
 
 /// What a parse cost, as the bounds count it.
 struct tParseCost {
@@ -27,6 +38,8 @@ struct tParseCost {
   unsigned int attributeDeclarations;
   unsigned int defaultedAttributes;
   unsigned int items;
+  unsigned int storedBytes;
+  unsigned int openElements;  // the most at once
   };
 
 /// Sets Expat's limits on Xml (a parser not yet started), registers the
@@ -55,6 +68,10 @@ inline bool Work(unsigned int Units)
 extern bool attributesDeclared;
 /// ParseBoundElement where it has: the attributes its defaults add counted.
 bool CountAttributes(const XML_Char **Attributes);
+/// The elements open at once; the slow path past the most so far.
+extern unsigned int openElements;
+extern unsigned int mostOpen;
+bool CountOpen(void);
 }
 
 /// The handlers' part. Each returns false once a bound has stopped the
@@ -74,8 +91,28 @@ inline bool ParseBoundStep(void)
 /// tags write is part of the document's own size: one unit.
 inline bool ParseBoundElement(const XML_Char **Attributes)
 {
+  if (++parsebound::openElements > parsebound::mostOpen && !parsebound::CountOpen())
+     return false;
   return parsebound::attributesDeclared ? parsebound::CountAttributes(Attributes) : ParseBoundStep();
 }
+
+/// An element ends (any but the outermost, which ends the document).
+inline bool ParseBoundElementEnd(void)
+{
+  if (parsebound::openElements)
+     parsebound::openElements--;
+  return ParseBoundStep();
+}
+
+/// A piece of text of Length bytes is handed over.
+inline bool ParseBoundPiece(unsigned int Length)
+{
+  return parsebound::Work(1 + Length / PieceBytesPerUnit);
+}
+
+/// A field's raw text of Length bytes was cleaned, converted and stored
+/// in Stored bytes: the work counted, the stored bytes against their bound.
+bool ParseBoundField(size_t Length, size_t Stored);
 /// An item is about to be listed: false, and the parse stopped, when the
 /// list is full.
 bool ParseBoundItem(void);

@@ -23,23 +23,34 @@ cParser Parser;
 
 namespace {
 
-// A list of at least this many items takes memory worth giving back to the
-// system once a list of less than half its length replaces it; a typical
-// feed's is reused by the next one, and so is a large feed's by its next
-// opening.
-const int LargeList = 4096;
-
-// The allocator keeps what many small items freed for its own reuse: after
-// a large list, a process's resident size would stay at the largest feed's.
-// This gives the free pages back when a list of Before items was replaced
-// by one of Now items.
-void GiveBackAfterLargeList(int Before, int Now)
+// What a parse held at its peak, roughly: its items, the bytes their texts
+// store and the elements open at once (Expat's few hundred bytes each).
+size_t Weight(const tParseCost &Cost)
 {
+  return size_t(Cost.items) * 128 + Cost.storedBytes + size_t(Cost.openElements) * 256;
+}
+
+// A parse that held at least this much took memory worth giving back to
+// the system once less than half of it is still held; a typical feed's is
+// reused by the next one, and so is a large feed's by its next opening.
+const size_t LargeParse = 4096 * 128;
+
+// The weight of the list the last parse left.
+size_t listWeight = 0;
+
+// The allocator keeps what many small items, long texts and Expat's open
+// elements freed for its own reuse: after a large parse, a process's
+// resident size would stay at the largest feed's. This gives the free
+// pages back when the larger of the list before (Before) and the parse's
+// peak (Peak) was large and the list now (Now) holds less than half of it.
+void GiveBackAfterLargeParse(size_t Before, size_t Peak, size_t Now)
+{
+  size_t most = Before > Peak ? Before : Peak;
 #if defined(__GLIBC__)
-  if (Before >= LargeList && Now < Before / 2)
+  if (most >= LargeParse && Now < most / 2)
      malloc_trim(0);
 #else
-  (void)Before;
+  (void)most;
   (void)Now;
 #endif
 }
@@ -63,9 +74,10 @@ cParser::~cParser()
 int cParser::DownloadAndParse(const char *Url)
 {
   ResetXmlMachine();
-  int before = items.Count();
+  size_t before = listWeight;
   items.Clear();
   ReleaseBuffer();
+  tParseCost cost = {};
 
   // On every download rather than once at start: libcurl does the work on
   // the first call only and counts the others. No curl_global_cleanup
@@ -83,6 +95,7 @@ int cParser::DownloadAndParse(const char *Url)
      if (!WriteCopyFile(buffer, length))
         LogError("cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
      result = ParseBody();
+     cost = LastParseCost();
      }
 
   // The one way out: whatever was set up goes, items stay in the list.
@@ -90,7 +103,12 @@ int cParser::DownloadAndParse(const char *Url)
      curl_easy_cleanup(curl);
   ReleaseBuffer();
   ResetXmlMachine();
-  GiveBackAfterLargeList(before, items.Count());
+  // What the list holds now: the parse's items and texts, Expat's open
+  // elements gone with it.
+  tParseCost kept = cost;
+  kept.openElements = 0;
+  listWeight = Weight(kept);
+  GiveBackAfterLargeParse(before, Weight(cost), listWeight);
   return result;
 }
 
@@ -100,29 +118,26 @@ int cParser::ParseBody(void)
   std::string declared = DeclaredEncoding(buffer, length, bom);
   if (!declared.empty() && MislabelledUtf8(declared, buffer, length)) {
      LogInfo("cParser::DownloadAndParse(): declared %s, but UTF-8: read as UTF-8", declared.c_str());
-     return ParseAs("UTF-8", true);
+     return ParseAs("UTF-8");
      }
-  bool undeclared = declared.empty() && NeedsFallback(buffer, length, bom);
-  int result = ParseAs(NULL, !undeclared);
-  // a document a bound stopped is not read again
-  if (result != -3 || !undeclared || ParseStoppedByBound())
-     return result;
-  // what the failed attempt built goes
-  items.Clear();
-  ResetXmlMachine();
-  const char *fallback = FallbackEncoding(I18nLocale(I18nCurrentLanguage()));
-  LogInfo("cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as %s", fallback);
-  return ParseAs(fallback, true);
+  // A body that declares no encoding and isn't UTF-8 fails as UTF-8 at its
+  // first byte that isn't: it is read in the viewer's fallback at once.
+  if (declared.empty() && NeedsFallback(buffer, length, bom)) {
+     const char *fallback = FallbackEncoding(I18nLocale(I18nCurrentLanguage()));
+     LogInfo("cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as %s", fallback);
+     return ParseAs(fallback);
+     }
+  return ParseAs(NULL);
 }
 
-int cParser::ParseAs(const char *Encoding, bool Final)
+int cParser::ParseAs(const char *Encoding)
 {
   XML_Parser xml = XML_ParserCreate(Encoding);
   if (!xml) {
      LogError("cParser::DownloadAndParse(): couldn't allocate memory for parser");
      return -1;
      }
-  bool parsed = Parse(xml, Final);
+  bool parsed = Parse(xml);
   XML_ParserFree(xml);
   return parsed ? 0 : -3;
 }

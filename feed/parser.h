@@ -24,17 +24,16 @@ private:
   // On failure Why (CURL_ERROR_SIZE bytes) says why, in libcurl's words or,
   // where the body was refused, in ours.
   bool Transfer(CURL *Curl, const char *Url, char *Why);
-  // Parses the body into items: as it declares, as UTF-8 where a Latin
-  // declaration hides UTF-8, and once more in the viewer's fallback
-  // encoding where it declares none and isn't UTF-8 (unless a bound of the
-  // parse stopped the first reading). 0, -1 or -3.
+  // Parses the body into items, once: as it declares, as UTF-8 where a
+  // Latin declaration hides UTF-8, and in the viewer's fallback encoding
+  // where it declares none and isn't UTF-8. 0, -1 or -3.
   int ParseBody(void);
   // One parse of the whole body in Encoding (null: as the body says); 0,
-  // -1 or -3, a parse error logged when Final.
-  int ParseAs(const char *Encoding, bool Final);
-  // Runs the element-stack machine over the whole body; false (logged when
-  // Final, or when a bound of the parse stopped it) on a parse error.
-  bool Parse(XML_Parser Xml, bool Final);
+  // -1 or -3, a parse error logged.
+  int ParseAs(const char *Encoding);
+  // Runs the element-stack machine over the whole body; false, logged, on
+  // a parse error.
+  bool Parse(XML_Parser Xml);
   friend size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *UserP);
 public:
   cItems items;          // the items of the last parse, in document order

@@ -174,7 +174,7 @@ void XMLCALL StartHandler(void *UserData, const XML_Char *Name, const XML_Char *
 void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
 {
   (void)UserData;
-  if (!ParseBoundStep())
+  if (!ParseBoundElementEnd())
      return;
   if (nodestack.size() <= 1) {
      // the outermost element ends: nothing to file it under
@@ -204,7 +204,7 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
      }
   else if (const tField *f = FieldOf(Name)) {
      if (inItem && item)
-        item->SetField(f->field, data_string, data_cut);
+        ParseBoundField(data_length, item->SetField(f->field, data_string, data_cut));
      else if (inChannel)
         dsyslog(f->channelLog, data_string);
      }
@@ -232,7 +232,7 @@ inline void CopyPiece(char *To, const char *From, unsigned int N)
 void XMLCALL DataHandler(void *UserData, const XML_Char *Data, int Length)
 {
   (void)UserData;
-  if (!ParseBoundStep() || Length <= 0 || data_cut)
+  if (Length <= 0 || !ParseBoundPiece((unsigned int)Length) || data_cut)
      return;
   unsigned int n = (unsigned int)Length;
   if (n > MaxDataLength - data_length) {
@@ -286,7 +286,7 @@ static const char *DeclarationStart(const char *Body, unsigned int Length, long 
   return p;
 }
 
-bool cParser::Parse(XML_Parser Xml, bool Final)
+bool cParser::Parse(XML_Parser Xml)
 {
   XML_SetElementHandler(Xml, StartHandler, EndHandler);
   XML_SetCharacterDataHandler(Xml, DataHandler);
@@ -298,8 +298,6 @@ bool cParser::Parse(XML_Parser Xml, bool Final)
   EndParseBound(Xml);
   if (parsed)
      return true;
-  if (!Final && !ParseStoppedByBound())
-     return false;
   // the line as counted in the body received (and its copy)
   LogError("cParser::DownloadAndParse(): Parse error at line %ld:\n%s\n",
           (long)expatline(Xml) + skippedLines, XML_ErrorString(XML_GetErrorCode(Xml)));

@@ -48,7 +48,7 @@ struct Outcome {
 
 struct Totals {
   int parsed = 0, failedParse = 0, failedTransfer = 0, items = 0;
-  tParseCost most = {0, 0, 0, 0};  // the largest of each count over the documents
+  tParseCost most = {0, 0, 0, 0, 0, 0};  // the largest of each count over the documents
 };
 
 // Runs a directory tree of documents through DownloadAndParse.
@@ -84,6 +84,8 @@ class DocumentsTest : public ::testing::Test {
         totals->most.attributeDeclarations = std::max(totals->most.attributeDeclarations, c.attributeDeclarations);
         totals->most.defaultedAttributes = std::max(totals->most.defaultedAttributes, c.defaultedAttributes);
         totals->most.items = std::max(totals->most.items, c.items);
+        totals->most.storedBytes = std::max(totals->most.storedBytes, c.storedBytes);
+        totals->most.openElements = std::max(totals->most.openElements, c.openElements);
       }
       std::vector<std::string> errors = log_.Texts(LOG_ERR);
       if (rc == 0) {
@@ -152,12 +154,16 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   // No real document comes near a bound of the parse: each is a tenth of
   // the bound at most, the time (debug lines on) a quarter.
   const tParseCost &most = utf8.most;
-  printf("corpus, the most any document cost: %d ms, %u attributes declared, %u from defaults, %u items\n",
-         most.milliseconds, most.attributeDeclarations, most.defaultedAttributes, most.items);
+  printf("corpus, the most any document cost: %d ms, %u attributes declared, %u from defaults, %u items, "
+         "%u bytes stored, %u elements open\n",
+         most.milliseconds, most.attributeDeclarations, most.defaultedAttributes, most.items, most.storedBytes,
+         most.openElements);
   EXPECT_LE(most.milliseconds, MaxParseMilliseconds / 4);
   EXPECT_LE(most.attributeDeclarations, MaxAttributeDeclarations / 10);
   EXPECT_LE(most.defaultedAttributes, MaxDefaultedAttributes / 10);
   EXPECT_LE(most.items, MaxItems / 10);
+  EXPECT_LE(most.storedBytes, MaxStoredBytes / 10);
+  EXPECT_LE(most.openElements, MaxOpenElements / 10);
 
   // Pinned: a change here is a change in behaviour to look at.
   EXPECT_EQ(utf8.parsed, 664);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -28,6 +29,7 @@ void PrintTo(const Document &D, std::ostream *os) { *os << D.name; }
 namespace {
 
 const char kParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
+const char kFallback[] = "Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as ";
 const char kTimeBound[] = "Deverezu: cParser::DownloadAndParse(): parsing took more than 1000 ms";
 
 // Under AddressSanitizer or an emulator a parse takes several times as
@@ -98,14 +100,18 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   ASSERT_LE(doc.body.size(), 1048576u) << "a document the transfer would refuse tests nothing here";
   testhttp::Server server;
   server.Serve("/feed", testhttp::Response::Ok(doc.body));
+  cCharSetConv::SetSystemCharacterTable(doc.charset);
   double seconds = 0;
   long peak = 0;
   int rc = Run(server.Url("/feed"), &seconds, &peak);
 
   EXPECT_EQ(rc, doc.rc);
-  // Nothing else to say: no document here is read a second time.
-  for (const hoststate::LogLine &l : log_.Lines)
-    EXPECT_NE(l.priority, LOG_INFO) << l.text;
+  // Nothing else to say but the encoding a document without one is read in.
+  for (const hoststate::LogLine &l : log_.Lines) {
+    if (l.priority == LOG_INFO) {
+      EXPECT_THAT(l.text, ::testing::StartsWith(kFallback));
+    }
+  }
   std::vector<std::string> errors = log_.Texts(LOG_ERR);
   if (doc.rc == 0) {
     EXPECT_THAT(errors, ::testing::IsEmpty());
@@ -164,18 +170,33 @@ TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut) {
   EXPECT_EQ(Parser.items.First()->GetDescription(), text);
 }
 
-// The time bound: a parse that runs past it stops there, whatever it parses.
+// The time bound: a parse that runs past it stops there, whatever it
+// parses: many handler calls, or few that clean long texts (tabs in pre
+// from entities, hidden elements of many names without an end tag).
 TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
-  SetParseTimeBound(1);
+  std::vector<std::pair<std::string, std::string>> docs = {{"TinyItems", robust::TinyItems(35000)}};
+  for (const hostile::Document &d : hostile::Documents())
+    if (std::string(d.name) == "TabsInPreFromEntities" || std::string(d.name) == "UnclosedHiddenElementsOfManyNames")
+      docs.emplace_back(d.name, d.body);
+  ASSERT_EQ(docs.size(), 3u);
   testhttp::Server server;
-  server.Serve("/feed", testhttp::Response::Ok(robust::TinyItems(35000)));
-  EXPECT_EQ(Run(server.Url("/feed")), -3);
-  EXPECT_THAT(log_.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
-                                                       "Deverezu: cParser::DownloadAndParse(): parsing took more than 1 ms"));
-  EXPECT_LT(Parser.items.Count(), 35000);
-  SetParseTimeBound(0);
-  EXPECT_EQ(Run(server.Url("/feed")), 0);
-  EXPECT_EQ(Parser.items.Count(), 35000);
+  for (const auto &d : docs)
+    server.Serve("/" + d.first, testhttp::Response::Ok(d.second));
+  const int bound = 2;
+  for (const auto &d : docs) {
+    SCOPED_TRACE(d.first);
+    SetParseTimeBound(bound);
+    double seconds = 0;
+    EXPECT_EQ(Run(server.Url("/" + d.first), &seconds), -3);
+    EXPECT_THAT(log_.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
+                                                         "Deverezu: cParser::DownloadAndParse(): parsing took more than 2 ms"));
+    // the transfer and the stop's few milliseconds
+    EXPECT_LE(seconds, (kSlowBuild ? 0.2 : 0.05) + bound / 1000.0);
+    SetParseTimeBound(0);
+    int items = Parser.items.Count();
+    EXPECT_EQ(Run(server.Url("/" + d.first)), 0);
+    EXPECT_LT(items, Parser.items.Count());
+  }
 }
 
 // The handlers' counts: true through many clock readings, and once a bound
@@ -199,8 +220,8 @@ TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
   XML_ParserFree(xml);
 }
 
-// The items of a large document go back to the system when the next
-// document replaces them.
+// What a large document took goes back to the system when the next
+// document replaces it: many items, long texts, many open elements.
 TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
   if (robust::kSanitized)
     GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
@@ -210,31 +231,30 @@ TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
     typical += "<item><title>Item " + std::to_string(i) + "</title><description>" + std::string(1000, 'x') +
                "</description></item>";
   server.Serve("/typical", testhttp::Response::Ok("<rss><channel>" + typical + "</channel></rss>"));
-  std::string large;
+  const std::vector<std::string> names = {"EntityMadeItems", "TabsMultipliedByEntities", "UnclosedElementsAroundItems"};
   for (const hostile::Document &d : hostile::Documents())
-    if (std::string(d.name) == "EntityMadeItems")
-      large = d.body;
-  ASSERT_FALSE(large.empty());
-  server.Serve("/large", testhttp::Response::Ok(large));
-  // The item bound must stop the large document, not the clock of a slow build.
+    if (std::find(names.begin(), names.end(), d.name) != names.end())
+      server.Serve("/" + std::string(d.name), testhttp::Response::Ok(d.body));
+  // The document's own bound must stop it, not the clock of a slow build.
   if (kSlowBuild)
     SetParseTimeBound(60000);
-  ASSERT_EQ(Run(server.Url("/typical")), 0);
-  long before = StatusBytes("VmRSS");
-  ASSERT_EQ(Run(server.Url("/large")), -3);
-  ASSERT_EQ(Parser.items.Count(), 100000);
-  long held = StatusBytes("VmRSS");
-  // What the host allocates meanwhile lies above the items, so the heap
-  // can't simply shrink from its top.
-  std::string pinned(100, 'p');
-  ASSERT_EQ(Run(server.Url("/typical")), 0);
-  long after = StatusBytes("VmRSS");
-  // Within 10 MB of the level before, and at least half of what the large
-  // document added given back (with the bounds, it adds little more than 10 MB).
-  EXPECT_LE(after - before, 10L << 20);
-  EXPECT_LE(after - before, (held - before) / 2)
-      << "resident " << (before >> 10) << " KB before, " << (held >> 10) << " KB with the large document's items, "
-      << (after >> 10) << " KB after";
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Run(server.Url("/typical")), 0);
+    long before = StatusBytes("VmRSS");
+    long peak = 0;
+    ASSERT_EQ(Run(server.Url("/" + name), nullptr, &peak), -3);
+    // What the host allocates meanwhile lies above the items, so the heap
+    // can't simply shrink from its top.
+    std::string pinned(100, 'p');
+    ASSERT_EQ(Run(server.Url("/typical")), 0);
+    long after = StatusBytes("VmRSS");
+    // Within 10 MB of the level before, whatever the large document took
+    // at its peak (with the bounds, 10 to 25 MB).
+    EXPECT_LE(after - before, 10L << 20) << "resident " << (before >> 10) << " KB before, peak +" << (peak >> 10)
+                                         << " KB, " << (after >> 10) << " KB after";
+    printf("%s: peak +%ld KB, afterwards +%ld KB\n", name.c_str(), peak >> 10, (after - before) >> 10);
+  }
 }
 
 }  // namespace

@@ -32,13 +32,69 @@ std::string AttributeDefaults(int Count) {
 }
 
 // A document of Dtd (an internal subset), then a channel of Head and Unit
-// (if any) as often as fits in the body limit.
-std::string Fill(const std::string &Dtd, const std::string &Head, const std::string &Unit) {
+// (if any) as often as fits in Limit bytes.
+std::string Fill(const std::string &Dtd, const std::string &Head, const std::string &Unit, size_t Limit = kBodyLimit) {
   std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n" + Dtd + "]>\n<rss version=\"2.0\"><channel>" + Head;
   const std::string tail = "</channel></rss>\n";
-  while (!Unit.empty() && doc.size() + Unit.size() + tail.size() <= kBodyLimit)
+  while (!Unit.empty() && doc.size() + Unit.size() + tail.size() <= Limit)
     doc += Unit;
   return doc + tail;
+}
+
+int CountItems(const std::string &Body) {
+  int count = 0;
+  for (size_t at = Body.find("<item>"); at != std::string::npos; at = Body.find("<item>", at + 1))
+    count++;
+  return count;
+}
+
+// ASCII as UTF-16LE with its byte order mark.
+std::string Utf16(const std::string &Ascii) {
+  std::string r = "\xFF\xFE";
+  for (char c : Ascii) {
+    r += c;
+    r += '\0';
+  }
+  return r;
+}
+
+std::string Utf8(unsigned C) {
+  std::string r;
+  if (C < 0x800) {
+    r += char(0xC0 | C >> 6);
+  } else {
+    r += char(0xE0 | C >> 12);
+    r += char(0x80 | (C >> 6 & 0x3F));
+  }
+  r += char(0x80 | (C & 0x3F));
+  return r;
+}
+
+// N ideographs from the seed on, a full stop or comma after every few.
+std::string Chinese(unsigned Seed, int N) {
+  std::string r;
+  for (int i = 0; i < N; i++) {
+    Seed = Seed * 1103515245u + 12345u;
+    r += Utf8(0x4E00 + (Seed >> 8) % 0x5000);
+    if (i % 13 == 12)
+      r += Utf8(i % 26 == 25 ? 0x3002 : 0xFF0C);
+  }
+  return r;
+}
+
+// A Chinese news feed as publishers write it: titles of twenty characters,
+// descriptions of three paragraphs in CDATA, a date and a link.
+std::string ChineseFeed() {
+  std::string items;
+  for (unsigned i = 0; items.size() < kBodyLimit - 4096; i++) {
+    items += "<item><title>" + Chinese(i, 20) + "</title><link>http://news.example.cn/" + std::to_string(i) +
+             ".html</link><pubDate>Mon, 04 Jan 2027 12:00:00 +0800</pubDate><description><![CDATA[";
+    for (unsigned p = 0; p < 3; p++)
+      items += "<p>" + Chinese(i * 3 + p + 1000, 250) + " 2027</p>";
+    items += "]]></description></item>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>" + Chinese(7, 8) +
+         "</title>" + items + "</channel></rss>\n";
 }
 
 // A comment that makes the document's own bytes nearly all of its limit, so
@@ -108,10 +164,50 @@ std::vector<Document> Documents() {
       "<item><title>Meldung&nbsp;&mdash; Neues&hellip;</title><description>" +
       Repeat("Ein&nbsp;Satz &mdash; mit&nbsp;Abstand&hellip; ", 40) + "</description></item>\n";
   std::string full = Fill(subset, "<title>Subset</title>\n", item);
-  int count = 0;
-  for (size_t at = full.find("<item>"); at != std::string::npos; at = full.find("<item>", at + 1))
-    count++;
-  d.push_back({"SmallInternalSubset", full, 0, nullptr, nullptr, count, 2, 64});
+  d.push_back({"SmallInternalSubset", full, 0, nullptr, nullptr, CountItems(full), 2, 64});
+
+  // A pre of tabs, each up to the next multiple of eight columns: the
+  // description as long as it may be.
+  const std::string tabs = "<pre>" + Repeat("a\t", 8189);
+  const std::string tabItem = "<item><title>t</title><description><![CDATA[" + tabs + "]]></description></item>\n";
+  std::string plain = Fill("", "", tabItem);
+  d.push_back({"TabsInPre", plain, 0, nullptr, nullptr, CountItems(plain), 2, 64});
+  std::string wide = Fill("", "", tabItem, kBodyLimit / 2 - 1);
+  d.push_back({"TabsInPreUtf16", Utf16(wide), 0, nullptr, nullptr, CountItems(wide), 2, 64});
+  // The same, then four hundred items whose description is one entity
+  // holding such a pre (Expat's factor allows no more); once declared, once
+  // in Latin-1 that doesn't say so.
+  const std::string tabEntity = "<!ENTITY t \"<![CDATA[" + tabs + "]]>\">\n";
+  const std::string entityItem = "<item><title>t</title><description>&t;</description></item>\n";
+  const std::string tabHead = Repeat(tabItem, 61) + Repeat(entityItem, 400);
+  std::string mixed = Fill(tabEntity, tabHead, "");
+  d.push_back({"TabsInPreFromEntities", mixed, 0, nullptr, nullptr, CountItems(mixed), 2, 64});
+  std::string latin1 = Fill(tabEntity, "<title>Caf\xE9</title>" + tabHead, "");
+  d.push_back({"TabsInPreUndeclaredLatin1", latin1, 0, nullptr, nullptr, CountItems(latin1), 2, 64});
+  // A few tabs an entity, each item's description sixteen kilobytes once
+  // laid out: the stored texts, not the document, would fill the memory.
+  d.push_back({"TabsMultipliedByEntities",
+               Fill("<!ENTITY t \"<![CDATA[<pre>" + Repeat("\t", 2040) + "x]]>\">\n", Padding(kBodyLimit - 262144),
+                    entityItem),
+               -3,
+               kAborted, "Deverezu: cParser::DownloadAndParse(): the items' texts take more than 16777216 bytes", -1, 2,
+               64});
+  // Elements opened and never closed, items among them.
+  d.push_back({"UnclosedElementsAroundItems", Fill("", Repeat("<a>", 300000), "<item><title>x</title></item>"), -3,
+               kAborted, "Deverezu: cParser::DownloadAndParse(): more than 131072 elements are open", 0, 2, 64});
+  // Hidden elements without an end tag: each is looked for to the end of
+  // the text, then read as text.
+  std::string hidden = Fill("", "", "<item><title>t</title><description><![CDATA[" + Repeat("<div hidden>x", 1260) +
+                                        "]]></description></item>\n");
+  d.push_back({"UnclosedHiddenElements", hidden, 0, nullptr, nullptr, CountItems(hidden), 2, 64});
+  std::string names;
+  for (int i = 0; names.size() < 16300; i++)
+    names += "<h" + std::to_string(i) + " hidden>x";
+  std::string distinct = Fill("", "", "<item><title>t</title><description><![CDATA[" + names + "]]></description></item>\n");
+  d.push_back({"UnclosedHiddenElementsOfManyNames", distinct, 0, nullptr, nullptr, CountItems(distinct), 2, 64});
+  // A Chinese feed on a box in Latin-9: every character takes "?".
+  std::string chinese = ChineseFeed();
+  d.push_back({"ChineseOnLatin9", chinese, 0, nullptr, nullptr, CountItems(chinese), 2, 64, "ISO-8859-15"});
   return d;
 }
 
