@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "feed/debugbudget.h"
 #include "text/clean.h"
 #include "plugin/log.h"
 
@@ -92,7 +93,8 @@ __attribute__((always_inline)) inline size_t cItem::Set(char *&Field, const char
 {
   size_t n;
   const char *text = CleanText(Raw, Room, eTextKind(Kind), Cut, n, Lead);
-  dsyslog(LogFormat, text);
+  if (DebugLineDue(n))
+     dsyslog(LogFormat, text);
   Store(Field, text, n);
   return n;
 }

@@ -12,6 +12,7 @@
 #endif
 #include "feed/bodyencoding.h"
 #include "feed/copyfile.h"
+#include "feed/debugbudget.h"
 #include "feed/parsebound.h"
 #include "feed/xmlmachine.h"
 #include "plugin/log.h"
@@ -94,7 +95,9 @@ int cParser::DownloadAndParse(const char *Url)
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
      if (!WriteCopyFile(buffer, length))
         LogError("cParser::DownloadAndParse(): couldn't write %s", CopyFileName());
+     StartDebugBudget();
      result = ParseBody();
+     EndDebugBudget();
      cost = LastParseCost();
      }
 

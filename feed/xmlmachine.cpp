@@ -9,6 +9,7 @@
 #include <vector>
 #include <vdr/tools.h>
 #include "feed/bodyencoding.h"
+#include "feed/debugbudget.h"
 #include "feed/encodings.h"
 #include "feed/expatline.h"
 #include "feed/parsebound.h"
@@ -205,7 +206,7 @@ void XMLCALL EndHandler(void *UserData, const XML_Char *Name)
   else if (const tField *f = FieldOf(Name)) {
      if (inItem && item)
         ParseBoundField(data_length, item->SetField(f->field, data_string, data_cut));
-     else if (inChannel)
+     else if (inChannel && DebugLineDue(data_length))
         dsyslog(f->channelLog, data_string);
      }
   ClearData();

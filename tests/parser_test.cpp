@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "feed/debugbudget.h"
+#include "feed/item.h"
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include <vdr/i18n.h>
@@ -343,6 +345,41 @@ TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
   SysLogLevel = 2;
   ASSERT_EQ(Parse(doc), 0);
   EXPECT_THAT(ParserLog(LOG_DEBUG), IsEmpty());
+}
+
+// The debug lines of one parse stop at their budget of lines or of bytes,
+// followed by one line that counts the rest; the errors are all there, and
+// the next parse has its budget again.
+TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget) {
+  struct {
+    const char *name;
+    std::string item;
+    int items;
+    size_t written;  // the debug lines written
+  } cases[] = {
+    { "many lines", "<item><title>x</title></item>", 1500, MaxDebugLines },
+    { "long lines", "<item><description>" + std::string(10000, 'd') + "</description></item>", 40,
+      MaxDebugBytes / 10000 },
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string items;
+    for (int i = 0; i < c.items; i++)
+      items += c.item;
+    for (int round = 0; round < 2; round++) {
+      ASSERT_EQ(Parse(Rss(items) + "<junk/>"), -3);
+      std::vector<std::string> debug = log_.Texts(LOG_DEBUG);
+      ASSERT_EQ(debug.size(), c.written + 1);
+      EXPECT_EQ(debug.back(), "Deverezu: cParser::DownloadAndParse(): " + std::to_string(c.items - c.written) +
+                                  " more debug lines of this parse left out");
+      EXPECT_THAT(ParserLog(LOG_ERR), ElementsAre(::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): Parse error at line ")));
+    }
+  }
+  // Outside a parse a setter always logs.
+  cItem item;
+  log_.Lines.clear();
+  item.SetTitle("x");
+  EXPECT_THAT(log_.Texts(LOG_DEBUG), ElementsAre("Deverezu: cItem::SetTitle(): 'x'"));
 }
 
 // ISO-8859-15 is not built into Expat; its name is matched without regard to
