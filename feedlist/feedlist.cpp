@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 cDeverezuItems DeverezuItems;
@@ -59,4 +60,18 @@ bool cDeverezuItems::Load(const char *FileName)
      return false;
      }
   return cConfig<cDeverezuItem>::Load(FileName, true, true);
+}
+
+cString cDeverezuItems::Fault(const char *FileName)
+{
+  struct stat st;
+  if (stat(FileName, &st) != 0)
+     return errno == ENOENT ? cString("missing") : cString::sprintf("unreadable (%s)", strerror(errno));
+  if (S_ISDIR(st.st_mode))
+     return "a directory";
+  FILE *f = fopen(FileName, "r");
+  if (!f)
+     return cString::sprintf("unreadable (%s)", strerror(errno));
+  fclose(f);
+  return "a bad line";
 }

@@ -22,6 +22,11 @@ public:
   // True when every line of the file was read without error; a directory
   // is reported as a file that can't be opened.
   virtual bool Load(const char *FileName);
+  // Why a Load of FileName that returned false read no complete list:
+  // "missing", "a directory", "unreadable (<the system's error text>)" or,
+  // when the file opens, "a bad line" (the host's own error line has its
+  // number). Looks at the file as it is now.
+  static cString Fault(const char *FileName);
   };
 
 extern cDeverezuItems DeverezuItems;

@@ -6,6 +6,7 @@
 #include "feedlist/feedlist.h"
 #include "menus/itemsmenu.h"
 #include "plugin/i18n.h"
+#include "plugin/log.h"
 
 static const char *VERSION        = "0.0.1";
 static const char *DESCRIPTION    = trNOOP("Show the new feeds around the Dozovid");
@@ -20,8 +21,14 @@ bool cPluginDeverezuReader::Start(void)
 {
   I18nRegister(DEVEREZU_I18N_NAME);
   // Read once; the plugin runs without a list, the menu is then empty.
-  if (!DeverezuItems.Load(AddDirectory(ConfigDirectory(), "deverezu.conf")))
+  cString FileName = AddDirectory(ConfigDirectory(), "deverezu.conf");
+  if (!DeverezuItems.Load(FileName)) {
+     // The host's lines name neither the plugin nor, for a missing file,
+     // the path: this one does, with the reason, for a search of the log.
+     LogError("cPluginDeverezuReader::Start(): couldn't read the feed list %s: %s",
+              *FileName, *cDeverezuItems::Fault(FileName));
      Skins.Message(mtInfo, trDeverezu("ConfigFile deverezu.conf not found!"), 0);
+     }
   return true;
 }
 

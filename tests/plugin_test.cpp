@@ -1,6 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The plugin object as the host drives it: creation, the answers to the
 // host's questions, reading the feed list at start and the main-menu action.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -145,7 +146,8 @@ TEST_F(Plugin, AnswersTheHostsQuestions)
 
 struct BadListCase {
   const char *name;
-  const char *content;  // null: no list file
+  const char *content;  // null: no list file; "/": a directory in its place
+  const char *reason;   // what the plugin's own error line gives
   std::vector<std::string> rows;  // what the menu shows afterwards
   bool fetches;                   // there is a feed to download
 };
@@ -157,7 +159,11 @@ TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
 {
   const BadListCase &c = GetParam();
   std::string url = WriteFeed();
-  if (c.content) {
+  if (c.content && std::string(c.content) == "/") {
+     ASSERT_NE(cPlugin::ConfigDirectory(), nullptr);  // creates <dir>/plugins
+     ASSERT_EQ(mkdir(listFile.c_str(), 0700), 0);
+     }
+  else if (c.content) {
      std::string content = c.content;
      for (size_t at; (at = content.find("URL")) != std::string::npos; )
          content.replace(at, 3, url);
@@ -166,6 +172,13 @@ TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
   EXPECT_TRUE(Start());
   EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtInfo, "ConfigFile deverezu.conf not found!", 0}));
   EXPECT_EQ(err, "vdr: error while reading '" + listFile + "'\n");
+  // Of the error lines, one is the plugin's: the path and why.
+  std::vector<std::string> own;
+  for (const std::string &line : log.Texts(LOG_ERR))
+      if (line.rfind("Deverezu: ", 0) == 0)
+         own.push_back(line);
+  EXPECT_THAT(own, ElementsAre("Deverezu: cPluginDeverezuReader::Start(): couldn't read the feed list " +
+                               listFile + ": " + c.reason));
 
   hoststate::Reset();
   PickMainMenuEntry();
@@ -179,9 +192,10 @@ TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
 }
 
 const BadListCase badLists[] = {
-  {"Missing", nullptr, {}, false},
+  {"Missing", nullptr, "missing", {}, false},
+  {"Directory", "/", "a directory", {}, false},
   // The good line after the bad one is still read and used.
-  {"Malformed", "# feeds\nno colon\nFeed: URL\n", {"Alpha", "Beta"}, true},
+  {"Malformed", "# feeds\nno colon\nFeed: URL\n", "a bad line", {"Alpha", "Beta"}, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, PluginBadList, ::testing::ValuesIn(badLists),
