@@ -171,10 +171,15 @@ std::vector<std::string> Faults(const std::string &Po, const std::string &Locale
   for (const std::string &text : Texts)
       if (!messages.count(text))
          faults.push_back("not translated: " + text);
+  std::map<std::string, std::string> translatedFrom;  // a translation -> its first text
   for (const auto &m : messages) {
       const std::string &id = m.first, &str = m.second;
       if (id.empty())
          continue;
+      // The viewer couldn't tell the two apart.
+      auto seen = translatedFrom.emplace(str, id);
+      if (!seen.second)
+         faults.push_back("one translation for two texts: " + seen.first->second + " and " + id);
       if (Conversions(id) != Conversions(str))
          faults.push_back("format not kept: " + id);
       for (const char *name : keptNames)
@@ -238,6 +243,8 @@ TEST(Catalogues, TheCheckFindsEveryKindOfFault)
     { "fr_FR", unknown, "", "not translated: Unknown error!" },
     { "fr_FR", unknown, "msgid \"Unknown error!\"\nmsgstr \"Unknown error!\"\n", "left in English: Unknown error!" },
     { "fr_FR", unknown, unknown + "\nmsgid \"%d of %s\"\nmsgstr \"%s sur %d\"\n", "format not kept: %d of %s" },
+    { "fr_FR", "Impossible d'analyser les articles", "Impossible de télécharger les articles",
+      "one translation for two texts: Can't download Deverezu item! and Can't parse Deverezu item!" },
     { "fr_FR", "de configuration deverezu.conf", "de configuration", "name deverezu.conf not kept" },
     { "fr_FR", "articles Deverezu ...", "articles ...", "name Deverezu not kept" },
     { "fr_FR", "msgstr \"\"\n\"Responsible for", "msgstr \"\"\n\"Responsable du", "the legal notice is not in English" },
