@@ -265,6 +265,16 @@ TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
   EXPECT_EQ(echo, std::string("XX: ") + Impressum + "\n\n\n XXX: " + notice + "\n");
   loop.Close();
 
+  ASSERT_TRUE(testutil::WriteFile(dir + "/broken.xml", "<rss><channel><item>"));
+  WriteList("Feed: file://" + dir + "/broken.xml\n");
+  ASSERT_TRUE(DeverezuItems.Load(listFile.c_str()));
+  hoststate::Reset();
+  PickMainMenuEntry();
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtStatus, "Deverezu-Beiträge werden geladen ...", 0},
+                                                 Message{mtError, "Fehler beim Lesen der Deverezu-Beiträge!", 0},
+                                                 takeDown));
+  loop.Close();
+
   WriteList("Feed: " + WriteFeed() + "\n");
   ASSERT_TRUE(DeverezuItems.Load(listFile.c_str()));
   PickMainMenuEntry();

@@ -45,6 +45,7 @@ NOTICE_TITLE = "Deverezu-Impressum"
 LOADING = "Loading Deverezu items ..."
 NOT_FOUND = "ConfigFile deverezu.conf not found!"
 CANT_DOWNLOAD = "Can't download Deverezu item!"
+CANT_PARSE = "Can't parse Deverezu item!"
 
 # What the fixture feed's items become on screen (UTF-8 system, tags
 # stripped, references decoded).
@@ -429,6 +430,9 @@ def run_without_list(args, c):
                 (6, "starting plugin: deverezu") in log)
         c.check("the list loader's standard-error line",
                 ("vdr: error while reading '%s'" % vdr.list_path).encode() in vdr.read(vdr.stderr))
+        c.check("the plugin's own error line: the path and why",
+                (3, "Deverezu: cPluginDeverezuReader::Start(): couldn't read the feed list %s: missing"
+                 % vdr.list_path) in log, "log has %r" % [t for p, t in log if p == 3])
 
         main = open_plugin(vdr, c)
         c.equal("built-in entries first, then the plugin with its hotkey digit",
@@ -559,6 +563,18 @@ def run_loading_notice(args, c):
 # in them is what its installed catalogues say.
 LANGUAGES = [("de_DE", True), ("fr_FR", False), ("it_IT", False), ("pl_PL", False)]
 BLUE_LABEL = "Impressum"
+# The German texts word for word: the German run compares the screen with
+# these, not with the catalogue, so a wrong translation there is caught.
+GERMAN = {
+    LIST_TITLE: "Deverezu-Beitrag auswählen",
+    PAGE_TITLE: "Deverezu-Beitrag",
+    NOTICE_TITLE: "Deverezu-Impressum",
+    BLUE_LABEL: "Impressum",
+    LOADING: "Deverezu-Beiträge werden geladen ...",
+    NOT_FOUND: "Konfigurationsdatei deverezu.conf nicht gefunden!",
+    CANT_DOWNLOAD: "Fehler beim Laden der Deverezu-Beiträge!",
+    CANT_PARSE: "Fehler beim Lesen der Deverezu-Beiträge!",
+}
 
 
 def catalogue(path):
@@ -598,10 +614,12 @@ def run_language(args, c, lang, notice_translated):
     tr = catalogue(os.path.join(messages, args.domain + ".mo"))
     tr_vdr = catalogue(os.path.join(messages, "vdr.mo"))
     want = {text: tr(text) for text in
-            (LIST_TITLE, PAGE_TITLE, NOTICE_TITLE, BLUE_LABEL, LOADING, NOT_FOUND, CANT_DOWNLOAD)}
+            (LIST_TITLE, PAGE_TITLE, NOTICE_TITLE, BLUE_LABEL, LOADING, NOT_FOUND, CANT_DOWNLOAD, CANT_PARSE)}
     untranslated = [text for text, found in want.items() if found is None]
     if not c.equal(lang + ": the plugin's catalogue has every text shown", untranslated, []):
         return
+    if lang == "de_DE":
+        want = GERMAN
     blue = [None, None, None, want[BLUE_LABEL]]
 
     body = fixture_feed()
@@ -629,10 +647,21 @@ def run_language(args, c, lang, notice_translated):
         notice = st["text"]
         c.equal(lang + ": notice: four paragraphs", len(notice.split("\n\n\n")), 4)
 
-        server.stop()
+        # A body that isn't XML: the parse error.
+        server.routes["/feed.xml"] = ("application/rss+xml", b"<rss><channel><item>")
         vdr.key("Back")
         vdr.key("Back")
         vdr.until(lang + ": the list again", lambda st: st["title"] == want[LIST_TITLE])
+        vdr.key("Back")
+        main = vdr.until("the main menu", is_main_menu)
+        before = len(main["messages"])
+        open_plugin(vdr, c, main)
+        st = vdr.until(lang + ": the list of the broken feed",
+                       lambda st: st["title"] == want[LIST_TITLE] and len(st["messages"]) >= before + 2)
+        c.equal(lang + ": loading notice, then the parse error", st["messages"][before:],
+                [want[LOADING], want[CANT_PARSE]])
+
+        server.stop()
         vdr.key("Back")
         main = vdr.until("the main menu", is_main_menu)
         before = len(main["messages"])
