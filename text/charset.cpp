@@ -19,9 +19,25 @@ const char *const RawCharacterSet = "UTF-8";
 
 const char Ellipsis[] = "\xE2\x80\xA6";
 
+// Whether a code point of C's page of 256 has a stand-in. Most pages have
+// none, the ideographs' and Hangul's among them: their characters need no
+// search.
+bool PageHasStandIns(unsigned C)
+{
+  static const std::vector<bool> pages = [] {
+    std::vector<bool> p(0x110000 >> 8);
+    for (unsigned i = 0; i < TransliterationCount; i++)
+        p[TransliterationCodes[i] >> 8] = true;
+    return p;
+    }();
+  return (C >> 8) < pages.size() && pages[C >> 8];
+}
+
 // The stand-in of C as UTF-8, or null.
 const char *Transliteration(unsigned C, size_t &N)
 {
+  if (!PageHasStandIns(C))
+     return NULL;
   size_t lo = 0, hi = TransliterationCount;
   while (lo < hi) {
         size_t mid = (lo + hi) / 2;
@@ -107,6 +123,8 @@ inline int cTargetSet::Byte(unsigned C) const
 {
   if (C < 0x100)
      return low[C];
+  if (high.empty() || C > high.back().first)
+     return -1;  // beyond the set's last character, as CJK is for a Latin one
   auto h = std::lower_bound(high.begin(), high.end(), std::make_pair(C, (unsigned char)0));
   return h != high.end() && h->first == C ? h->second : -1;
 }
