@@ -481,21 +481,27 @@ bool Hostile(const Workspace &W, double Budget) {
   bool ok = true;
   for (const hostile::Document &d : W.hostile) {
     const std::string url = W.Url(d);
+    cCharSetConv::SetSystemCharacterTable(d.charset);
     int rc = Parser.DownloadAndParse(url.c_str());
     HostLog.clear();
     if (rc != d.rc) {
       printf("hostile %s: CHECK FAILED: DownloadAndParse returned %d, not %d\n", d.name, rc, d.rc);
       ok = false;
-      continue;
+    } else if (Budget > 0) {
+      double t = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
+      printf("hostile %-34s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
+      if (d.charset) {  // against the same document on a UTF-8 box
+        cCharSetConv::SetSystemCharacterTable(nullptr);
+        double utf8 = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
+        printf("hostile %-34s in %s against UTF-8 %.3f ms: ratio %.2f (target <= 2)\n", d.name, d.charset,
+               utf8 * 1e3, t / utf8);
+      }
+      if (t > worst) {
+        worst = t;
+        worstName = d.name;
+      }
     }
-    if (Budget <= 0)
-      continue;
-    double t = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
-    printf("hostile %-34s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
-    if (t > worst) {
-      worst = t;
-      worstName = d.name;
-    }
+    cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   if (Budget <= 0)
     printf("hostile: %zu documents, each with its result\n", W.hostile.size());
