@@ -158,62 +158,52 @@ long ListStart(const char *P, const char *End)
   return 1;
 }
 
-// --- The looks for a hidden element's end tag -----------------------------------
+// --- The ends of hidden elements ------------------------------------------------
 
 // A look for the end tag of a hidden element passes the tags of its name
 // one by one, keeping the depth (1 at the start, +1 at a start tag that
-// isn't <x/>, -1 at an end tag) and stops where it falls to 0. A look that
-// found no end tag is kept: an element of that name whose start tag it
-// passed has an end tag exactly if the depth after some later tag falls
-// to the depth before that start tag, so those elements cost no look of
-// their own, and unclosed hidden elements of one name cost one look, not
-// one each.
-struct tLook {
-  const char *name;             // as in the start tag, compared case-blind
+// isn't <x/>, -1 at an end tag), and stops where it falls to 0; a tag
+// without its '>' stops it too. Each such look would read the rest of the
+// text, so once one has found nothing, every '<' from there to the end is
+// indexed with the name after it (and "/" for an end tag), once, and the
+// tags are grouped by name. The tags of a name are then walked once, from
+// the first, keeping the depth before and after each: an element whose
+// start tag the walk passed has its end tag exactly where the depth after
+// a later tag first falls to the depth before its own, which the lowest
+// depth after each tag tells at once.
+
+struct tTagAt {
+  const char *at;    // the '<'
+  const char *name;  // the name after "<" or "</"
   size_t n;
-  std::vector<const char *> at; // each tag's '<', in the text's order
-  std::vector<int> before;      // the depth before it
-  std::vector<int> lowest;      // the lowest depth after it or any later tag
   };
 
-enum { KeptLooks = 4 };
-// The failed looks of the text being cleaned, and the look under way (the
-// last); the cleaner runs on one thread. Kept between texts, so that a
-// text pays no allocation for them, but forgotten at each text's start.
-tLook looks[KeptLooks + 1];
-int keptLooks = 0;
-int nextLook = 0;
+// The walk over one name's tags.
+struct tNameWalk {
+  bool walked;
+  std::vector<const char *> at;     // the tags passed, in the text's order
+  std::vector<const char *> past;   // each one's end
+  std::vector<int> before;          // the depth before it
+  std::vector<int> lowest;          // the lowest depth after it or any later one
+  };
 
-// Whether a kept look passed the start tag at Tag (its name Name, N bytes)
-// and so knows that its element has no end tag.
-bool KnownWithoutEnd(const char *Tag, const char *Name, size_t N)
+// Tags are ordered by name (length, then case-blind), then place.
+bool NameBefore(const char *A, size_t An, const char *B, size_t Bn)
 {
-  for (int k = 0; k < keptLooks; k++) {
-      const tLook &l = looks[k];
-      if (l.n != N || l.at.empty() || Tag < l.at.front() || Tag > l.at.back() || strncasecmp(l.name, Name, N) != 0)
-         continue;
-      size_t i = size_t(std::lower_bound(l.at.begin(), l.at.end(), Tag) - l.at.begin());
-      if (l.at[i] == Tag)
-         return i + 1 == l.at.size() || l.lowest[i + 1] > l.before[i];
-      }
-  return false;
+  if (An != Bn)
+     return An < Bn;
+  return strncasecmp(A, B, An) < 0;
 }
 
-// Keeps the look under way, which ended at Depth without an end tag.
-void KeepFailedLook(int Depth)
-{
-  tLook &l = looks[KeptLooks];
-  size_t n = l.at.size();
-  l.lowest.resize(n);
-  for (size_t i = n; i-- > 0;) {
-      int after = i + 1 < n ? l.before[i + 1] : Depth;
-      l.lowest[i] = i + 1 < n ? std::min(after, l.lowest[i + 1]) : after;
-      }
-  std::swap(l, looks[nextLook]);
-  nextLook = (nextLook + 1) % KeptLooks;
-  if (keptLooks < KeptLooks)
-     keptLooks++;
-}
+// The index of the text being cleaned; the cleaner runs on one thread,
+// and keeps the storage between texts so that a text pays no allocation
+// for it.
+struct tTagIndex {
+  const char *from;                 // null: none built for this text
+  std::vector<tTagAt> tags;         // by name, then place
+  std::vector<size_t> groupStart;   // where each name's tags start in tags, and one more
+  std::vector<tNameWalk> walks;     // per name
+  } tagIndex = { NULL, {}, {}, {} };
 
 // --- cMarkupCleaner -------------------------------------------------------------
 
@@ -274,6 +264,10 @@ private:
   const char *SkipTag(const char *P, bool &MayHide) const;
   const char *SkipDropped(const char *P, const char *Name, size_t N) const;
   const char *SkipHidden(const char *Tag, const char *P, const char *Name, size_t N) const;
+  const char *LookForEnd(const char *P, const char *Name, size_t N) const;
+  void IndexTags(const char *From) const;
+  void Walk(size_t Group) const;
+  const char *EndByIndex(const char *Tag, const char *P, const char *Name, size_t N) const;
   void Structure(eTagAction Action, bool EndTag, const char *Name, const char *Attributes, const char *Close);
   void Tag(void);
   void Reference(void);
@@ -303,7 +297,7 @@ cMarkupCleaner::cMarkupCleaner(const char *In, size_t Length, char *Out, size_t 
 , counted(Out)
 , column(0)
 {
-  keptLooks = 0;  // what they know is of another text
+  tagIndex.from = NULL;  // what it knows is of another text
 }
 
 inline bool cMarkupCleaner::Separate(size_t N)
@@ -560,13 +554,17 @@ const char *cMarkupCleaner::SkipDropped(const char *P, const char *Name, size_t 
 // inside it nest), or null where it has none.
 const char *cMarkupCleaner::SkipHidden(const char *Tag, const char *P, const char *Name, size_t N) const
 {
-  if (KnownWithoutEnd(Tag, Name, N))
-     return NULL;
-  tLook &look = looks[KeptLooks];
-  look.name = Name;
-  look.n = N;
-  look.at.clear();
-  look.before.clear();
+  if (tagIndex.from && Tag >= tagIndex.from)
+     return EndByIndex(Tag, P, Name, N);
+  const char *past = LookForEnd(P, Name, N);
+  if (!past)
+     IndexTags(P);  // the next look would read as far
+  return past;
+}
+
+// The look itself, from P.
+const char *cMarkupCleaner::LookForEnd(const char *P, const char *Name, size_t N) const
+{
   int depth = 1;
   while ((P = (const char *)memchr(P, '<', size_t(end - P))) != NULL) {
         bool endTag = P + 1 < end && P[1] == '/';
@@ -574,9 +572,7 @@ const char *cMarkupCleaner::SkipHidden(const char *Tag, const char *P, const cha
         if (q <= end && strncasecmp(n, Name, N) == 0 && (q == end || EndsName(*q))) {
            const char *after = SkipTag(q);
            if (!after)
-              break;
-           look.at.push_back(P);
-           look.before.push_back(depth);
+              return NULL;
            if (endTag && --depth == 0)
               return after;
            if (!endTag && after[-2] != '/')
@@ -586,8 +582,92 @@ const char *cMarkupCleaner::SkipHidden(const char *Tag, const char *P, const cha
         else
            P++;
         }
-  KeepFailedLook(depth);
   return NULL;
+}
+
+// Indexes every '<' from From to the end by the name after it.
+void cMarkupCleaner::IndexTags(const char *From) const
+{
+  tTagIndex &x = tagIndex;
+  x.from = From;
+  x.tags.clear();
+  for (const char *p = From; (p = (const char *)memchr(p, '<', size_t(end - p))) != NULL; p++) {
+      const char *n = p + 1 + (p + 1 < end && p[1] == '/'), *e = n;
+      while (e < end && !EndsName(*e))
+            e++;
+      x.tags.push_back(tTagAt{ p, n, size_t(e - n) });
+      }
+  std::stable_sort(x.tags.begin(), x.tags.end(), [](const tTagAt &a, const tTagAt &b) { return NameBefore(a.name, a.n, b.name, b.n); });
+  x.groupStart.clear();
+  for (size_t i = 0; i < x.tags.size(); i++) {
+      if (i == 0 || NameBefore(x.tags[i - 1].name, x.tags[i - 1].n, x.tags[i].name, x.tags[i].n))
+         x.groupStart.push_back(i);
+      }
+  x.groupStart.push_back(x.tags.size());
+  size_t groups = x.groupStart.size() - 1;
+  if (x.walks.size() < groups)
+     x.walks.resize(groups);
+  for (size_t g = 0; g < groups; g++)
+      x.walks[g].walked = false;
+}
+
+// The walk over the tags of the name of Group, from its first.
+void cMarkupCleaner::Walk(size_t Group) const
+{
+  tNameWalk &w = tagIndex.walks[Group];
+  w.walked = true;
+  w.at.clear();
+  w.past.clear();
+  w.before.clear();
+  int depth = 0;
+  const char *skipTo = NULL;  // the end of the last tag passed
+  for (size_t i = tagIndex.groupStart[Group]; i < tagIndex.groupStart[Group + 1]; i++) {
+      const tTagAt &t = tagIndex.tags[i];
+      if (t.at < skipTo)
+         continue;  // within that tag, where a look doesn't see it
+      const char *after = SkipTag(t.name + t.n);
+      if (!after)
+         break;  // a look that comes here finds nothing
+      w.at.push_back(t.at);
+      w.past.push_back(after);
+      w.before.push_back(depth);
+      depth += t.name[-1] == '/' ? -1 : after[-2] != '/';
+      skipTo = after;
+      }
+  size_t n = w.at.size();
+  w.lowest.resize(n);
+  for (size_t i = n; i-- > 0;) {
+      int afterIt = i + 1 < n ? w.before[i + 1] : depth;
+      w.lowest[i] = i + 1 < n ? std::min(afterIt, w.lowest[i + 1]) : afterIt;
+      }
+}
+
+// SkipHidden for a start tag within the index.
+const char *cMarkupCleaner::EndByIndex(const char *Tag, const char *P, const char *Name, size_t N) const
+{
+  const tTagIndex &x = tagIndex;
+  // the name's group
+  size_t lo = 0, hi = x.groupStart.size() - 1;
+  while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        const tTagAt &t = x.tags[x.groupStart[mid]];
+        if (NameBefore(t.name, t.n, Name, N))
+           lo = mid + 1;
+        else
+           hi = mid;
+        }
+  const tNameWalk &w = x.walks[lo];
+  if (!w.walked)
+     Walk(lo);
+  size_t i = size_t(std::lower_bound(w.at.begin(), w.at.end(), Tag) - w.at.begin());
+  if (i == w.at.size() || w.at[i] != Tag)
+     return LookForEnd(P, Name, N);  // one the walk passed over as inside another tag
+  if (i + 1 == w.at.size() || w.lowest[i + 1] > w.before[i])
+     return NULL;
+  size_t j = i + 1;
+  while ((j + 1 < w.at.size() ? w.before[j + 1] : w.lowest[j]) > w.before[i])
+        j++;
+  return w.past[j];
 }
 
 // What a tag that does more than mark does to the layout and the lists;
