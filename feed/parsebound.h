@@ -96,7 +96,7 @@ inline bool ParseBoundElement(const XML_Char **Attributes)
   return parsebound::attributesDeclared ? parsebound::CountAttributes(Attributes) : ParseBoundStep();
 }
 
-/// An element ends (any but the outermost, which ends the document).
+/// An element ends.
 inline bool ParseBoundElementEnd(void)
 {
   if (parsebound::openElements)

@@ -206,15 +206,22 @@ TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
   ASSERT_NE(xml, nullptr);
   ArmParseBound(xml);
   const XML_Char *none[] = { nullptr };
-  for (int i = 0; i < 10000; i++)
+  for (int i = 0; i < 10000; i++) {
     ASSERT_TRUE(ParseBoundStep()) << i;
+    ASSERT_TRUE(ParseBoundPiece(16384)) << i;
+    ASSERT_TRUE(ParseBoundField(16383, 0)) << i;
+  }
   EXPECT_TRUE(ParseBoundElement(none));
+  EXPECT_TRUE(ParseBoundElementEnd());
   for (unsigned i = 0; i < MaxItems; i++)
     ASSERT_TRUE(ParseBoundItem()) << i;
   EXPECT_FALSE(ParseBoundItem());
   EXPECT_TRUE(ParseStoppedByBound());
   EXPECT_FALSE(ParseBoundStep());
   EXPECT_FALSE(ParseBoundElement(none));
+  EXPECT_FALSE(ParseBoundElementEnd());
+  EXPECT_FALSE(ParseBoundPiece(1));
+  EXPECT_FALSE(ParseBoundField(1, 1));
   EXPECT_FALSE(ParseBoundItem());
   EndParseBound(xml);
   XML_ParserFree(xml);
