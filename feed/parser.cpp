@@ -84,13 +84,13 @@ int cParser::DownloadAndParse(const char *Url)
   // the first call only and counts the others. No curl_global_cleanup
   // follows: libcurl stays set up for the life of VDR.
   curl_global_init(CURL_GLOBAL_ALL);
-  int result = 0;
+  int result = Parsed;
   CURL *curl = curl_easy_init();
   char why[CURL_ERROR_SIZE] = "no transfer handle";
   if (!curl || !Transfer(curl, Url, why)) {
      LogError("cParser::DownloadAndParse(): couldn't download the stream");
      LogInfo("cParser::DownloadAndParse(): transfer: %s", why);
-     result = -2;
+     result = NotDownloaded;
      }
   else if (length > 0) {  // an empty body is an empty feed: no copy, no parse
      if (!WriteCopyFile(buffer, length))
@@ -138,9 +138,9 @@ int cParser::ParseAs(const char *Encoding)
   XML_Parser xml = XML_ParserCreate(Encoding);
   if (!xml) {
      LogError("cParser::DownloadAndParse(): couldn't allocate memory for parser");
-     return -1;
+     return NoXmlParser;
      }
   bool parsed = Parse(xml);
   XML_ParserFree(xml);
-  return parsed ? 0 : -3;
+  return parsed ? Parsed : NotParsed;
 }

@@ -26,10 +26,10 @@ private:
   bool Transfer(CURL *Curl, const char *Url, char *Why);
   // Parses the body into items, once: as it declares, as UTF-8 where a
   // Latin declaration hides UTF-8, and in the viewer's fallback encoding
-  // where it declares none and isn't UTF-8. 0, -1 or -3.
+  // where it declares none and isn't UTF-8. Parsed, NoXmlParser or NotParsed.
   int ParseBody(void);
-  // One parse of the whole body in Encoding (null: as the body says); 0,
-  // -1 or -3, a parse error logged.
+  // One parse of the whole body in Encoding (null: as the body says), as
+  // ParseBody returns; a parse error logged.
   int ParseAs(const char *Encoding);
   // Runs the element-stack machine over the whole body; false, logged, on
   // a parse error.
@@ -39,8 +39,13 @@ public:
   cItems items;          // the items of the last parse, in document order
   cParser(void);
   ~cParser();
-  // 0 on success, -1 when no XML parser can be created, -2 when the transfer
-  // fails, -3 when the document cannot be parsed.
+  // What DownloadAndParse returns.
+  enum {
+    Parsed = 0,          // the items are in the list
+    NoXmlParser = -1,    // no XML parser could be created
+    NotDownloaded = -2,  // the transfer failed
+    NotParsed = -3,      // the document cannot be parsed (items before the error stay)
+    };
   int DownloadAndParse(const char *Url);
   };
 

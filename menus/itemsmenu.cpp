@@ -19,15 +19,15 @@ cDeverezuItemsMenu::cDeverezuItemsMenu(void)
      // once the menu is built.
      Skins.Message(mtStatus, trDeverezu("Loading Deverezu items ..."));
      switch (Parser.DownloadAndParse(Feed->Url())) {
-       case 0:
+       case cParser::Parsed:
             for (cItem *Item = Parser.items.First(); Item; Item = Parser.items.Next(Item))
                 Add(new cOsdItem(Item->GetTitle(), osUnknown, true), false, NULL);
             Display();
             break;
-       case -2:
+       case cParser::NotDownloaded:
             Skins.Message(mtError, trDeverezu("Can't download Deverezu item!"), 0);
             break;
-       case -3:
+       case cParser::NotParsed:
             Skins.Message(mtError, trDeverezu("Can't parse Deverezu item!"), 0);
             break;
        default:
