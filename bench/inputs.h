@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "feed/transfer.h"
+
 namespace bench {
 
 struct Input {
@@ -18,7 +20,7 @@ struct Input {
 };
 
 // Every document stays at or below this: the parser's transfer limit.
-constexpr size_t kBodyLimit = 1048576;
+constexpr size_t kBodyLimit = MaxBodyLength;
 // The size limit of the small variants (--small), for emulated runs.
 constexpr size_t kSmallLimit = kBodyLimit / 32;
 

@@ -143,9 +143,8 @@ bool cItem::TitleFromDescription(void)
      return false;
   size_t n;
   const char *description = GetDescription();
-  const char *space = listed ? strchr(description, ' ') : NULL;
-  if (space)
-     description = space + 1;  // the marker ends with its only space
+  if (listed)
+     description = PastMarker(description);
   const char *text = TitleFromText(description, TitleRoom, n);
   Store(title, text, n);
   return n > 0;

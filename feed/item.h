@@ -4,6 +4,8 @@
 
 #include <vdr/tools.h>
 
+#include "text/clean.h"
+
 class cItem : public cListObject {
 private:
   // Each text is held in a block sized to its content or in small; the limits below are
@@ -25,7 +27,7 @@ private:
   void Store(char *&Field, const char *Text, size_t n);
   size_t Set(char *&Field, const char *Raw, size_t Room, int Kind, bool Cut, const char *LogFormat, size_t &Lead);
 public:
-  enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = 16384 };
+  enum { DateRoom = 2048, TitleRoom = 2048, LinkRoom = 2048, DescriptionRoom = MaxFieldRoom };
   enum eField { fDate, fTitle, fLink, fDescription };
   cItem(void);
   virtual ~cItem();

@@ -10,9 +10,11 @@
 
 #include <expat.h>
 
+#include "feed/transfer.h"
+
 // Expat's limit: once entities have made Expat read more than the
 // threshold, the bytes read may be at most this many times the document's.
-const unsigned long long EntityThreshold = 1048576;
+const unsigned long long EntityThreshold = MaxBodyLength;
 const float EntityAmplification = 8.0f;
 // Ours: attributes the DTD declares, attributes its defaults add to the
 // elements, items listed, the bytes their texts store, the elements open at

@@ -3,6 +3,9 @@
 // within the size and time bounds.
 
 #include "feed/parser.h"
+#include "feed/transfer.h"
+
+#include <stdio.h>
 
 #include <curl/curl.h>
 #include <string.h>
@@ -10,8 +13,16 @@
 
 namespace {
 
-const unsigned int MaxBodyLength = 1048576;  // 1 MiB per transfer
 const unsigned int InitialBodyRoom = 65536;  // the body buffer's first size
+
+// Why a body past the limit is refused.
+const char *TooLarge(void)
+{
+  static char text[64];
+  if (!text[0])
+     snprintf(text, sizeof(text), "the body is larger than %u bytes", MaxBodyLength);
+  return text;
+}
 
 } // namespace
 
@@ -23,7 +34,7 @@ size_t WriteMemoryCallback(void *Contents, size_t Size, size_t Nmemb, void *User
   cParser *p = (cParser *)UserP;
   if ((Size && Nmemb > (size_t)MaxBodyLength / Size) || Size * Nmemb > MaxBodyLength - p->length) {
      p->ReleaseBuffer();
-     p->refusal = "the body is larger than 1048576 bytes";
+     p->refusal = TooLarge();
      return 0;
      }
   size_t n = Size * Nmemb;
@@ -77,14 +88,14 @@ bool cParser::Transfer(CURL *Curl, const char *Url, char *Why)
   curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE, (long)MaxBodyLength);
   curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 1L);
   curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(Curl, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(Curl, CURLOPT_TIMEOUT, MaxTransferSeconds);
   curl_easy_setopt(Curl, CURLOPT_WRITEDATA, (void *)this);
   // The agent name of libcurl's own examples, kept: it is what feed
   // servers have always seen from this plugin.
   curl_easy_setopt(Curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
   // Moved feeds are common; an error page is a failed transfer, not a feed.
   curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(Curl, CURLOPT_MAXREDIRS, MaxRedirects);
   curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(Curl, CURLOPT_FAILONERROR, 1L);
   // libcurl's own words for a failure: time-out, HTTP status, size, certificate ...

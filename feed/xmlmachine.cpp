@@ -15,11 +15,12 @@
 #include "feed/parsebound.h"
 #include "feed/parser.h"
 #include "plugin/log.h"
+#include "text/namedreferences.h"
 #include "text/utf8.h"
 
 namespace {
 
-const unsigned int MaxDataLength = 16383;    // bytes of text collected per field
+const unsigned int MaxDataLength = cItem::DescriptionRoom - 1;  // bytes of text collected per field
 
 // One open element, as the handlers need it: whether its name begins with
 // "item" or "channel" (the end of a child files its text by that). The
@@ -88,8 +89,7 @@ unsigned int WithoutIncompleteEnd(const char *Text, unsigned int Length)
      return Length - 1;
   if (Length >= 2 && t[Length - 2] == '<' && t[Length - 1] == '/')
      return Length - 2;
-  const unsigned int LongestReference = 32;  // "&CounterClockwiseContourIntegral"
-  for (unsigned int i = Length; i > 0 && Length - i < LongestReference; i--) {
+  for (unsigned int i = Length; i > 0 && Length - i <= LongestReferenceName; i--) {
       unsigned char c = t[i - 1];
       if (c == '&')
          return i - 1;
@@ -116,16 +116,22 @@ inline bool BeginsWith(const char *Name, const char *Keyword, size_t n)
 // logged.
 struct tField {
   const char *keyword;
-  size_t n;
+  size_t n;             // the keyword's length
   cItem::eField field;
   const char *channelLog;
+  constexpr tField(const char *Keyword, cItem::eField Field, const char *ChannelLog)
+  : keyword(Keyword), n(0), field(Field), channelLog(ChannelLog)
+  {
+    while (Keyword[n])
+          n++;
+  }
 };
 constexpr tField Fields[] = {
-  { "title",           5,  cItem::fTitle,        DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu title '%s'" },
-  { "link",            4,  cItem::fLink,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu link '%s'" },
-  { "pubDate",         7,  cItem::fDate,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu date '%s'" },
-  { "description",     11, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu description '%s'" },
-  { "content:encoded", 15, cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu content '%s'" },
+  { "title",           cItem::fTitle,        DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu title '%s'" },
+  { "link",            cItem::fLink,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu link '%s'" },
+  { "pubDate",         cItem::fDate,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu date '%s'" },
+  { "description",     cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu description '%s'" },
+  { "content:encoded", cItem::fDescription,  DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu content '%s'" },
   };
 
 // Whether no two keywords begin with the same letter.

@@ -151,7 +151,8 @@ def named_references():
     s.append(c_text("NamedReferenceText", bytes(block)))
     s.append(c_array("const tNamedReference NamedReferences[]", ["{ %d, %d, %d }," % r for r in rows], 4))
     s.append("\n")
-    s.append("const unsigned int NamedReferenceCount = %d;\n\n" % len(rows))
+    s.append("const unsigned int NamedReferenceCount = %d;\n" % len(rows))
+    s.append("const unsigned int LongestReferenceName = %d;\n\n" % max(r[1] for r in rows))
     s.append("// &#128; to &#159; read as windows-1252; where it has no character, the\n"
              "// control character itself.\n")
     s.append(c_array("const unsigned short Windows1252High[32]", ["0x%04X," % c for c in cp1252], 8))

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "feed/parser.h"
+#include "feed/transfer.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
 #include "support/http_server.h"
@@ -43,7 +44,7 @@ namespace {
 
 const char *const DownloadError = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
 const char *const TransferError = "Deverezu: cParser::DownloadAndParse(): transfer: ";
-const size_t OneMiB = 1048576;
+const size_t OneMiB = MaxBodyLength;
 
 std::string CopyError(const std::string &Copy) {
   return "Deverezu: cParser::DownloadAndParse(): couldn't write " + Copy;

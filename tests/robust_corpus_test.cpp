@@ -16,6 +16,7 @@
 #include "feed/encodings.h"
 #include "feed/parsebound.h"
 #include "feed/parser.h"
+#include "feed/transfer.h"
 #include "host/own/hoststate.h"
 #include "robust/util.h"
 #include "support/layoutcheck.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-const unsigned kMaxBody = 1048576;
+const unsigned kMaxBody = MaxBodyLength;
 
 void Collect(const std::string &dir, std::vector<std::string> *files) {
   for (const std::string &name : robust::ListDir(dir)) {

@@ -97,7 +97,7 @@ class HostileTest : public ::testing::TestWithParam<hostile::Document> {
 
 TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   const hostile::Document &doc = GetParam();
-  ASSERT_LE(doc.body.size(), 1048576u) << "a document the transfer would refuse tests nothing here";
+  ASSERT_LE(doc.body.size(), MaxBodyLength) << "a document the transfer would refuse tests nothing here";
   testhttp::Server server;
   server.Serve("/feed", testhttp::Response::Ok(doc.body));
   cCharSetConv::SetSystemCharacterTable(doc.charset);

@@ -14,7 +14,7 @@ namespace {
 // into Work, converted into Converted. Work holds four times the largest
 // room: every character converts to at least one byte, so a text that
 // Work can't hold is cut by the room anyway.
-enum { FieldRoom = 16384, WorkLimit = 4 * FieldRoom };
+enum { FieldRoom = MaxFieldRoom, WorkLimit = 4 * FieldRoom };
 char Work[WorkLimit + 1];
 char Converted[FieldRoom];
 
@@ -133,9 +133,9 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
      used = EndWithMark(Converted, safe, mark.data(), mark.size());
   Converted[used] = 0;
   Length = used;
-  if (lead) {  // the marker ends with its space, the only one in it
-     const char *space = (const char *)memchr(Converted, ' ', used);
-     Lead = space && size_t(space - Converted) + 1 < used ? size_t(space - Converted) + 1 : 0;
+  if (lead) {
+     size_t m = size_t(PastMarker(Converted) - Converted);
+     Lead = m && m < used ? m : 0;
      }
   return Converted;
 }

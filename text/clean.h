@@ -10,6 +10,9 @@
 
 #include "text/plainrun.h"
 
+/// The largest room of a field CleanText serves: a description's.
+enum { MaxFieldRoom = 16384 };
+
 /// How a field's text is cleaned.
 enum eTextKind {
   tkPlain,  ///< date, link: converted and compacted only
@@ -31,6 +34,15 @@ enum eTextKind {
 /// the bytes of the list marker it starts with ("• " or "N. " in the set;
 /// 0 for none).
 inline const char *CleanText(const char *Raw, size_t Room, eTextKind Kind, bool Cut, size_t &Length, size_t &Lead);
+
+/// Past the list marker a stored text T starts with ("• " or "N. " in the
+/// system character set): the marker ends with its space, the only one in
+/// it. T itself where it has no space.
+inline const char *PastMarker(const char *T)
+{
+  const char *space = strchr(T, ' ');
+  return space ? space + 1 : T;
+}
 
 /// The N bytes at T without their trailing spaces and line breaks: the
 /// new length.

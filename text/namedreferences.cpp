@@ -1119,6 +1119,7 @@ const tNamedReference NamedReferences[] = {
   };
 
 const unsigned int NamedReferenceCount = 2125;
+const unsigned int LongestReferenceName = 31;
 
 // &#128; to &#159; read as windows-1252; where it has no character, the
 // control character itself.

@@ -15,5 +15,6 @@ struct tNamedReference {
 extern const char NamedReferenceText[];
 extern const tNamedReference NamedReferences[];  ///< sorted by the bytes of the names
 extern const unsigned int NamedReferenceCount;
+extern const unsigned int LongestReferenceName;   ///< the bytes of the longest name
 /// The code points &#128; to &#159; stand for (windows-1252, as HTML reads them).
 extern const unsigned short Windows1252High[32];

@@ -127,7 +127,7 @@ size_t DecodeNamedReference(const char *P, const char *End, unsigned (&Out)[MaxR
      return 0;
   const char *q = name;
   unsigned hash = cNameIndex::HashStart;
-  while (q < End && q - name <= 32 && IsNameByte(*q))
+  while (q < End && q - name <= ptrdiff_t(LongestReferenceName) && IsNameByte(*q))
         hash = cNameIndex::HashStep(hash, *q++);
   if (q == End || *q != ';')
      return 0;

@@ -42,7 +42,7 @@ vdr_build_plugin "$SRC"
 vdr_build_test_plugins "$WORK/lib"
 cp "$PLUGIN_LIB" "$WORK/lib/"
 gcc -O2 -Wall -Wextra -Werror -fPIC -shared -o "$WORK/daptimer.so" "$HERE/daptimer.c" -ldl
-g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -o "$WORK/dumpinputs" "$HERE/dumpinputs.cpp" "$ROOT/bench/inputs.cpp"
+g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -I "$ROOT" -o "$WORK/dumpinputs" "$HERE/dumpinputs.cpp" "$ROOT/bench/inputs.cpp"
 g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -pthread -o "$WORK/feedserve" "$HERE/feedserve.cpp" "$ROOT/bench/server.cpp"
 "$WORK/dumpinputs" "$WORK/inputs" >/dev/null
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "feed/parser.h"
+#include "feed/transfer.h"
 #define FUZZ_OWN_INITIALIZER
 #include "fuzz_common.h"
 #include "text/utf8.h"
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   cCharSetConv::SetSystemCharacterTable(utf8 ? nullptr : "ISO-8859-15");
   int rc = Parser.DownloadAndParse(bodyUrl.c_str());
   Check(rc == 0 || rc == -2 || rc == -3, "return code is 0, -2 or -3");
-  Check(rc != -2 || size > 1048576, "-2 only for a body over the size limit");
+  Check(rc != -2 || size > MaxBodyLength, "-2 only for a body over the size limit");
   for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {
     Check(it->GetTitle()[0] != 0, "listed items have a title");
     Check(strlen(it->GetTitle()) < cItem::TitleRoom, "title within its room");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "feed/transfer.h"
 #include "support/blocks.h"
 #include "support/testutil.h"
 
@@ -113,7 +114,7 @@ inline std::string MakeConfig(const std::string &dir, const std::string &url) {
 
 // The "max"-sized feed: just under 1 MiB, ~400 items with HTML-rich 2 KB
 // descriptions, CDATA, content:encoded, entities and umlauts. Deterministic.
-inline std::string MaxFeed(size_t limit = 1048576 - 4096) {
+inline std::string MaxFeed(size_t limit = MaxBodyLength - 4096) {
   std::string doc =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\">\n"

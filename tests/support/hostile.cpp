@@ -2,11 +2,13 @@
 // The hostile documents, built from fixed patterns: the same bytes on every run.
 #include "support/hostile.h"
 
+#include "feed/transfer.h"
+
 namespace hostile {
 
 namespace {
 
-const size_t kBodyLimit = 1048576;
+const size_t kBodyLimit = MaxBodyLength;
 const char kAborted[] = "parsing aborted";
 const char kAmplified[] = "limit on input amplification factor (from DTD and entities) breached";
 

@@ -54,7 +54,7 @@ cp "$INSTALLED" "$WORK/lib/"
 
 echo "--- hostile documents"
 mkdir -p "$WORK/hostile"
-g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -I "$ROOT/tests" -o "$WORK/dumphostile" \
+g++ -O2 -std=gnu++17 -Wall -Wextra -Werror -I "$ROOT" -I "$ROOT/tests" -o "$WORK/dumphostile" \
   "$HERE/dumphostile.cpp" "$ROOT/tests/support/hostile.cpp"
 "$WORK/dumphostile" "$WORK/hostile"
 
