@@ -82,7 +82,7 @@ OBJS = $(SRCS:.cpp=.o)
 
 ### Internationalization, in VDR's convention: the plugin registers I18NNAME
 ### with VDR, which looks its texts up in the domain vdr-I18NNAME (see
-### plugin/i18n.h); the translation macros are trDeverezu and trNOOP.
+### host/i18n.h); the translation macros are trDeverezu and trNOOP.
 
 I18NNAME   = kovablog
 I18NDOMAIN = vdr-$(I18NNAME)
@@ -190,7 +190,7 @@ DEBIANFILES = changelog control copyright docs install rules source/format \
               vdr-plugin-deverezu.preinst vdr-plugin-deverezu.postinst \
               vdr-plugin-deverezu.postrm
 DISTFILES = Makefile README.md COPYING HISTORY $(SRCS) $(I18Npo) \
-            $(wildcard plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
+            $(wildcard host/*.h plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
             $(wildcard docs/*.md docs/*.png) \
             samples $(addprefix debian/, $(DEBIANFILES))
 

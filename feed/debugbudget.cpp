@@ -2,7 +2,7 @@
 // The budget of one parse's debug lines.
 #include "feed/debugbudget.h"
 
-#include "plugin/log.h"
+#include "host/log.h"
 
 namespace debugbudget {
 bool counting = false;

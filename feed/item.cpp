@@ -7,7 +7,7 @@
 
 #include "feed/debugbudget.h"
 #include "text/clean.h"
-#include "plugin/log.h"
+#include "host/log.h"
 
 namespace {
 

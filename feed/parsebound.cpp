@@ -10,7 +10,7 @@
 #include <expat.h>
 #include <time.h>
 #include <vdr/tools.h>
-#include "plugin/log.h"
+#include "host/log.h"
 
 namespace parsebound {
 unsigned int credit = 0;

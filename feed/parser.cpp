@@ -15,7 +15,7 @@
 #include "feed/debugbudget.h"
 #include "feed/parsebound.h"
 #include "feed/xmlmachine.h"
-#include "plugin/log.h"
+#include "host/log.h"
 #include <vdr/i18n.h>
 #include <vdr/tools.h>
 

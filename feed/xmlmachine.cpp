@@ -14,7 +14,7 @@
 #include "feed/expatline.h"
 #include "feed/parsebound.h"
 #include "feed/parser.h"
-#include "plugin/log.h"
+#include "host/log.h"
 #include "text/namedreferences.h"
 #include "text/utf8.h"
 

@@ -1,7 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // The legal notice page and its text.
 #include "menus/impressum.h"
-#include "plugin/i18n.h"
+#include "host/i18n.h"
 
 // English, 1529 bytes, four paragraphs separated by two blank lines. The
 // text is its own translation key.

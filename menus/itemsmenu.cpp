@@ -6,7 +6,7 @@
 #include <vdr/skins.h>
 #include "menus/impressum.h"
 #include "menus/menuitem.h"
-#include "plugin/i18n.h"
+#include "host/i18n.h"
 
 cDeverezuItemsMenu::cDeverezuItemsMenu(void)
 :cOsdMenu(trDeverezu("Select Deverezu item"), 0, 0, 0, 0, 0)

@@ -4,7 +4,7 @@
 #include <vdr/skins.h>
 #include <vdr/status.h>
 #include "menus/impressum.h"
-#include "plugin/i18n.h"
+#include "host/i18n.h"
 
 static const char *NonNull(const char *s)
 {

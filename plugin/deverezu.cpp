@@ -5,8 +5,8 @@
 #include <vdr/skins.h>
 #include "feedlist/feedlist.h"
 #include "menus/itemsmenu.h"
-#include "plugin/i18n.h"
-#include "plugin/log.h"
+#include "host/i18n.h"
+#include "host/log.h"
 
 static const char *VERSION        = "0.0.1";
 static const char *DESCRIPTION    = trNOOP("Show the new feeds around the Dozovid");

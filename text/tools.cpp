@@ -12,7 +12,7 @@
 
 #include "text/clean.h"
 #include "text/markup.h"
-#include "plugin/log.h"
+#include "host/log.h"
 
 // --- charsetconv ------------------------------------------------------------------
 
