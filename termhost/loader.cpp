@@ -67,30 +67,31 @@ bool PluginLoader::Add(const std::string &Option)
   return true;
 }
 
-bool PluginLoader::Load(const std::string &LibDir, std::string *Error)
+// Runs Step of every plugin in their order; false with *Error set, saying
+// the plugin "could not be " Done, at the first that fails.
+static bool EachPlugin(std::vector<LoadedPlugin> &Plugins, bool (cPlugin::*Step)(void), const char *Done, std::string *Error)
 {
-  // Names are kept in place from here on: SetName keeps the pointer.
-  for (LoadedPlugin &p : plugins)
-      if (!LoadPlugin(p, LibDir, Error))
-         return false;
-  for (LoadedPlugin &p : plugins) {
-      if (!p.plugin->Initialize()) {
-         *Error = "plugin '" + p.name + "' could not be initialized";
+  for (LoadedPlugin &p : Plugins) {
+      if (!(p.plugin->*Step)()) {
+         *Error = "plugin '" + p.name + "' could not be " + Done;
          return false;
          }
       }
   return true;
 }
 
+bool PluginLoader::Load(const std::string &LibDir, std::string *Error)
+{
+  // Names are kept in place from here on: SetName keeps the pointer.
+  for (LoadedPlugin &p : plugins)
+      if (!LoadPlugin(p, LibDir, Error))
+         return false;
+  return EachPlugin(plugins, &cPlugin::Initialize, "initialized", Error);
+}
+
 bool PluginLoader::Start(std::string *Error)
 {
-  for (LoadedPlugin &p : plugins) {
-      if (!p.plugin->Start()) {
-         *Error = "plugin '" + p.name + "' could not be started";
-         return false;
-         }
-      }
-  return true;
+  return EachPlugin(plugins, &cPlugin::Start, "started", Error);
 }
 
 void PluginLoader::Unload(bool Stop)

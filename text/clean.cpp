@@ -99,6 +99,33 @@ size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
   return keep;
 }
 
+namespace {
+
+// The N bytes of UTF-8 at In as a field of Limit bytes stores them in Set:
+// in UTF-8 in Work, cut where they don't fit or where Cut says so, with the
+// mark where Marked; in another set converted into Converted, ending with
+// the mark where Marked and they were cut. The text, its length in Length.
+const char *InSet(cTargetSet &Set, const char *In, size_t N, size_t Limit, bool Marked, bool Cut, size_t &Length)
+{
+  if (Set.Utf8()) {
+     if (In != Work)
+        memmove(Work, In, N);
+     Length = CutUtf8(Work, N, Limit, Marked ? Set.Mark().c_str() : NULL, Cut);
+     return Work;
+     }
+  const std::string &mark = Set.Mark();
+  size_t safe;
+  bool full;
+  size_t used = Set.Convert(In, N, Converted, Limit, Marked ? mark.size() : 0, safe, full);
+  if (Marked && (full || Cut))
+     used = EndWithMark(Converted, safe, mark.data(), mark.size());
+  Converted[used] = 0;
+  Length = used;
+  return Converted;
+}
+
+}  // namespace
+
 bool KeepsPlainAscii(const char *Table)
 {
   cTargetSet &set = cTargetSet::Get(Table);
@@ -118,26 +145,12 @@ const char *CleanInWork(const char *Raw, size_t Room, eTextKind Kind, bool Cut, 
   size_t rawLength = strlen(Raw);
   size_t n = marked ? CleanMarkup(Raw, rawLength, Work, WorkLimit, Kind == tkLine, more, lead)
                     : Compact(Raw, rawLength, Work, WorkLimit);
-  Cut = marked && (Cut || more);
-  size_t limit = Room - 1;
-  if (set.Utf8()) {
-     Length = CutUtf8(Work, n, limit, marked ? set.Mark().c_str() : NULL, Cut);
-     Lead = lead < Length ? lead : 0;
-     return Work;
-     }
-  const std::string &mark = set.Mark();
-  size_t safe;
-  bool full;
-  size_t used = set.Convert(Work, n, Converted, limit, marked ? mark.size() : 0, safe, full);
-  if (marked && (full || Cut))
-     used = EndWithMark(Converted, safe, mark.data(), mark.size());
-  Converted[used] = 0;
-  Length = used;
+  const char *text = InSet(set, Work, n, Room - 1, marked, marked && (Cut || more), Length);
   if (lead) {
-     size_t m = size_t(PastMarker(Converted) - Converted);
-     Lead = m && m < used ? m : 0;
+     size_t m = set.Utf8() ? lead : size_t(PastMarker(text) - text);  // the set's marker may be longer
+     Lead = m && m < Length ? m : 0;
      }
-  return Converted;
+  return text;
 }
 
 const char *TitleFromText(const char *Description, size_t Room, size_t &Length)
@@ -168,16 +181,5 @@ const char *TitleFromText(const char *Description, size_t Room, size_t &Length)
      if (space && space > line)
         cut = size_t(space - line);
      }
-  cut = TrimEnd(line, cut);
-  if (set.Utf8()) {
-     memmove(Work, line, cut);
-     Length = CutUtf8(Work, cut, Room - 1, set.Mark().c_str(), true);
-     return Work;
-     }
-  const std::string &mark = set.Mark();
-  size_t safe;
-  bool full;
-  set.Convert(line, cut, Converted, Room - 1, mark.size(), safe, full);
-  Length = EndWithMark(Converted, safe, mark.data(), mark.size());
-  return Converted;
+  return InSet(set, line, TrimEnd(line, cut), Room - 1, true, true, Length);
 }

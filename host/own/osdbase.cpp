@@ -165,6 +165,15 @@ void cOsdMenu::Clear(void)
   cList<cOsdItem>::Clear();
 }
 
+// First moved into the page starts that show Rows of Count rows: from 0 to
+// the start of the last full page.
+static int PageStart(int First, int Count, int Rows)
+{
+  if (First > Count - Rows)
+     First = Count - Rows;
+  return First < 0 ? 0 : First;
+}
+
 void cOsdMenu::Display(void)
 {
   if (subMenu) {
@@ -189,18 +198,9 @@ void cOsdMenu::Display(void)
      // As with the host there is always a current row once rows exist.
      if (current < 0)
         current = 0;
-     if (first > count - maxItems)
-        first = count - maxItems;
-     if (first < 0)
-        first = 0;
-     if (current < first || current - first >= maxItems) {
-        // Bring the cursor into view, centred where the rows allow.
-        first = current - maxItems / 2;
-        if (first + maxItems > count)
-           first = count - maxItems;
-        if (first < 0)
-           first = 0;
-        }
+     first = PageStart(first, count, maxItems);
+     if (current < first || current - first >= maxItems)
+        first = PageStart(current - maxItems / 2, count, maxItems);  // the cursor in view, centred where the rows allow
      int i = first;
      for (cOsdItem *item = Get(first); item && i - first < maxItems; item = Next(item), i++)
          d->SetItem(item->Text(), i - first, i == current && item->Selectable(), item->Selectable());
@@ -233,15 +233,7 @@ static void MoveCursor(cSkinDisplayMenu *d, cOsdMenu *Menu, cList<cOsdItem> &Ite
      d->SetItem(item->Text(), Current - First, item->Selectable(), item->Selectable());
      return;
      }
-  if (New >= First + MaxItems) {
-     First += MaxItems;
-     if (First > Items.Count() - MaxItems)
-        First = Items.Count() - MaxItems;
-     }
-  else
-     First -= MaxItems;
-  if (First < 0)
-     First = 0;
+  First = PageStart(New >= First + MaxItems ? First + MaxItems : First - MaxItems, Items.Count(), MaxItems);
   KeepOnPage(New, First, MaxItems);
   Current = New;
   Menu->Display();
@@ -280,11 +272,9 @@ void cOsdMenu::PageUp(void)
   int n = DisplayMenu()->MaxItems();
   int oldCurrent = current, oldFirst = first;
   current -= n;
-  first -= n;
   if (current < 0)
      current = 0;
-  if (first < 0)
-     first = 0;
+  first = PageStart(first - n, count, n);
   int tmp = current;
   while (tmp >= 0 && !SelectableItem(tmp))
         tmp--;
@@ -308,13 +298,9 @@ void cOsdMenu::PageDown(void)
   int last = count - 1;
   int oldCurrent = current, oldFirst = first;
   current += n;
-  first += n;
   if (current > last)
      current = last;
-  if (first + n > count)
-     first = count - n;
-  if (first < 0)
-     first = 0;
+  first = PageStart(first + n, count, n);
   int tmp = current;
   while (tmp <= last && !SelectableItem(tmp))
         tmp++;
