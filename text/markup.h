@@ -34,9 +34,8 @@
 /// start tag isn't text. In a text without any tag white space with two or
 /// more line breaks is a paragraph boundary. Between two pieces of text
 /// stand as many line breaks as the greatest of: the br tags and pre line
-/// breaks, 2 for a paragraph boundary (start and end tags of p, h1..h6,
-/// blockquote, pre, ul, ol, dl, table, figure, hr), 1 for a line boundary
-/// (the other block elements, li among them); at most two. The first text
+/// breaks, 2 for a paragraph boundary, 1 for a line boundary (the start and
+/// end tags text/tagactions.h's table gives either); at most two. The first text
 /// of an li gets "• " before it in a ul or outside any list, "N. " in an ol
 /// (N counting the list's items from 1 or from its start attribute, a whole
 /// number of up to nine digits; lists nested more than 32 deep mark "• ");

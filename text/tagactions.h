@@ -1,20 +1,22 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
-// What a tag does to the text around it, by its name.
+// What a tag does to the text around it, by its name: the one table of the
+// tag names the cleaner knows (TagRows below, LongTagRows for the names of
+// more than eight letters); every other name vanishes.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
 
 enum eTagAction {
-  taVanish,     ///< leaves no trace (b, i, a, span, img, and every unknown name)
-  taSpace,      ///< td, th: a space
-  taLine,       ///< a line boundary: at least one line break between the texts around it (div, dt, tr, …)
-  taParagraph,  ///< a paragraph boundary: a blank line between them (p, h1..h6, blockquote, dl, table, figure, hr)
-  taBreak,      ///< br: one line break
+  taVanish,     ///< leaves no trace (every name the table lacks)
+  taSpace,      ///< a space
+  taLine,       ///< a line boundary: at least one line break between the texts around it
+  taParagraph,  ///< a paragraph boundary: a blank line between them
+  taBreak,      ///< one line break
   taPre,        ///< a paragraph boundary; inside it the text's own spaces and line breaks stay
-  taList,       ///< ul, ol: a paragraph boundary; the items inside are counted
-  taItem,       ///< li: a line boundary; its first text gets the list's marker
-  taDrop,       ///< script, style: the contents up to the end tag go too
+  taList,       ///< a paragraph boundary; the items inside are counted
+  taItem,       ///< a line boundary; its first text gets the list's marker
+  taDrop,       ///< the contents up to the end tag go too
   };
 
 /// C in lower case, for the ASCII letters.
@@ -95,6 +97,16 @@ inline constexpr tTagRow TagRows[] = {
 
 constexpr size_t TagRowCount = sizeof(TagRows) / sizeof(TagRows[0]);
 
+// The names too long to be a number, read by name.
+struct tLongTagRow {
+  const char *name;
+  eTagAction action;
+};
+
+inline constexpr tLongTagRow LongTagRows[] = {
+  { "blockquote", taParagraph }, { "figcaption", taLine },
+  };
+
 // The rows by hash of their keys, a hash under which no two rows share a
 // slot: a name is one look at one slot, a slot holds its row's key and
 // action (key 0 when empty; no name has that key).
@@ -131,9 +143,14 @@ static_assert(!TagSlots.shared, "tag rows must not share a slot: choose another 
 /// ignored), Key being what TagKeyStep gives for them.
 inline eTagAction TagAction(const char *Name, size_t N, uint64_t Key)
 {
-  if (N == 10)
-     return SameWord(Name, N, "blockquote") ? taParagraph : SameWord(Name, N, "figcaption") ? taLine : taVanish;
-  if (N == 0 || N > 8)
+  if (N > 8) {
+     for (const tagtable::tLongTagRow &r : tagtable::LongTagRows) {
+         if (SameWord(Name, N, r.name))
+            return r.action;
+         }
+     return taVanish;
+     }
+  if (N == 0)
      return taVanish;
   const tagtable::tTagRow &row = tagtable::TagSlots.slot[tagtable::Slot(Key)];
   return row.key == Key ? row.action : taVanish;
