@@ -101,6 +101,9 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   testhttp::Server server;
   server.Serve("/feed", testhttp::Response::Ok(doc.body));
   cCharSetConv::SetSystemCharacterTable(doc.charset);
+  // A feed that lists must list in a slow build too, where the clock would stop it.
+  if (kSlowBuild && doc.rc == 0)
+    SetParseTimeBound(60000);
   double seconds = 0;
   long peak = 0;
   int rc = Run(server.Url("/feed"), &seconds, &peak);
@@ -192,7 +195,7 @@ TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
                                                          "Deverezu: cParser::DownloadAndParse(): parsing took more than 2 ms"));
     // the transfer and the stop's few milliseconds
     EXPECT_LE(seconds, (kSlowBuild ? 0.2 : 0.05) + bound / 1000.0);
-    SetParseTimeBound(0);
+    SetParseTimeBound(kSlowBuild ? 60000 : 0);
     int items = Parser.items.Count();
     EXPECT_EQ(Run(server.Url("/" + d.first)), 0);
     EXPECT_LT(items, Parser.items.Count());
