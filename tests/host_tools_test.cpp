@@ -39,19 +39,12 @@ namespace {
 // Captures the log, and puts back the global host settings a test changes.
 class HostTools : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
-    savedLevel = SysLogLevel;
-    hoststate::SetLogSink(&log);
-  }
   void TearDown() override
   {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel;
     cCharSetConv::SetSystemCharacterTable(NULL);
   }
-  std::vector<hoststate::LogLine> log;
-  int savedLevel = 0;
+  testutil::LogCapture capture{3};
+  std::vector<hoststate::LogLine> &log = capture.Lines;
 };
 
 // --- Text tools ---------------------------------------------------------------

@@ -284,12 +284,11 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   OpenWatch secretWatch(scratch_ / "secret"), dtdWatch(scratch_ / "evil.dtd");
   robust::WriteFile(copy_, kOldCopy);
 
-  std::vector<hoststate::LogLine> log;
-  hoststate::SetLogSink(&log);
+  testutil::LogCapture capture(3);
+  std::vector<hoststate::LogLine> &log = capture.Lines;
   long peakBefore = PeakRssKb();
   int rc = Parser.DownloadAndParse(url.c_str());
   long peakGrowthKb = PeakRssKb() - peakBefore;
-  hoststate::SetLogSink(nullptr);
 
   EXPECT_EQ(rc, fault.rc);
   // Debug lines of the channel and the setters come between them, and info
@@ -400,10 +399,9 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
   }
   std::vector<std::string> namesBefore = robust::ListDir(scratch.Path());
   testutil::CopyFileAt copyAt(path);
-  std::vector<hoststate::LogLine> log;
-  hoststate::SetLogSink(&log);
+  testutil::LogCapture capture(SysLogLevel);
+  std::vector<hoststate::LogLine> &log = capture.Lines;
   int rc = Parser.DownloadAndParse(robust::FileUrl(scratch / "feed.xml").c_str());
-  hoststate::SetLogSink(nullptr);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Parser.items.Count(), 3);
   // Only a name that can't be replaced is an error, logged as such.
