@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/tablecheck.h"
 #include "support/testutil.h"
 #include "support/textoracle.h"
 #include "text/charset.h"
@@ -73,16 +74,6 @@ public:
   bool Usable(void) const { return locale != (locale_t)0; }
   };
 
-// Whether the tables were made from this machine's C library data; where
-// they weren't (another glibc), a difference is no fault of the converter.
-bool TablesFromThisMachine(std::string &Why)
-{
-  testutil::TempDir scratch;
-  testutil::ProcessResult r = testutil::Run({ "/usr/bin/python3", std::string(SOURCE_DIR) + "/scripts/make-text-tables.py", "--check" },
-                                            scratch.Path());
-  Why = r.out + r.err;
-  return r.status != 77 && r.status != 126 && r.status != 127;
-}
 
 TEST(StandIns, NoQuestionMarkWhereTheCLibraryHasAStandIn)
 {
@@ -111,9 +102,10 @@ TEST(StandIns, NoQuestionMarkWhereTheCLibraryHasAStandIn)
               }
           }
       iconv_close(cd);
-      std::string why;
-      if (worse && !TablesFromThisMachine(why))
-         GTEST_SKIP() << why;
+      // where the tables weren't made from this machine's C library data
+      // (another glibc), a difference is no fault of the converter
+      if (worse && !tablecheck::Check().Told())
+         GTEST_SKIP() << tablecheck::Check().output;
       std::cout << name << ": iconv shows " << theirs << " characters of the ranges, ours \"?\" for "
                 << worse << " of them, another stand-in for " << differ - worse << std::endl;
       EXPECT_EQ(worse, 0) << name << ":" << faults.str();

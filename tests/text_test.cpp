@@ -14,6 +14,7 @@
 
 #include "feed/item.h"
 #include "host/own/hoststate.h"
+#include "support/tablecheck.h"
 #include "support/testutil.h"
 #include "support/textoracle.h"
 #include <vdr/tools.h>
@@ -505,12 +506,10 @@ TEST_F(TextTools, CharsetconvWithoutCharsetNameLogs)
 // data; skipped where Python or its Unicode version differs.
 TEST(GeneratedTables, AreWhatTheGeneratorWrites)
 {
-  testutil::TempDir scratch;
-  testutil::ProcessResult r = testutil::Run({ "/usr/bin/python3", std::string(SOURCE_DIR) + "/scripts/make-text-tables.py", "--check" },
-                                            scratch.Path());
-  if (r.status == 77 || r.status == 127 || r.status == 126)
-     GTEST_SKIP() << r.out << r.err;
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const tablecheck::tResult &r = tablecheck::Check();
+  if (!r.Told())
+     GTEST_SKIP() << r.output;
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 }  // namespace
