@@ -171,52 +171,39 @@ TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact) {
   EXPECT_EQ(At(1), (Fields{"today", "Outer", "http://outer", "Outer text"}));
 }
 
-// At its end an item is listed exactly when the item itself says it has a
-// title, taken from its description where it has none of its own. The
-// expectation comes from an item given the same fields.
+// At its end an item is listed when it has a title, taken from its
+// description where it has none of its own.
 struct EndOfItemCase {
   const char *name;
   const char *title, *description;  // null: no such element
+  const char *listed;               // the title it is listed under; null: not listed
 };
 void PrintTo(const EndOfItemCase &c, std::ostream *os) { *os << c.name; }
 
 class ParserItemEndTest : public ParserDocTest, public ::testing::WithParamInterface<EndOfItemCase> {};
 
-TEST_P(ParserItemEndTest, ListsWhatTheItemAccepts) {
+TEST_P(ParserItemEndTest, ListsWhatHasATitle) {
   const EndOfItemCase &c = GetParam();
   std::string fields;
-  cItem expected;
-  expected.Clear();
-  if (c.title) {
+  if (c.title)
     fields += std::string("<title>") + c.title + "</title>";
-    expected.SetField(cItem::fTitle, c.title, false);
-  }
-  if (c.description) {
+  if (c.description)
     fields += std::string("<description>") + c.description + "</description>";
-    expected.SetField(cItem::fDescription, c.description, false);
-  }
-  bool listed = expected.TitleFromDescription();
   ASSERT_EQ(Parse(Rss("<item>" + fields + "</item>")), 0);
-  ASSERT_EQ(Parser.items.Count(), listed ? 1 : 0);
-  if (listed) {
-    EXPECT_EQ(At(0).title, expected.GetTitle());
-    EXPECT_EQ(At(0).description, expected.GetDescription());
-  }
-  if (c.title && *c.title) {
-    EXPECT_TRUE(listed) << "an item with a title is always listed";
-  }
-  if (!c.description) {
-    EXPECT_EQ(listed, c.title && *c.title) << "without a description only the title counts";
+  ASSERT_EQ(Parser.items.Count(), c.listed ? 1 : 0);
+  if (c.listed) {
+    EXPECT_EQ(At(0).title, c.listed);
+    EXPECT_EQ(At(0).description, c.description ? c.description : "");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ParserItemEndTest, ::testing::Values(
-    EndOfItemCase{"TitleAndDescription", "T", "D"},
-    EndOfItemCase{"TitleOnly", "T", nullptr},
-    EndOfItemCase{"DescriptionOnly", nullptr, "Only a description"},
-    EndOfItemCase{"EmptyTitleAndDescription", "", "Only a description"},
-    EndOfItemCase{"Neither", nullptr, nullptr},
-    EndOfItemCase{"EmptyTitleOnly", "", nullptr}),
+    EndOfItemCase{"TitleAndDescription", "T", "D", "T"},
+    EndOfItemCase{"TitleOnly", "T", nullptr, "T"},
+    EndOfItemCase{"DescriptionOnly", nullptr, "Only a description", "Only a description"},
+    EndOfItemCase{"EmptyTitleAndDescription", "", "Only a description", "Only a description"},
+    EndOfItemCase{"Neither", nullptr, nullptr, nullptr},
+    EndOfItemCase{"EmptyTitleOnly", "", nullptr, nullptr}),
     [](const ::testing::TestParamInfo<EndOfItemCase> &i) { return std::string(i.param.name); });
 
 struct DescriptionCase {
