@@ -130,11 +130,30 @@ print-vdr-cxxflags: check-vdr-api
 %.o: %.cpp
 	$(CXX) $(CXXFLAGS) -std=gnu++17 $(WARNINGS) -c $(DEFINES) $(INCLUDES) -o $@ $<
 
+### Objects follow the VDR they are built against. Which VDR the flags
+### name (vdr.pc's file, its include directories, API version and flags)
+### is kept in $(VDRSTAMP), rewritten only when it changes; every object
+### and the header dependencies depend on it, so a build against another
+### VDR (PKG_CONFIG_PATH, VDRDIR) recompiles everything. The header
+### dependencies name every header an object reads, VDR's in the system's
+### include path too (-M, not -MM: -MM leaves out whatever is found through
+### -isystem or in /usr/include), so an upgraded VDR's headers recompile
+### the objects that include them.
+
+VDRSTAMP = .vdr-build
+VDRSTATE = vdr.pc=$(VDRPC) api=$(APIVERSION) incdirs=$(VDRINCDIRS) cxx=$(CXX) cxxflags=$(CXXFLAGS)
+
+.PHONY: FORCE
+$(VDRSTAMP): FORCE
+	@if [ "$$(cat $@ 2>/dev/null)" != '$(VDRSTATE)' ]; then echo '$(VDRSTATE)' > $@; fi
+
+$(OBJS): $(VDRSTAMP)
+
 # Header dependencies of all objects, in one file.
 DEPFILE = .dependencies
-$(DEPFILE): Makefile $(SRCS)
+$(DEPFILE): Makefile $(SRCS) $(VDRSTAMP)
 	@for f in $(SRCS); do \
-	  $(CXX) $(CXXFLAGS) -std=gnu++17 -MM -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
+	  $(CXX) $(CXXFLAGS) -std=gnu++17 -M -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
 	done > $@
 
 # Goals that compile nothing leave the tree without a $(DEPFILE).
@@ -203,4 +222,4 @@ dist: clean
 	@echo Distribution package created as $(PACKAGE).tgz
 
 clean:
-	@-rm -f $(OBJS) $(DEPFILE) $(SOFILE) $(SOFILE).* $(PACKAGE).tgz $(I18Nmo) $(I18Npot)
+	@-rm -f $(OBJS) $(DEPFILE) $(VDRSTAMP) $(SOFILE) $(SOFILE).* $(PACKAGE).tgz $(I18Nmo) $(I18Npot)

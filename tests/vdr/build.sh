@@ -70,10 +70,7 @@ vdr_work_dir() {
 
 # vdr_build_plugin SRC: copies the plugin's sources from the tree SRC to
 # $WORK/src (without our own host layer, which the real build must not need,
-# and without build products), runs make there and make install with
-# DESTDIR=$WORK/dest; the output goes to $WORK/make.log and
-# $WORK/install.log. Exits on failure; sets PLUGIN_LIB (the installed
-# library) and PLUGIN_LOCALE (the installed locale directory).
+# and without build products) and builds there (vdr_make_plugin).
 vdr_build_plugin() {
   local src=$1 d
   mkdir -p "$WORK/src"
@@ -81,12 +78,22 @@ vdr_build_plugin() {
     if [ -e "$src/$d" ]; then cp -r "$src/$d" "$WORK/src/"; fi
   done
   rm -rf "$WORK/src/host/own"
-  find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' -o -name .dependencies \) -delete
+  find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' \
+                     -o -name .dependencies -o -name .vdr-build \) -delete
+  vdr_make_plugin
+}
+
+# vdr_make_plugin: runs make in $WORK/src, as it is, against the VDR
+# vdr_find found, and make install with DESTDIR=$WORK/dest; the output goes
+# to $WORK/make.log and $WORK/install.log. Exits on failure; sets PLUGIN_LIB
+# (the installed library) and PLUGIN_LOCALE (the installed locale
+# directory).
+vdr_make_plugin() {
   if ! make -C "$WORK/src" -j"$(nproc 2>/dev/null || echo 2)" >"$WORK/make.log" 2>&1; then
-    cat "$WORK/make.log"; echo "FAIL make (plugin from $src)"; exit 1
+    cat "$WORK/make.log"; echo "FAIL make (plugin in $WORK/src)"; exit 1
   fi
   if ! make -C "$WORK/src" install DESTDIR="$WORK/dest" >"$WORK/install.log" 2>&1; then
-    cat "$WORK/install.log"; echo "FAIL make install (plugin from $src)"; exit 1
+    cat "$WORK/install.log"; echo "FAIL make install (plugin in $WORK/src)"; exit 1
   fi
   PLUGIN_LIB="$WORK/dest$VDR_LIBDIR/libvdr-deverezu.so.$API"
   [ -f "$PLUGIN_LIB" ] || { echo "FAIL make install did not install $PLUGIN_LIB"; exit 1; }

@@ -7,10 +7,13 @@
 # installed VDR (the headers named by incdir only, no -I in the flags) go to
 # a new directory under /tmp, found through PKG_CONFIG_PATH and VDR, while
 # the system's VDR headers stay in /usr/include. Builds the plugin (root
-# Makefile, make install) and the test plugins there and checks that the
-# build takes its flags and directories from the prefix, is free of warnings
-# (VDR's headers are not ours to warn about) and that its objects were
-# compiled from the prefix's headers (their debug line tables); that the
+# Makefile, make install) against the system's VDR, then in the same tree,
+# with no "make clean", against the prefix's, and the test plugins there,
+# and checks that the second build recompiled everything, takes its flags
+# and directories from the prefix, is free of warnings (VDR's headers are
+# not ours to warn about) and that its objects were compiled from the
+# prefix's headers (their debug line tables); that a VDR header newer than
+# the objects recompiles those that read it, and only those; that the
 # build stops, before compiling, at headers of another API version than the
 # vdr.pc's and where it finds none; then tests/vdr/driver.py's German run starts that VDR, which
 # the run's private /tmp must not hide.
@@ -74,10 +77,26 @@ header_dirs() {
     while read -r d; do [ ! -f "$d/config.h" ] || echo "$d"; done
 }
 
-echo "--- VDR $API, its headers, catalogues and vdr.pc under $PREFIX"
+# compiled: the objects make compiled, by $WORK/make.log, one a line, sorted.
+compiled() {
+  sed -n 's/.* -o \([^ ]*\.o\) .*/\1/p' "$WORK/make.log" | sort
+}
+
 # shellcheck disable=SC2086  # VDR's flags, one word each
 headers=$(vdr_headers $VDR_CXXFLAGS)
 [ -n "$headers" ] || { echo "FAIL the compiler finds no vdr/config.h with $VDR_CXXFLAGS"; exit 1; }
+failed=0
+
+# First a build against the VDR pkg-config finds now (the system's); the
+# same tree is then built against the prefix's VDR without "make clean".
+echo "--- plugin: make, make install against $(pkg-config --path vdr)"
+vdr_build_plugin "$ROOT"
+sources=$(cd "$WORK/src" && ls ./*/*.cpp | sed 's|^\./||; s|\.cpp$|.o|' | sort)
+used=$(header_dirs "$WORK"/src/*/*.o)
+echo "     VDR's headers in the objects' line tables: $(echo "$used" | tr '\n' ' ')"
+[ "$used" = "$headers/vdr" ] || { echo "FAIL the first build was not compiled from $headers/vdr alone"; exit 1; }
+
+echo "--- VDR $API, its headers, catalogues and vdr.pc under $PREFIX"
 mkdir -p "$PREFIX/bin" "$PREFIX/include"
 cp "$VDR_BIN" "$PREFIX/bin/vdr"
 cp -r "$headers/vdr" "$PREFIX/include/"
@@ -93,9 +112,14 @@ export VDR=$PREFIX/bin/vdr
 vdr_find
 [ "$VDR_LIBDIR" = "$PREFIX/lib/vdr" ] || { echo "FAIL pkg-config found $(pkg-config --path vdr), not the copy"; exit 1; }
 
-echo "--- plugin: make, make install"
-vdr_build_plugin "$ROOT"
-failed=0
+echo "--- plugin: make, make install again in the same tree, now against $PREFIX"
+vdr_make_plugin
+cp "$WORK/make.log" "$WORK/switch.log"
+if [ "$(compiled)" != "$sources" ]; then
+  echo "FAIL switching PKG_CONFIG_PATH to $PREFIX recompiled $(compiled | wc -l) of $(echo "$sources" | wc -l) objects"; failed=1
+else
+  echo "ok   switching PKG_CONFIG_PATH recompiled all $(echo "$sources" | wc -l) objects"
+fi
 if grep -E 'warning:|error:' "$WORK/make.log"; then
   echo "FAIL the plugin build against VDR under $PREFIX is not free of warnings"; failed=1
 fi
@@ -112,6 +136,37 @@ if [ "$used" != "$PREFIX/include/vdr" ]; then
 fi
 [ $failed -eq 0 ] || exit 1
 echo "ok   plugin and test plugins built against VDR under $PREFIX from its headers, free of warnings"
+
+# An upgrade in place: one of VDR's headers newer than the objects. The
+# objects to recompile are those whose source reads it, as the compiler
+# says (-H, on the commands the build ran), the others stay; a second make
+# compiles nothing.
+touched=$PREFIX/include/vdr/osdbase.h
+echo "--- a VDR header newer than the objects: $touched"
+readers=$(cd "$WORK/src" && grep -E '^[^ ]+ .* -c .* -o [^ ]+\.o [^ ]+\.cpp$' "$WORK/switch.log" |
+  while read -r command; do
+    object=$(echo "$command" | sed -n 's/.* -o \([^ ]*\.o\) .*/\1/p')
+    if eval "$command -fsyntax-only -H" 2>&1 >/dev/null | grep -E "^\.+ $touched\$" >/dev/null; then
+      echo "$object"
+    fi
+  done | sort)
+[ -n "$readers" ] || { echo "FAIL no source reads $touched"; exit 1; }
+touch "$touched"
+vdr_make_plugin
+if [ "$(compiled)" != "$readers" ]; then
+  echo "FAIL make recompiled: $(compiled | tr '\n' ' '); the readers of $touched are: $(echo "$readers" | tr '\n' ' ')"; failed=1
+elif [ ! "$PLUGIN_LIB" -nt "$touched" ]; then
+  echo "FAIL make install did not install a library newer than $touched"; failed=1
+else
+  echo "ok   make recompiled the $(echo "$readers" | wc -l) objects that read it: $(echo "$readers" | tr '\n' ' ')"
+fi
+vdr_make_plugin
+if [ -n "$(compiled)" ]; then
+  echo "FAIL a second make recompiled: $(compiled | tr '\n' ' ')"; failed=1
+else
+  echo "ok   a second make compiles nothing"
+fi
+[ $failed -eq 0 ] || exit 1
 
 echo "--- the build stops at headers of another API version, or none"
 other=$PREFIX/other-api/include
