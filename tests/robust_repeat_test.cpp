@@ -3,7 +3,6 @@
 // the process, and no key sequence may crash the host or keep a menu open.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 
 #include <random>
 #include <optional>
@@ -71,19 +70,20 @@ class RepeatTest : public ::testing::Test {
   int savedLevel_ = 3;
 };
 
-TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowResidentMemory) {
+// A thousand openings hold no more heap than ten: a leak of more than about
+// 130 bytes an opening shows; the allocator's caches hold the same after ten
+// openings as after a thousand.
+TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap) {
   if (robust::kSanitized)
-    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
+    GTEST_SKIP() << "AddressSanitizer's allocator keeps no mallinfo2 figures; there LeakSanitizer checks the openings (FiftyOpeningsLeakNothing)";
   for (int i = 0; i < 10; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
-  malloc_trim(0);
-  long after10 = robust::ResidentBytes();
+  size_t after10 = robust::HeapBytes();
   for (int i = 10; i < 1000; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
-  malloc_trim(0);
-  long after1000 = robust::ResidentBytes();
-  printf("resident memory: %ld KB after 10 openings, %ld KB after 1000\n", after10 / 1024, after1000 / 1024);
-  EXPECT_LE(after1000 - after10, 2L * 1024 * 1024);
+  size_t after1000 = robust::HeapBytes();
+  printf("heap in use: %zu bytes after 10 openings, %zu after 1000\n", after10, after1000);
+  EXPECT_LE(after1000, after10 + 128 * 1024) << "990 openings left " << (after1000 - after10) << " bytes allocated";
 }
 
 TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
@@ -102,13 +102,11 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   // could drop (an item list, a download buffer, a menu's rows, the
   // description's working buffer) costs 16 KB or more each time, over
   // 700 KB in all.
-  struct mallinfo2 m = mallinfo2();
-  size_t before = m.uordblks + m.hblkhd;
+  size_t before = robust::HeapBytes();
   for (int i = 5; i < 50; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
-  m = mallinfo2();
-  size_t after = m.uordblks + m.hblkhd;
+  size_t after = robust::HeapBytes();
   printf("heap in use: %zu bytes after 5 openings, %zu after 50\n", before, after);
   EXPECT_LE(after, before + 512 * 1024) << "45 openings left " << (after - before) << " bytes allocated";
 #endif

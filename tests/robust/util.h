@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -78,16 +79,15 @@ inline std::string FileUrl(const std::string &path) {
   return url;
 }
 
-// Resident set size of this process in bytes.
-inline long ResidentBytes() {
-  long pages = 0, resident = 0;
-  FILE *f = fopen("/proc/self/statm", "r");
-  if (!f)
-    return -1;
-  if (fscanf(f, "%ld %ld", &pages, &resident) != 2)
-    resident = -1;
-  fclose(f);
-  return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+// The heap this program holds: the bytes of the C allocator's chunks in
+// use and of its mapped blocks, after handing free memory back (glibc's
+// per-thread cache still counts as in use). What the process allocated,
+// not what a page count says: the same on every platform and under an
+// emulator, whose own resident size is not the program's.
+inline size_t HeapBytes() {
+  malloc_trim(0);
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
 }
 
 using testutil::ProcessResult;
