@@ -55,6 +55,21 @@ bool LoadPlugin(LoadedPlugin &P, const std::string &Dir, std::string *Error)
 
 }  // namespace
 
+bool PluginLoader::SetCopyFile(const std::string &File)
+{
+  // The Deverezu plugin's void SetCopyFileName(const char *), by its C++ name.
+  static const char setter[] = "_Z15SetCopyFileNamePKc";
+  bool set = false;
+  for (LoadedPlugin &p : plugins) {
+      void (*f)(const char *) = p.handle ? (void (*)(const char *))dlsym(p.handle, setter) : nullptr;
+      if (f) {
+         f(File.c_str());
+         set = true;
+         }
+      }
+  return set;
+}
+
 bool PluginLoader::Add(const std::string &Option)
 {
   std::vector<std::string> words = Words(Option);

@@ -31,6 +31,9 @@ class PluginLoader {
       ///< Loads each plugin from LibDir/libvdr-NAME.so.HOST_APIVERSION
       ///< (dlopen, VDRPluginCreator, SetName, ProcessArgs), then initializes
       ///< them all; false with *Error set at the first that fails.
+  bool SetCopyFile(const std::string &File);
+      ///< Gives File to every loaded plugin that keeps a copy of what it
+      ///< read (the Deverezu plugin's SetCopyFileName); false when none does.
   bool Start(std::string *Error);
       ///< Starts each plugin; false with *Error set at the first that fails.
   void Unload(bool Stop);

@@ -98,6 +98,10 @@ bool LoadPlugins(const termhost::Options &O, termhost::Host *Host)
      Error(error);
      return false;
      }
+  if (!O.copyFile.empty() && !Host->plugins.SetCopyFile(O.copyFile)) {
+     Error("--copy: no plugin loaded keeps a copy of what it read");
+     return false;
+     }
   return true;
 }
 

@@ -47,6 +47,8 @@ void Usage(FILE *f)
     "                    one iconv cannot convert UTF-8 to is refused (exit status 2)\n"
     "  --localedir DIR   message catalogues, DIR/LL_CC/LC_MESSAGES/vdr-" DEVEREZU_I18N_NAME ".mo\n"
     "                    (default: the build's own)\n"
+    "  --copy FILE       where the Deverezu plugin keeps its copy of the feed\n"
+    "                    (default: its own, /tmp/deverezu.vdr)\n"
     "  --keys \"K1 K2 ..\" script mode: press these keys, print one block per key\n"
     "  --screen WxH      script mode; each block ends with the screen as drawn at\n"
     "                    W columns and H lines (%s), one P: line per\n"
@@ -113,7 +115,7 @@ bool Options::Script() const
 
 namespace {
 
-enum { optLog = 1000, optCharset, optKeys, optOpen, optScreen, optLocaleDir };
+enum { optLog = 1000, optCharset, optKeys, optOpen, optScreen, optLocaleDir, optCopy };
 
 // Takes the value Arg of the option C (one getopt_long returned) into *O;
 // the script keys stay a text in *Keys until the directories are checked.
@@ -151,6 +153,13 @@ bool TakeOption(int C, const char *Arg, Options *O, std::string *Keys, std::stri
          break;
     case optOpen: O->open = Arg; break;
     case optLocaleDir: O->localeDir = Arg; break;
+    case optCopy:
+         O->copyFile = Arg;
+         if (O->copyFile.empty()) {
+            *Error = "--copy needs a file name";
+            return false;
+            }
+         break;
     }
   return true;
 }
@@ -199,6 +208,7 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
     { "screen", required_argument, nullptr, optScreen },
     { "open", required_argument, nullptr, optOpen },
     { "localedir", required_argument, nullptr, optLocaleDir },
+    { "copy", required_argument, nullptr, optCopy },
     { "help", no_argument, nullptr, 'h' },
     { nullptr, 0, nullptr, 0 },
   };

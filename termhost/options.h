@@ -16,6 +16,7 @@ struct Options {
   std::string logFile;                   // "" for none
   std::string charset;                   // "" for the locale's
   std::string localeDir;                 // message catalogues, "" for the build's own
+  std::string copyFile;                  // --copy FILE, "" for the plugin's own
   bool haveKeys = false;
   std::vector<ScriptKey> keys;
   std::string open;                      // --open NAME, "" for none

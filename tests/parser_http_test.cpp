@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -504,22 +505,55 @@ TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy) {
   EXPECT_TRUE(ReadFile(copy_) == second);
 }
 
-// The one test on the real name: other test processes may write it at the
-// same time, so only its kind and owner are checked.
+// The one test of the default name, /tmp/deverezu.vdr, which may be a
+// running VDR's: a child in a private /tmp makes the transfer, so nothing
+// reaches the machine's file and no one else's write races with it.
 TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
+  ASSERT_EQ(testutil::DefaultCopyName(), "/tmp/deverezu.vdr");
+  const std::string feed = Feed("Served");
   testhttp::Server server;
-  server.Serve("/feed", testhttp::Response::Ok(Feed("Served")));
-  std::vector<hoststate::LogLine> log;
-  hoststate::SetLogSink(&log);
-  int rc = Parser.DownloadAndParse(server.Url("/feed").c_str());
-  hoststate::SetLogSink(nullptr);
-  Parser.items.Clear();
-  ASSERT_EQ(rc, 0);
-  struct stat st;
-  ASSERT_EQ(lstat("/tmp/deverezu.vdr", &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(st.st_uid, geteuid());
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  server.Serve("/feed", testhttp::Response::Ok(feed));
+  const std::string url = server.Url("/feed");
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+     // No assertions here: what is wrong goes to the parent as one line.
+     close(report[0]);
+     auto fail = [&](int Code, const std::string &Why) {
+       (void)!write(report[1], Why.data(), Why.size());
+       _exit(Code);
+     };
+     std::string why;
+     if (!testutil::EnterPrivateTmp(&why))
+        fail(77, why);
+     SetCopyFileName(testutil::DefaultCopyName().c_str());
+     testutil::LogCapture log;
+     if (Parser.DownloadAndParse(url.c_str()) != cParser::Parsed)
+        fail(1, "DownloadAndParse failed");
+     struct stat st;
+     if (lstat("/tmp/deverezu.vdr", &st) != 0)
+        fail(1, "no /tmp/deverezu.vdr after the transfer");
+     if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0600)
+        fail(1, "/tmp/deverezu.vdr: mode " + std::to_string(st.st_mode) + ", owner " + std::to_string(st.st_uid) +
+                ", not a regular file of this user's with mode 0600");
+     if (ReadFile("/tmp/deverezu.vdr") != feed)
+        fail(1, "/tmp/deverezu.vdr does not hold the body");
+     _exit(0);
+     }
+  close(report[1]);
+  std::string why;
+  char buf[512];
+  for (ssize_t n; (n = read(report[0], buf, sizeof(buf))) > 0;)
+    why.append(buf, size_t(n));
+  close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 77)
+     GTEST_SKIP() << "no private /tmp to write the default name in (" << why << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << why;
 }
 
 // --- The test server itself: others rely on it stopping cleanly ---

@@ -2,17 +2,24 @@
 #include "support/testutil.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <iterator>
+#include <memory>
 #include <ostream>
 
 #include "feed/copyfile.h"
@@ -180,6 +187,12 @@ std::string CorpusPath(const std::string &Rel)
 
 std::vector<std::string> Command(const std::vector<std::string> &Argv)
 {
+  if (!Argv.empty() && Argv[0] == TermhostPath() &&
+      std::find(Argv.begin(), Argv.end(), "--copy") == Argv.end()) {
+     std::vector<std::string> argv = Argv;
+     argv.insert(argv.begin() + 1, {"--copy", CopyPath()});
+     return Command(argv);
+     }
 #ifdef TEST_EMULATOR
   // The emulator's program and options, as CMAKE_CROSSCOMPILING_EMULATOR.
   static const char *const emulator[] = { TEST_EMULATOR };
@@ -193,6 +206,85 @@ std::vector<std::string> Command(const std::vector<std::string> &Argv)
   return Argv;
 }
 
+namespace {
+
+// The copy file of this test program, set up before its first test.
+class CopyEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override
+  {
+    defaultName = CopyFileName();
+    dir = std::make_unique<TempDir>("deverezu-copy");
+    path = dir->Path().empty() ? std::string() : *dir / "deverezu.vdr";
+    if (path.empty())
+       ADD_FAILURE() << "no private directory for the copy file under TMPDIR or /tmp";
+    SetCopyFileName(path.c_str());
+  }
+  void TearDown() override
+  {
+    SetCopyFileName(defaultName.c_str());
+    dir.reset();
+  }
+  std::unique_ptr<TempDir> dir;
+  std::string path, defaultName;
+};
+
+CopyEnvironment *const copyEnvironment =
+  static_cast<CopyEnvironment *>(::testing::AddGlobalTestEnvironment(new CopyEnvironment));
+
+bool WriteProcFile(const char *Path, const std::string &Text)
+{
+  int fd = open(Path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0)
+     return false;
+  bool ok = write(fd, Text.data(), Text.size()) == ssize_t(Text.size());
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+const std::string &CopyPath()
+{
+  return copyEnvironment->path;
+}
+
+const std::string &DefaultCopyName()
+{
+  return copyEnvironment->defaultName;
+}
+
+bool EnterPrivateTmp(std::string *Why)
+{
+  if (unshare(CLONE_NEWNS) != 0) {
+     // Without the right to make one, a user namespace of its own (this
+     // user as its root) gives it where the system lets users have them.
+     uid_t uid = geteuid();
+     gid_t gid = getegid();
+     if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        *Why = std::string("no mount namespace: unshare: ") + strerror(errno) +
+               ", and no user namespace to make one in";
+        return false;
+        }
+     if (!WriteProcFile("/proc/self/setgroups", "deny") ||
+         !WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1\n") ||
+         !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1\n")) {
+        *Why = std::string("a user namespace whose ids can't be mapped: ") + strerror(errno);
+        return false;
+        }
+     }
+  // Nothing mounted here reaches the machine's own namespace.
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+     *Why = std::string("mount --make-rprivate /: ") + strerror(errno);
+     return false;
+     }
+  if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+     *Why = std::string("mount -t tmpfs tmpfs /tmp: ") + strerror(errno);
+     return false;
+     }
+  return true;
+}
+
 CopyFileAt::CopyFileAt(const std::string &Path)
 {
   SetCopyFileName(Path.c_str());
@@ -200,7 +292,7 @@ CopyFileAt::CopyFileAt(const std::string &Path)
 
 CopyFileAt::~CopyFileAt()
 {
-  SetCopyFileName("/tmp/deverezu.vdr");
+  SetCopyFileName(CopyPath().c_str());
 }
 
 std::vector<std::string> Paragraphs(const std::string &Text)

@@ -81,12 +81,27 @@ std::string CorpusPath(const std::string &Rel = "");
 
 // The command line that starts Argv: a program of this build (one under
 // BUILD_DIR) behind the emulator's command when this is a cross build
-// (TEST_EMULATOR), anything else as it is. Process starts every child this
-// way; a test that execs a program of its own must too.
+// (TEST_EMULATOR), anything else as it is; this build's termhost with
+// "--copy CopyPath()" unless Argv names a copy file. Process starts every
+// child this way; a test that execs a program of its own must too.
 std::vector<std::string> Command(const std::vector<std::string> &Argv);
 
-// While it lives, the parser's copy file is Path; afterwards it is the
-// default again.
+// The machine's copy file, /tmp/deverezu.vdr, may be a running VDR's: a
+// test program never writes it. From the start of the tests, the plugin in
+// this program writes its copy to CopyPath(), a file in a directory of its
+// own that goes when the tests end, and the terminal hosts it starts do
+// too (Command). DefaultCopyName() is the name the plugin had before.
+const std::string &CopyPath();
+const std::string &DefaultCopyName();
+
+// Puts this process in a mount namespace of its own (a user namespace
+// too, where that is what lets it) with an empty tmpfs on /tmp; true when
+// it is there, false with *Why where the system allows none. For a child
+// of a test: the rest of the machine keeps its /tmp.
+bool EnterPrivateTmp(std::string *Why);
+
+// While it lives, the parser's copy file is Path; afterwards it is
+// CopyPath() again.
 class CopyFileAt {
  public:
   explicit CopyFileAt(const std::string &Path);
