@@ -5,7 +5,7 @@
 # locale changes /etc/locale.gen and runs locale-gen, as root (or through
 # sudo): an install step, not a test.
 #
-#   install-deps.sh [build|arm64|all]
+#   install-deps.sh [build|arm64|armhf|all]
 #
 # build: what building the plugin and the terminal host with CMake needs
 #        (scripts/run-sample.sh; configure with -DDEVEREZU_TESTS=OFF).
@@ -15,7 +15,10 @@
 #        configuration: it adds arm64 as a foreign architecture
 #        (dpkg --add-architecture arm64), so apt fetches arm64 lists from
 #        the same Debian sources as the host's from then on.
-# all:   the default; build and arm64, plus what the tests, the real-VDR
+# armhf: the same for 32-bit ARM (tests/cross/run.sh armhf), with VDR's
+#        armhf headers (vdr-dev:armhf, beside the host's) for the plugin's
+#        Makefile build; adds armhf to dpkg's architectures.
+# all:   the default; build, arm64 and armhf, plus what the tests, the real-VDR
 #        host, the benchmark, the pictures and the Debian package need, and
 #        the locale the real VDR runs under in the tests
 #        (tests/vdr/run-locale).
@@ -54,25 +57,39 @@ ARM64=(
   libgtest-dev:arm64 libgmock-dev:arm64
 )
 
+# The same for armhf, and VDR's armhf headers and vdr.pc
+# (/usr/lib/arm-linux-gnueabihf/pkgconfig/vdr.pc) for the Makefile build.
+ARMHF=(
+  g++-arm-linux-gnueabihf qemu-user
+  libc6:armhf libc6-dev:armhf libstdc++6:armhf
+  libcurl4-openssl-dev:armhf libexpat1-dev:armhf libncurses-dev:armhf
+  libgtest-dev:armhf libgmock-dev:armhf
+  vdr-dev:armhf
+)
+
 case ${1:-all} in
   build) PACKAGES=("${BUILD[@]}"); LOCALES=() ;;
   arm64) PACKAGES=("${BUILD[@]}" "${ARM64[@]}"); LOCALES=() ;;
-  all)   PACKAGES=("${BUILD[@]}" "${ARM64[@]}" "${REST[@]}") ;;
-  *) echo "usage: $0 [build|arm64|all]" >&2; exit 2 ;;
+  armhf) PACKAGES=("${BUILD[@]}" "${ARMHF[@]}"); LOCALES=() ;;
+  all)   PACKAGES=("${BUILD[@]}" "${ARM64[@]}" "${ARMHF[@]}" "${REST[@]}") ;;
+  *) echo "usage: $0 [build|arm64|armhf|all]" >&2; exit 2 ;;
 esac
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
-# The arm64 packages need arm64 known to dpkg; apt-get update below then
-# fetches its lists, since those packages are all missing at that point.
-case " ${PACKAGES[*]} " in
-  *:arm64*)
-    if ! dpkg --print-foreign-architectures | grep -qx arm64; then
-      echo "Adding arm64 to dpkg's architectures"
-      $SUDO dpkg --add-architecture arm64
-    fi ;;
-esac
+# The foreign packages need their architecture known to dpkg; apt-get
+# update below then fetches its lists, since those packages are all
+# missing at that point.
+for arch in arm64 armhf; do
+  case " ${PACKAGES[*]} " in
+    *:$arch*)
+      if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+        echo "Adding $arch to dpkg's architectures"
+        $SUDO dpkg --add-architecture "$arch"
+      fi ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,7 +3,8 @@
 # Runs every test: installs what is missing, then builds and runs the suite
 # (unit, corpus and terminal-host tests) normally and with AddressSanitizer,
 # UndefinedBehaviorSanitizer and leak checking; the same suite cross-built
-# for arm64 and run under emulation; the end-to-end test in the real VDR
+# for arm64 and for armhf (with the plugin's Makefile build against VDR's
+# armhf headers) and run under emulation; the end-to-end test in the real VDR
 # host, and against a copy of that VDR under a prefix of its own; the fuzz
 # targets; the Debian package; and the plugin and its package in a Debian 13
 # system root. Each stage prints its time. Any failure stops it with a
@@ -57,7 +58,8 @@ fuzz_targets() {
 stage "installing what is missing" bash scripts/install-deps.sh
 stage "normal build" run_suite build
 stage "sanitizer build" sanitizer_suite
-stage "arm64 cross build under emulation" bash tests/arm64/run.sh
+stage "arm64 cross build under emulation" bash tests/cross/run.sh arm64
+stage "armhf cross build under emulation" bash tests/cross/run.sh armhf
 stage "real VDR host" bash tests/vdr/run.sh
 stage "real VDR host under a prefix of its own" bash tests/vdr/prefix.sh
 stage "fuzz targets" fuzz_targets
