@@ -27,6 +27,7 @@
 #include <vdr/plugin.h>
 
 #include "pngfile.h"
+#include "seconds.h"
 
 namespace {
 
@@ -66,9 +67,7 @@ class cScreen {
   // "COUNT KIND SECONDS": the flushes so far, how and when the last drew.
   std::string Flushes() {
     std::lock_guard<std::mutex> lock(mutex);
-    char at[32];
-    snprintf(at, sizeof(at), "%.6f", lastAt);
-    return std::to_string(flushes) + " " + lastKind + " " + at;
+    return std::to_string(flushes) + " " + lastKind + " " + Seconds(lastAt);
   }
   // The screen as RGB over black, three bytes a pixel, row by row.
   std::vector<unsigned char> Rgb();

@@ -24,6 +24,7 @@
 #include <vdr/status.h>
 #include <vdr/thread.h>
 
+#include "seconds.h"
 #include "threadsleep.h"
 
 namespace {
@@ -87,9 +88,7 @@ class cOsdRecorder : public cStatus {
     std::lock_guard<std::mutex> lock(mutex);
     std::string j = "{\"seq\":" + std::to_string(seq);
     j += std::string(",\"settled\":") + (seq == settledSeq ? "true" : "false");
-    char at[32];
-    snprintf(at, sizeof(at), "%.6f", settledAt);
-    j += std::string(",\"settled_at\":") + at;
+    j += ",\"settled_at\":" + Seconds(settledAt);
     j += ",\"title\":" + JsonOpt(hasTitle, title);
     j += ",\"rows\":[";
     for (size_t i = 0; i < rows.size(); i++)
