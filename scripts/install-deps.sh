@@ -1,7 +1,7 @@
 #!/bin/bash
 # Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 # Installs the Debian 12 packages of a set, when they are missing, and
-# generates the locale the real-VDR runs use. Runs apt-get, and for the
+# generates the locales the real-VDR runs use. Runs apt-get, and for the
 # locale changes /etc/locale.gen and runs locale-gen, as root (or through
 # sudo): an install step, not a test.
 #
@@ -20,7 +20,7 @@
 #        Makefile build; adds armhf to dpkg's architectures.
 # all:   the default; build, arm64 and armhf, plus what the tests, the real-VDR
 #        host, the benchmark, the pictures and the Debian package need, and
-#        the locale the real VDR runs under in the tests
+#        the locales the real VDR runs under in the tests
 #        (tests/vdr/run-locale).
 set -euo pipefail
 
@@ -44,8 +44,8 @@ REST=(
   locales
   mmdebstrap eatmydata
 )
-# The locales to generate: the one tests/vdr runs VDR under.
-LOCALES=("$(sed -n '/^[^#]/{p;q}' "$(dirname "$0")/../tests/vdr/run-locale")")
+# The locales to generate: those tests/vdr runs VDR under.
+mapfile -t LOCALES < <(sed -n '/^[^#]/p' "$(dirname "$0")/../tests/vdr/run-locale")
 
 # The cross compiler and the emulator (host packages), and the arm64
 # libraries the CMake build links, its tests included. libc6:arm64 brings
@@ -112,8 +112,10 @@ done
 [ ${#new[@]} -eq 0 ] && exit 0
 echo "Generating the locales: ${new[*]}"
 for l in "${new[@]}"; do
-  # Debian lists "en_US.UTF-8 UTF-8", commented out until it is chosen.
-  line="$l ${l#*.}"
+  # Debian lists "en_US.UTF-8 UTF-8", commented out until it is chosen:
+  # the name, then its character set (without the name's @modifier).
+  charset=${l#*.}
+  line="$l ${charset%%@*}"
   if [ -f /etc/locale.gen ] && grep -qE "^# *$line\$" /etc/locale.gen; then
     $SUDO sed -i -E "s/^# *($line)\$/\1/" /etc/locale.gen
   elif ! { [ -f /etc/locale.gen ] && grep -qxF "$line" /etc/locale.gen; }; then

@@ -31,8 +31,9 @@ PACKAGES=(
   vdr vdr-dev libpng-dev python3 locales mount
   debhelper dpkg-dev lintian dpkg-repack
 )
-# The locale tests/vdr runs VDR under, generated in the root.
-RUN_LOCALE=$(sed -n '/^[^#]/{p;q}' "$ROOT/tests/vdr/run-locale")
+# The locales tests/vdr runs VDR under, generated in the root, as
+# /etc/locale.gen's lines ("NAME CHARSET", the charset without @modifier).
+RUN_LOCALES=$(sed -n '/^[^#]/{s/^\([^.]*\.\([^@]*\).*\)$/\1 \2/;p}' "$ROOT/tests/vdr/run-locale")
 FRESH=0
 case ${1:-} in
   --fresh) FRESH=1 ;;
@@ -96,8 +97,8 @@ mkdir -p "$CACHE"
 make_root() {
   local made=$SECONDS packages locale_hook=()
   packages=$(IFS=,; echo "${PACKAGES[*]}")
-  if [ -n "$RUN_LOCALE" ]; then
-    locale_hook=(--customize-hook="echo '$RUN_LOCALE ${RUN_LOCALE#*.}' >>\"\$1/etc/locale.gen\" && chroot \"\$1\" locale-gen")
+  if [ -n "$RUN_LOCALES" ]; then
+    locale_hook=(--customize-hook="echo '$RUN_LOCALES' >>\"\$1/etc/locale.gen\" && chroot \"\$1\" locale-gen")
   fi
   # --one-file-system: never into what an interrupted making left mounted.
   rm -rf --one-file-system "$SYSROOT.new" "$DEBS.new"
@@ -124,7 +125,7 @@ make_root() {
 # What the root is made from, the way of making it included; a root made
 # from anything else is stale, and so is one older than MAX_AGE_DAYS.
 RECIPE=$(printf '%s\n' "mmdebstrap $(mmdebstrap --version)" "${SOURCES[@]}" "${PACKAGES[@]}" \
-  "locale ${RUN_LOCALE:-none}" "$(declare -f make_root)")
+  "locales ${RUN_LOCALES:-none}" "$(declare -f make_root)")
 fresh_root() {
   [ "$FRESH" = 0 ] && [ -f "$CACHE/recipe" ] && [ "$(cat "$CACHE/recipe")" = "$RECIPE" ] &&
     [ -z "$(find "$CACHE/recipe" -mtime +"$((MAX_AGE_DAYS - 1))")" ]

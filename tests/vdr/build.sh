@@ -10,10 +10,12 @@
 # own). Installs the project's packages where vdr, its vdr.pc or the locale
 # VDR runs under is missing. Sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR,
 # VDR_CXXFLAGS (VDR's flags, its include directories named as system ones),
-# VDR_RUN_LOCALE and DOMAIN (the plugin's translation domain).
+# VDR_RUN_LOCALE (the runs' locale), VDR_RUN_LOCALES (with the Latin-9 pass's)
+# and DOMAIN (the plugin's translation domain).
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 DOMAIN=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-domain)
 VDR_RUN_LOCALE=$(sed -n '/^[^#]/{p;q}' "$VDR_TESTS/run-locale")
+mapfile -t VDR_RUN_LOCALES < <(sed -n '/^[^#]/p' "$VDR_TESTS/run-locale")
 
 # vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been
 # generated; locale -a writes en_US.utf8.
@@ -21,12 +23,21 @@ vdr_has_locale() {
   locale -a 2>/dev/null | sed 's/-//g' | grep -qixF "${1//-/}"
 }
 
+# vdr_missing_locale: the first of the locales the runs use that has not
+# been generated; empty when all are there.
+vdr_missing_locale() {
+  local l
+  for l in "${VDR_RUN_LOCALES[@]}"; do
+    vdr_has_locale "$l" || { echo "$l"; return; }
+  done
+}
+
 if { [ -z "${VDR:-}" ] && { ! command -v vdr >/dev/null || ! pkg-config --exists vdr; }; } ||
-   ! vdr_has_locale "$VDR_RUN_LOCALE"; then
+   [ -n "$(vdr_missing_locale)" ]; then
   bash "$VDR_TESTS/../../scripts/install-deps.sh"
 fi
-if ! vdr_has_locale "$VDR_RUN_LOCALE"; then
-  echo "FAIL the locale $VDR_RUN_LOCALE is not there (locale -a); scripts/install-deps.sh makes it"
+if [ -n "$(vdr_missing_locale)" ]; then
+  echo "FAIL the locale $(vdr_missing_locale) is not there (locale -a); scripts/install-deps.sh makes it"
   exit 1
 fi
 

@@ -13,7 +13,10 @@ a list file; with one that names a feed on a loopback server, which is
 stopped for the last check so its port is closed; the loading notice while a
 feed answers late; the screen capture, once per way a skin draws; the OSD in
 German, French, Italian and Polish, with the catalogues from --localedir
-(what the plugin shows is what its catalogues say). A run that fails, VDR
+(what the plugin shows is what its catalogues say), and German once more
+with VDR under the Latin-9 locale of tests/vdr/run-locale, where the page
+shows an item's umlauts, the euro sign and the stand-ins for what Latin-9
+lacks. A run that fails, VDR
 crashing or leaving included, is a failed check and the next run still
 goes; the last line is "N failed". With --hostile, VDR with
 --watchdog=60 opens each hostile document and then a typical feed again.
@@ -51,21 +54,25 @@ CANT_PARSE = "Can't parse Deverezu item!"
 # stripped, references decoded).
 ITEMS = [
     ("Mon, 01 Jan 2024 08:00:00 +0000", "First headline from the loopback feed",
-     "The first story, never opened by the test."),
+     "The first story: Grüße, 5 € • mehr … „Zitat“ – Ende."),
     ("Tue, 02 Jan 2024 09:30:00 +0000", "Second headline, the one the test opens",
      "A bold claim & a plain one."),
     ("Wed, 03 Jan 2024 10:45:00 +0000", "Third headline: Grüße aus Köln", "Last story."),
 ]
 TITLES = [t for _, t, _ in ITEMS]
+# The first item's page in an ISO-8859-15 system: its letters and the euro
+# sign as they are, the stand-ins for what the set lacks, no "?".
+LATIN9_FIRST = (ITEMS[0][0], ITEMS[0][1], 'The first story: Grüße, 5 € * mehr ... "Zitat" - Ende.')
 
 
-def run_locale():
-    """The locale VDR runs under, as tests/vdr/run-locale names it."""
+def run_locales():
+    """The locales VDR runs under, as tests/vdr/run-locale names them: the
+    UTF-8 one of every run, and the Latin-9 one of a language pass."""
     with open(os.path.join(HERE, "run-locale"), encoding="utf-8") as f:
-        return next(line.strip() for line in f if line.strip() and not line.startswith("#"))
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
-RUN_LOCALE = run_locale()
+RUN_LOCALE, LATIN9_LOCALE = run_locales()[:2]
 
 START_TIMEOUT = 20
 STEP_TIMEOUT = 10
@@ -151,8 +158,12 @@ class Svdrp:
 class Vdr:
     """One VDR process in its own directory under work."""
 
-    def __init__(self, args, name, list_file=None, setup="", options=(), env=None):
+    def __init__(self, args, name, list_file=None, setup="", options=(), env=None, run_locale=RUN_LOCALE):
         self.args = args
+        self.run_locale = run_locale
+        # What VDR writes (the OSD's texts, its log and output) is in its
+        # locale's character set.
+        self.encoding = "iso-8859-15" if run_locale == LATIN9_LOCALE else "utf-8"
         self.options = list(options)
         self.dir = os.path.join(args.work, name)
         self.conf = os.path.join(self.dir, "conf")
@@ -185,7 +196,7 @@ class Vdr:
                "--cachedir=" + os.path.join(self.dir, "cache"), "-L", self.args.lib,
                "-D-", "--no-kbd", "-E-", "-p", str(self.port), "-l", "3"] + self.options + [
                "-P", "deverezu", "-P", self.device, "-P", "osdrecorder"]
-        env = dict(os.environ, LC_ALL=RUN_LOCALE, LANG=RUN_LOCALE,
+        env = dict(os.environ, LC_ALL=self.run_locale, LANG=self.run_locale,
                    LD_PRELOAD=self.args.shim, E2E_SYSLOG_FILE=self.syslog, **self.env)
         env.pop("LANGUAGE", None)
         if self.args.private_tmp:
@@ -225,7 +236,10 @@ class Vdr:
         code, lines = self.command("PLUG osdrecorder STATE")
         if code != 900:
             raise Failure("osdrecorder STATE answered %d %s" % (code, lines))
-        return json.loads(lines[0])
+        try:
+            return recode(json.loads(lines[0]), self.encoding)
+        except ValueError as e:
+            raise Failure("osdrecorder STATE is no JSON (%s): %s" % (e, lines[0][:120]))
 
     def current_index(self, st):
         """Index of the current row; VDR reports the current row by its text."""
@@ -262,7 +276,7 @@ class Vdr:
         """The log as (priority, text) pairs, without the thread-id prefix."""
         lines = []
         if os.path.exists(self.syslog):
-            with open(self.syslog, encoding="utf-8", errors="replace") as f:
+            with open(self.syslog, encoding=self.encoding, errors="replace") as f:
                 for line in f:
                     prio, _, text = line.rstrip("\n").partition(" ")
                     text = text.replace("\\\\", "\0").replace("\\n", "\n").replace("\0", "\\")
@@ -325,6 +339,20 @@ done
 shift
 mount --rbind "$tmp" /tmp && exec "$@"
 """
+
+
+def recode(value, encoding):
+    """value, a state as SVDRP's reply decoded it from UTF-8 (bytes that
+    aren't as surrogates), with its texts decoded from encoding instead."""
+    if encoding == "utf-8":
+        return value
+    if isinstance(value, str):
+        return value.encode("utf-8", "surrogateescape").decode(encoding)
+    if isinstance(value, list):
+        return [recode(v, encoding) for v in value]
+    if isinstance(value, dict):
+        return {k: recode(v, encoding) for k, v in value.items()}
+    return value
 
 
 def tmp_entries(paths):
@@ -561,7 +589,16 @@ def run_loading_notice(args, c):
 # the legal notice's text is translated (a legal text needs a lawyer's
 # translation; outside German it stays in English). What the plugin shows
 # in them is what its installed catalogues say.
-LANGUAGES = [("de_DE", True), ("fr_FR", False), ("it_IT", False), ("pl_PL", False)]
+# The language passes: their name (--languages), the OSD language, whether
+# the notice is translated, the locale VDR runs under and the first item's
+# page there.
+LANGUAGES = [
+    ("de_DE", "de_DE", True, RUN_LOCALE, ITEMS[0]),
+    ("fr_FR", "fr_FR", False, RUN_LOCALE, ITEMS[0]),
+    ("it_IT", "it_IT", False, RUN_LOCALE, ITEMS[0]),
+    ("pl_PL", "pl_PL", False, RUN_LOCALE, ITEMS[0]),
+    ("de_DE-latin9", "de_DE", True, LATIN9_LOCALE, LATIN9_FIRST),
+]
 BLUE_LABEL = "Impressum"
 # The German texts word for word: the German run compares the screen with
 # these, not with the catalogue, so a wrong translation there is caught.
@@ -607,8 +644,8 @@ def german_locale_dir(args):
     return locale_dir(args, "de_DE")
 
 
-def run_language(args, c, lang, notice_translated):
-    print("== VDR with the OSD in %s, catalogues from --localedir" % lang)
+def run_language(args, c, name, lang, notice_translated, run_locale, first):
+    print("== VDR with the OSD in %s under %s, catalogues from --localedir" % (lang, run_locale))
     localedir = locale_dir(args, lang)
     messages = os.path.join(localedir, lang, "LC_MESSAGES")
     tr = catalogue(os.path.join(messages, args.domain + ".mo"))
@@ -616,7 +653,7 @@ def run_language(args, c, lang, notice_translated):
     want = {text: tr(text) for text in
             (LIST_TITLE, PAGE_TITLE, NOTICE_TITLE, BLUE_LABEL, LOADING, NOT_FOUND, CANT_DOWNLOAD, CANT_PARSE)}
     untranslated = [text for text, found in want.items() if found is None]
-    if not c.equal(lang + ": the plugin's catalogue has every text shown", untranslated, []):
+    if not c.equal(name + ": the plugin's catalogue has every text shown", untranslated, []):
         return
     if lang == "de_DE":
         want = GERMAN
@@ -625,40 +662,40 @@ def run_language(args, c, lang, notice_translated):
     body = fixture_feed()
     server = FeedServer({"/feed.xml": ("application/rss+xml", body)}).start()
     # The bad first line gives the start-up message; the feed is still read.
-    vdr = Vdr(args, lang, "no colon here\nLoopback feed: %s\n" % server.url("/feed.xml"),
-              setup="OSDLanguage = %s\n" % lang, options=["--localedir=" + localedir])
+    vdr = Vdr(args, name, "no colon here\nLoopback feed: %s\n" % server.url("/feed.xml"),
+              setup="OSDLanguage = %s\n" % lang, options=["--localedir=" + localedir], run_locale=run_locale)
     with running(vdr, server):
-        c.check(lang + ": start-up message", (6, "info: " + want[NOT_FOUND]) in vdr.log(),
+        c.check(name + ": start-up message", (6, "info: " + want[NOT_FOUND]) in vdr.log(),
                 "log has %r" % [t for _, t in vdr.log() if "info:" in t])
         main = open_plugin(vdr, c)
-        c.check(lang + ": VDR's own menu is in that language too",
+        c.check(name + ": VDR's own menu is in that language too",
                 tr_vdr("Setup") in [r.strip()[2:] for r in main["rows"]], "rows %r" % main["rows"])
-        st = until_list(vdr, lang + ": the item list", want[LIST_TITLE])
-        c.equal(lang + ": list: the feed's titles as they are", st["rows"], TITLES)
-        c.equal(lang + ": list: blue label", st["buttons"], blue)
-        c.equal(lang + ": loading notice", st["messages"][-1:], [want[LOADING]])
+        st = until_list(vdr, name + ": the item list", want[LIST_TITLE])
+        c.equal(name + ": list: the feed's titles as they are", st["rows"], TITLES)
+        c.equal(name + ": list: blue label", st["buttons"], blue)
+        c.equal(name + ": loading notice", st["messages"][-1:], [want[LOADING]])
 
         vdr.key("Ok")
-        st = until_text(vdr, lang + ": the item page", want[PAGE_TITLE])
-        c.equal(lang + ": page: the first item's text", st["text"], "\n\n".join(ITEMS[0]))
-        c.equal(lang + ": page: blue label", st["buttons"], blue)
+        st = until_text(vdr, name + ": the item page", want[PAGE_TITLE])
+        c.equal(name + ": page: the first item's text", st["text"], "\n\n".join(first))
+        c.equal(name + ": page: blue label", st["buttons"], blue)
         vdr.key("Blue")
-        st = until_text(vdr, lang + ": the notice", want[NOTICE_TITLE])
+        st = until_text(vdr, name + ": the notice", want[NOTICE_TITLE])
         notice = st["text"]
-        c.equal(lang + ": notice: four paragraphs", len(notice.split("\n\n\n")), 4)
+        c.equal(name + ": notice: four paragraphs", len(notice.split("\n\n\n")), 4)
 
         # A body that isn't XML: the parse error.
         server.routes["/feed.xml"] = ("application/rss+xml", b"<rss><channel><item>")
         vdr.key("Back")
         vdr.key("Back")
-        vdr.until(lang + ": the list again", lambda st: st["title"] == want[LIST_TITLE])
+        vdr.until(name + ": the list again", lambda st: st["title"] == want[LIST_TITLE])
         vdr.key("Back")
         main = vdr.until("the main menu", is_main_menu)
         before = len(main["messages"])
         open_plugin(vdr, c, main)
-        st = vdr.until(lang + ": the list of the broken feed",
+        st = vdr.until(name + ": the list of the broken feed",
                        lambda st: st["title"] == want[LIST_TITLE] and len(st["messages"]) >= before + 2)
-        c.equal(lang + ": loading notice, then the parse error", st["messages"][before:],
+        c.equal(name + ": loading notice, then the parse error", st["messages"][before:],
                 [want[LOADING], want[CANT_PARSE]])
 
         server.stop()
@@ -666,20 +703,20 @@ def run_language(args, c, lang, notice_translated):
         main = vdr.until("the main menu", is_main_menu)
         before = len(main["messages"])
         open_plugin(vdr, c, main)
-        st = vdr.until(lang + ": the list of the unreachable feed", lambda st: st["title"] == want[LIST_TITLE])
-        c.equal(lang + ": loading notice, then the download error", st["messages"][before:],
+        st = vdr.until(name + ": the list of the unreachable feed", lambda st: st["title"] == want[LIST_TITLE])
+        c.equal(name + ": loading notice, then the download error", st["messages"][before:],
                 [want[LOADING], want[CANT_DOWNLOAD]])
-        c.equal(lang + ": VDR exit status", vdr.stop(), 0)
+        c.equal(name + ": VDR exit status", vdr.stop(), 0)
 
     # The notice's own text, its translation key, is echoed on standard
     # output ("XX: <key>\n\n\n XXX: <translation>\n") once VDR has exited.
-    out = vdr.read(vdr.stdout).decode("utf-8", "surrogateescape")
+    out = vdr.read(vdr.stdout).decode(vdr.encoding, "surrogateescape")
     key = out.partition("XX: ")[2].partition("\n\n\n XXX: ")[0]
-    if c.check(lang + ": the notice is echoed on standard output", key != "", "stdout starts %r" % out[:200]):
+    if c.check(name + ": the notice is echoed on standard output", key != "", "stdout starts %r" % out[:200]):
         if notice_translated:
-            c.equal(lang + ": notice: the catalogue's translation", notice, tr(key))
+            c.equal(name + ": notice: the catalogue's translation", notice, tr(key))
         else:
-            c.equal(lang + ": notice: in English, untranslated", (notice, tr(key) in (None, key)), (key, True))
+            c.equal(name + ": notice: in English, untranslated", (notice, tr(key) in (None, key)), (key, True))
 
 
 # Skins that draw the two ways VDR has (true-colour pixmaps when the OSD
@@ -901,9 +938,9 @@ def run_with_list_link(args, c):
 
 
 def run_languages(args, c):
-    for lang, notice_translated in LANGUAGES:
-        if lang in args.languages:
-            attempt(c, lang, run_language, args, c, lang, notice_translated)
+    for name, lang, notice_translated, run_locale, first in LANGUAGES:
+        if name in args.languages:
+            attempt(c, name, run_language, args, c, name, lang, notice_translated, run_locale, first)
 
 
 def attempt(c, name, run, *args):
@@ -954,15 +991,15 @@ def main():
     p.add_argument("--hostile", help="the directory tests/vdr/dumphostile wrote (the hostile run needs it)")
     p.add_argument("--runs", default=",".join(n for n, _ in RUNS),
                    help="the runs to make, in their order, separated by commas (default: all; listlink needs --list)")
-    p.add_argument("--languages", default=",".join(n for n, _ in LANGUAGES),
-                   help="the OSD languages of the languages run, separated by commas (default: %(default)s)")
+    p.add_argument("--languages", default=",".join(row[0] for row in LANGUAGES),
+                   help="the passes of the languages run, separated by commas (default: %(default)s)")
     args = p.parse_args()
     args.runs = args.runs.split(",")
     args.languages = args.languages.split(",")
     unknown = [r for r in args.runs if r not in dict(RUNS)]
     if unknown:
         p.error("unknown runs: " + ", ".join(unknown))
-    unknown = [lang for lang in args.languages if lang not in dict(LANGUAGES)]
+    unknown = [lang for lang in args.languages if lang not in [row[0] for row in LANGUAGES]]
     if unknown:
         p.error("unknown languages: " + ", ".join(unknown))
     # A SIGTERM (the caller's time limit) unwinds, so VDR is still stopped.
@@ -975,8 +1012,10 @@ def main():
 
     c = Checks()
     started = time.monotonic()
-    if c.check("the locale %s is there" % RUN_LOCALE, has_locale(RUN_LOCALE),
-               "locale -a lists no %s; scripts/install-deps.sh makes it" % RUN_LOCALE):
+    needed = [RUN_LOCALE] + sorted({row[3] for row in LANGUAGES
+                                    if row[0] in args.languages and "languages" in args.runs} - {RUN_LOCALE})
+    if all([c.check("the locale %s is there" % name, has_locale(name),
+                    "locale -a lists no %s; scripts/install-deps.sh makes it" % name) for name in needed]):
         try:
             for name, run in RUNS:
                 if name in args.runs and (name != "listlink" or args.list) and (name != "hostile" or args.hostile):
