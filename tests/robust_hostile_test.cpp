@@ -235,6 +235,10 @@ TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
 TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
   if (robust::kSanitized)
     GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
+#ifdef TEST_EMULATOR
+  GTEST_SKIP() << "under an emulator the resident size is the emulator's, whose code cache grows with the code a "
+                  "document runs; the native builds measure it";
+#endif
   testhttp::Server server;
   std::string typical;
   for (int i = 0; i < 60; i++)
