@@ -265,6 +265,7 @@ struct Workspace {
   std::vector<hostile::Document> hostile;
   bench::Server server;
   std::string dir, copy, warm;
+  bool small = false;  // the inputs of an emulated run, where a parse takes many times as long
 
   // Builds the inputs and starts the server; false (and why, on stderr) if
   // that failed.
@@ -281,6 +282,7 @@ bool Workspace::Open(bool Small) {
     return false;
   }
   dir = dirTemplate;
+  small = Small;
   copy = dir + "/copy.vdr";
   SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
   inputs = bench::MakeAll(Small ? bench::kSmallLimit : bench::kBodyLimit);
@@ -482,7 +484,10 @@ bool Hostile(const Workspace &W, double Budget) {
   for (const hostile::Document &d : W.hostile) {
     const std::string url = W.Url(d);
     cCharSetConv::SetSystemCharacterTable(d.charset);
+    // A document that must list does so under an emulator too, where the clock would stop it.
+    SetParseTimeBound(W.small && d.rc == 0 ? 60000 : 0);
     int rc = Parser.DownloadAndParse(url.c_str());
+    SetParseTimeBound(0);
     HostLog.clear();
     if (rc != d.rc) {
       printf("hostile %s: CHECK FAILED: DownloadAndParse returned %d, not %d\n", d.name, rc, d.rc);
