@@ -103,7 +103,7 @@ class ParserHttpTest : public ::testing::Test {
   // Names in the directory other than those given: left-over temporary files.
   std::vector<std::string> Strays(const std::vector<std::string> &Known) const {
     std::vector<std::string> s;
-    for (const std::string &n : robust::ListDir(dir_))
+    for (const std::string &n : testutil::ListDir(dir_))
       if (std::find(Known.begin(), Known.end(), n) == Known.end())
         s.push_back(n);
     return s;

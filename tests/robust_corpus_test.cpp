@@ -30,7 +30,7 @@ namespace {
 const unsigned kMaxBody = MaxBodyLength;
 
 void Collect(const std::string &dir, std::vector<std::string> *files) {
-  for (const std::string &name : robust::ListDir(dir)) {
+  for (const std::string &name : testutil::ListDir(dir)) {
     std::string path = dir + "/" + name;
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
@@ -133,7 +133,7 @@ class DocumentsTest : public ::testing::Test {
 
   std::string dir_;
   std::vector<std::string> files_;
-  robust::ScratchDir scratch_;
+  testutil::TempDir scratch_{"deverezu-robust"};
   std::optional<testutil::CopyFileAt> copyAt_;
   // Debug level: the channel and setter log formatting runs on every text too.
   testutil::LogCapture log_{3};
@@ -493,7 +493,7 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
     GTEST_SKIP() << "no real feeds at " << testutil::CorpusPath("real") << "; skipping";
   files.push_back(std::string(SOURCE_DIR) + "/samples/dozovid-bote.xml");
   std::sort(files.begin(), files.end());
-  robust::ScratchDir scratch;
+  testutil::TempDir scratch{"deverezu-robust"};
   testutil::CopyFileAt copyAt(scratch / "copy.xml");
   testutil::LogCapture log(0);
   int shown = 0, withRaw = 0, descriptions = 0, unmarked = 0, mojibakeChecked = 0, paragraphed = 0, listed = 0;

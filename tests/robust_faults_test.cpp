@@ -40,9 +40,9 @@ std::string Feed(int items) {
 
 std::string Gzip(const std::string &data, const std::string &scratch) {
   std::string in = scratch + "/gz.in", out;
-  robust::WriteFile(in, data);
+  testutil::WriteFile(in, data);
   std::string cmd = "gzip -c -9 '" + in + "' > '" + in + ".gz'";
-  if (system(cmd.c_str()) != 0 || !robust::ReadFile(in + ".gz", &out))
+  if (system(cmd.c_str()) != 0 || !testutil::ReadFile(in + ".gz", &out))
     ADD_FAILURE() << "gzip failed";
   return out;
 }
@@ -82,14 +82,14 @@ struct Fault {
   const char *name;
   // Sets up the server (and files) and returns the body the server sends,
   // as the copy file should then hold it.
-  std::function<std::string(testhttp::Server &, const robust::ScratchDir &)> setup;
+  std::function<std::string(testhttp::Server &, const testutil::TempDir &)> setup;
   int rc;
   std::vector<std::string> errorLog;  // the lines logged at error level, exact
   const char *message;   // on screen, or null for none
   int items;
   Copy copy;
   bool slow = false;     // the 30-second time-out: normal build only
-  std::function<void(testhttp::Server &, const robust::ScratchDir &)> extraCheck = nullptr;
+  std::function<void(testhttp::Server &, const testutil::TempDir &)> extraCheck = nullptr;
 };
 
 void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
@@ -99,8 +99,8 @@ std::string ParseError(int line, const char *text) {
 }
 
 // A setup that serves Body as a plain 200 response.
-std::function<std::string(testhttp::Server &, const robust::ScratchDir &)> ServesOk(const std::string &Body) {
-  return [Body](testhttp::Server &s, const robust::ScratchDir &) {
+std::function<std::string(testhttp::Server &, const testutil::TempDir &)> ServesOk(const std::string &Body) {
+  return [Body](testhttp::Server &s, const testutil::TempDir &) {
     s.Serve("/feed", testhttp::Response::Ok(Body));
     return Body;
   };
@@ -151,13 +151,13 @@ std::vector<Fault> Faults() {
   };
   for (const auto &t : failedTransfers)
     f.push_back({t.name,
-                 [serve = t.serve](testhttp::Server &s, const robust::ScratchDir &) {
+                 [serve = t.serve](testhttp::Server &s, const testutil::TempDir &) {
                    serve(s);
                    return std::string();
                  },
                  -2, {kDownloadError}, kCantDownload, 0, Copy::Untouched, t.slow});
   f.push_back({"OverOneMiBWithLyingSmallLength",
-               [](testhttp::Server &s, const robust::ScratchDir &) {
+               [](testhttp::Server &s, const testutil::TempDir &) {
                  // Announces less than it sends: only the announced bytes count.
                  Response r = Response::Ok(robust::TinyItems(40000));
                  r.contentLength = 5 + 29 * 3;
@@ -168,7 +168,7 @@ std::vector<Fault> Faults() {
   f.push_back({"GzipOfOverOneMiB",
                // We ask for no content coding, so a gzip body stays the raw
                // bytes it was sent as: a small non-XML body, never inflated.
-               [](testhttp::Server &s, const robust::ScratchDir &d) {
+               [](testhttp::Server &s, const testutil::TempDir &d) {
                  Response r = Response::Ok(Gzip(robust::TinyItems(100000), d.Path()));
                  r.headers.push_back({"Content-Encoding", "gzip"});
                  s.Serve("/feed", r);
@@ -205,9 +205,9 @@ std::vector<Fault> Faults() {
   // External entities and DTDs: nothing may be fetched or opened.
   for (bool dtdOverHttp : {true, false}) {
     f.push_back({dtdOverHttp ? "ExternalDtdOverHttpAndFileEntity" : "ExternalDtdFileAndHttpEntity",
-                 [dtdOverHttp](testhttp::Server &s, const robust::ScratchDir &d) {
-                   robust::WriteFile(d / "secret", "SECRET");
-                   robust::WriteFile(d / "evil.dtd", "<!ENTITY ext3 \"FROM-DTD\">");
+                 [dtdOverHttp](testhttp::Server &s, const testutil::TempDir &d) {
+                   testutil::WriteFile(d / "secret", "SECRET");
+                   testutil::WriteFile(d / "evil.dtd", "<!ENTITY ext3 \"FROM-DTD\">");
                    s.Serve("/evil.dtd", testhttp::Response::Ok("<!ENTITY ext3 \"FROM-DTD\">", "text/plain"));
                    s.Serve("/entity", testhttp::Response::Ok("FROM-HTTP", "text/plain"));
                    std::string dtd = dtdOverHttp ? s.Url("/evil.dtd") : robust::FileUrl(d / "evil.dtd");
@@ -220,7 +220,7 @@ std::vector<Fault> Faults() {
                    return body;
                  },
                  0, {}, nullptr, 1, Copy::Body, false,
-                 [](testhttp::Server &s, const robust::ScratchDir &) {
+                 [](testhttp::Server &s, const testutil::TempDir &) {
                    EXPECT_EQ(s.Hits("/evil.dtd"), 0);
                    EXPECT_EQ(s.Hits("/entity"), 0);
                    EXPECT_THAT(testutil::Titles(), ::testing::ElementsAre("ABC"));
@@ -258,7 +258,7 @@ class FaultTest : public ::testing::TestWithParam<Fault> {
     SysLogLevel = savedLevel_;
     Parser.items.Clear();
   }
-  robust::ScratchDir scratch_;
+  testutil::TempDir scratch_{"deverezu-robust"};
   std::string copy_;
   std::optional<testutil::CopyFileAt> copyAt_;
   int savedLevel_ = 3;
@@ -276,13 +276,13 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   // costs its time-out once.
   std::string termhost = std::string(BUILD_DIR) + "/termhost";
   ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
-  robust::MakeConfig(scratch_ / "conf", url);
-  robust::Process host({termhost, "-c", scratch_ / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--open", "deverezu",
-                        "--keys", "Back"},
-                       scratch_.Path(), "termhost");
+  ASSERT_TRUE(testutil::WriteFeedList(scratch_ / "conf", "Feed: " + url + "\n"));
+  testutil::Process host({termhost, "-c", scratch_ / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--open",
+                          "deverezu", "--keys", "Back"},
+                         scratch_ / "termhost.out", scratch_ / "termhost.err");
 
   OpenWatch secretWatch(scratch_ / "secret"), dtdWatch(scratch_ / "evil.dtd");
-  robust::WriteFile(copy_, kOldCopy);
+  testutil::WriteFile(copy_, kOldCopy);
 
   testutil::LogCapture capture(3);
   std::vector<hoststate::LogLine> &log = capture.Lines;
@@ -309,7 +309,7 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   if (fault.extraCheck)
     fault.extraCheck(server, scratch_);
   std::string copy;
-  ASSERT_TRUE(robust::ReadFile(copy_, &copy));
+  ASSERT_TRUE(testutil::ReadFile(copy_, &copy));
   if (fault.copy == Copy::Untouched)
     EXPECT_EQ(copy, kOldCopy);
   else
@@ -329,7 +329,7 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
     EXPECT_LT(peakGrowthKb, 64 * 1024) << "peak resident memory grew by " << peakGrowthKb << " KB";
   }
 
-  robust::ProcessResult r = host.Wait(60);
+  testutil::ProcessResult r = host.Wait(60);
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
   std::vector<testutil::Block> blocks = testutil::Blocks(r.out);
   ASSERT_EQ(blocks.size(), 2u) << r.out;
@@ -375,29 +375,29 @@ void PrintTo(Planted p, std::ostream *os) { *os << PlantedName(::testing::TestPa
 class CopyPathTest : public ::testing::TestWithParam<Planted> {};
 
 TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
-  robust::ScratchDir scratch;
+  testutil::TempDir scratch{"deverezu-robust"};
   std::string path = scratch / "deverezu.vdr";
   std::string body = Feed(3);
-  robust::WriteFile(scratch / "feed.xml", body);
+  testutil::WriteFile(scratch / "feed.xml", body);
   switch (GetParam()) {
     case Planted::Symlink:
-      ASSERT_TRUE(robust::WriteFile(scratch / "target", "target"));
+      ASSERT_TRUE(testutil::WriteFile(scratch / "target", "target"));
       ASSERT_EQ(symlink((scratch / "target").c_str(), path.c_str()), 0);
       break;
     case Planted::Directory:
       ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-      ASSERT_TRUE(robust::WriteFile(path + "/inside", "inside"));
+      ASSERT_TRUE(testutil::WriteFile(path + "/inside", "inside"));
       break;
     case Planted::OtherUsersFile:
       if (geteuid() != 0)
         GTEST_SKIP() << "planting another user's file needs root";
-      ASSERT_TRUE(robust::WriteFile(path, "planted"));
+      ASSERT_TRUE(testutil::WriteFile(path, "planted"));
       ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
       // A second name for the planted file shows whether it was written into.
       ASSERT_EQ(link(path.c_str(), (scratch / "target").c_str()), 0);
       break;
   }
-  std::vector<std::string> namesBefore = robust::ListDir(scratch.Path());
+  std::vector<std::string> namesBefore = testutil::ListDir(scratch.Path());
   testutil::CopyFileAt copyAt(path);
   testutil::LogCapture capture(SysLogLevel);
   std::vector<hoststate::LogLine> &log = capture.Lines;
@@ -420,11 +420,11 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
   switch (GetParam()) {
     case Planted::Symlink:
     case Planted::OtherUsersFile:
-      ASSERT_TRUE(robust::ReadFile(scratch / "target", &content));
+      ASSERT_TRUE(testutil::ReadFile(scratch / "target", &content));
       EXPECT_EQ(content, GetParam() == Planted::Symlink ? "target" : "planted");
       // Either left alone or replaced by a regular file of ours with the body.
       if (S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-        ASSERT_TRUE(robust::ReadFile(path, &content));
+        ASSERT_TRUE(testutil::ReadFile(path, &content));
         EXPECT_EQ(content, body);
         EXPECT_EQ(st.st_mode & 07777, 0600u);
       } else if (GetParam() == Planted::Symlink) {
@@ -435,13 +435,13 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
       break;
     case Planted::Directory:
       EXPECT_TRUE(S_ISDIR(st.st_mode));
-      ASSERT_TRUE(robust::ReadFile(path + "/inside", &content));
+      ASSERT_TRUE(testutil::ReadFile(path + "/inside", &content));
       EXPECT_EQ(content, "inside");
-      EXPECT_EQ(robust::ListDir(path).size(), 1u);
+      EXPECT_EQ(testutil::ListDir(path).size(), 1u);
       break;
   }
   // No temporary file left behind.
-  EXPECT_EQ(robust::ListDir(scratch.Path()).size(), namesBefore.size());
+  EXPECT_EQ(testutil::ListDir(scratch.Path()).size(), namesBefore.size());
   Parser.items.Clear();
 }
 

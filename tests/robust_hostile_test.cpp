@@ -90,7 +90,7 @@ class HostileTest : public ::testing::TestWithParam<hostile::Document> {
       *PeakGrowth = peakKnown ? StatusBytes("VmHWM") - before : -1;
     return rc;
   }
-  robust::ScratchDir scratch_;
+  testutil::TempDir scratch_{"deverezu-robust"};
   std::optional<testutil::CopyFileAt> copyAt_;
   testutil::LogCapture log_{2};  // as on a box: no debug line per item
 };

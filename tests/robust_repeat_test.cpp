@@ -25,8 +25,8 @@ class RepeatTest : public ::testing::Test {
     SysLogLevel = 0;  // nothing formatted or kept per opening
     copyAt_.emplace(scratch_ / "copy.vdr");
     cCharSetConv::SetSystemCharacterTable(nullptr);
-    ASSERT_TRUE(robust::WriteFile(scratch_ / "max.xml", robust::MaxFeed()));
-    robust::MakeConfig(scratch_ / "conf", robust::FileUrl(scratch_ / "max.xml"));
+    ASSERT_TRUE(testutil::WriteFile(scratch_ / "max.xml", robust::MaxFeed()));
+    ASSERT_TRUE(testutil::WriteFeedList(scratch_ / "conf", "Feed: " + robust::FileUrl(scratch_ / "max.xml") + "\n"));
     cPlugin::SetConfigDirectory((scratch_ / "conf").c_str());
     ASSERT_TRUE(plugin_.Start());
   }
@@ -64,7 +64,7 @@ class RepeatTest : public ::testing::Test {
     hoststate::Reset();
   }
 
-  robust::ScratchDir scratch_;
+  testutil::TempDir scratch_{"deverezu-robust"};
   std::optional<testutil::CopyFileAt> copyAt_;
   cPluginDeverezuReader plugin_;
   int savedLevel_ = 3;
@@ -115,14 +115,14 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
 // 10,000 random keys (fixed seed) through the terminal host on a real feed:
 // no crash, every key answered with a block, and a few Backs close all.
 TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
-  robust::ScratchDir scratch;
+  testutil::TempDir scratch{"deverezu-robust"};
   std::string feed = testutil::CorpusPath("real/rss-parser/guardian.rss");
   if (access(feed.c_str(), R_OK) != 0) {
     printf("corpus feed %s absent: using a generated feed\n", feed.c_str());
     feed = scratch / "max.xml";
-    robust::WriteFile(feed, robust::MaxFeed());
+    testutil::WriteFile(feed, robust::MaxFeed());
   }
-  robust::MakeConfig(scratch / "conf", robust::FileUrl(feed));
+  ASSERT_TRUE(testutil::WriteFeedList(scratch / "conf", "Feed: " + robust::FileUrl(feed) + "\n"));
 
   static const char *names[] = {"Up", "Down", "Menu", "Ok",  "Back", "Left", "Right", "Red", "Green", "Yellow", "Blue",
                                 "0",  "1",    "2",    "3",   "4",    "5",    "6",     "7",   "8",     "9"};
@@ -145,9 +145,9 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
 
   std::string termhost = std::string(BUILD_DIR) + "/termhost";
   ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
-  robust::ProcessResult r = robust::RunProcess(
-      {termhost, "-c", scratch / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "0", "--keys", script}, 600,
-      scratch.Path());
+  testutil::ProcessResult r = testutil::Run(
+      {termhost, "-c", scratch / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "0", "--keys", script},
+      scratch.Path(), {}, 600);
   ASSERT_EQ(r.status, 0) << r.err.substr(0, 4000);
   std::vector<testutil::Block> blocks = testutil::Blocks(r.out);
   ASSERT_EQ(blocks.size(), keys.size() + 1);

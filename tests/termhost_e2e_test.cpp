@@ -82,7 +82,7 @@ TEST_P(TermhostScript, PrintsEveryBlock)
      std::string list = c.list;
      for (size_t at; (at = list.find("URL")) != std::string::npos; )
          list.replace(at, 3, server.Url(""));
-     ASSERT_TRUE(testutil::WriteFile(dir + "/plugins/deverezu.conf", list));
+     ASSERT_TRUE(testutil::WriteFeedList(dir, list));
      }
   testutil::ProcessResult r = testutil::Run({testutil::TermhostPath(), "-c", dir, "-L", BUILD_DIR, "-P", "deverezu", "-l",
                                              "1", "--charset", "UTF-8", "--keys", c.keys}, dir);

@@ -60,8 +60,7 @@ class Termhost : public ::testing::Test {
   {
     std::string feed = dir + "/feed.xml";
     WriteFile(feed, Rss);
-    ASSERT_EQ(mkdir((config + "/plugins").c_str(), 0755), 0);
-    WriteFile(config + "/plugins/deverezu.conf", "Test: file://" + feed + "\n");
+    ASSERT_TRUE(testutil::WriteFeedList(config, "Test: file://" + feed + "\n"));
   }
 
   testutil::TempDir tmp{"termhost_test"};

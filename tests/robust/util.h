@@ -52,16 +52,6 @@ inline bool NoLeaksNow() {
 #endif
 }
 
-// A private directory under TMPDIR (or /tmp), removed with its content.
-class ScratchDir : public testutil::TempDir {
- public:
-  ScratchDir() : TempDir("deverezu-robust") {}
-};
-
-using testutil::ReadFile;
-using testutil::WriteFile;
-using testutil::ListDir;
-
 // A file:// URL for an absolute path; bytes outside the unreserved set are
 // percent-encoded so "#", "?" and spaces in names stay part of the path.
 inline std::string FileUrl(const std::string &path) {
@@ -90,27 +80,6 @@ inline size_t HeapBytes() {
   return m.uordblks + m.hblkhd;
 }
 
-using testutil::ProcessResult;
-
-// A child process with stdout and stderr captured to files in a scratch
-// directory.
-class Process : public testutil::Process {
- public:
-  Process(const std::vector<std::string> &argv, const std::string &scratch, const std::string &tag = "proc")
-      : testutil::Process(argv, scratch + "/" + tag + ".out", scratch + "/" + tag + ".err") {}
-};
-
-inline ProcessResult RunProcess(const std::vector<std::string> &argv, int timeoutSeconds, const std::string &scratch) {
-  return testutil::Run(argv, scratch, {}, timeoutSeconds);
-}
-
-// A config directory for the terminal host whose feed list names Url.
-inline std::string MakeConfig(const std::string &dir, const std::string &url) {
-  mkdir(dir.c_str(), 0700);
-  mkdir((dir + "/plugins").c_str(), 0700);
-  WriteFile(dir + "/plugins/deverezu.conf", "Feed: " + url + "\n");
-  return dir;
-}
 
 // The "max"-sized feed: just under 1 MiB, ~400 items with HTML-rich 2 KB
 // descriptions, CDATA, content:encoded, entities and umlauts. Deterministic.

@@ -59,6 +59,13 @@ bool WriteFile(const std::string &Path, const std::string &Text)
   return fclose(f) == 0 && ok;
 }
 
+bool WriteFeedList(const std::string &ConfigDir, const std::string &List)
+{
+  mkdir(ConfigDir.c_str(), 0700);
+  mkdir((ConfigDir + "/plugins").c_str(), 0700);
+  return WriteFile(ConfigDir + "/plugins/deverezu.conf", List);
+}
+
 std::vector<std::string> ListDir(const std::string &Dir)
 {
   std::vector<std::string> names;

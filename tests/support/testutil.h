@@ -23,6 +23,9 @@ bool WriteFile(const std::string &Path, const std::string &Text);
 // The names in the directory Dir but "." and "..", in the order read;
 // none when it cannot be opened.
 std::vector<std::string> ListDir(const std::string &Dir);
+// The feed list List as ConfigDir/plugins/deverezu.conf, where VDR and
+// termhost read it, the directories made as needed; false when that failed.
+bool WriteFeedList(const std::string &ConfigDir, const std::string &List);
 // Removes Path and, for a directory, everything in it; true when gone.
 bool RemoveTree(const std::string &Path);
 
