@@ -77,6 +77,10 @@ EXPAT_LIBS   = $(shell pkg-config --libs expat)
 INCLUDES += $(CURL_CFLAGS) $(EXPAT_CFLAGS)
 LIBS     += $(CURL_LIBS) $(EXPAT_LIBS)
 
+# The compiler with VDR's flags, the preprocessor's from the environment
+# (Debian's build flags) and the language standard.
+COMPILE = $(CXX) $(CXXFLAGS) $(CPPFLAGS) -std=gnu++17
+
 SRCS = $(sort $(wildcard plugin/*.cpp feed/*.cpp text/*.cpp feedlist/*.cpp menus/*.cpp))
 OBJS = $(SRCS:.cpp=.o)
 
@@ -110,7 +114,7 @@ VDRPC := $(abspath $(if $(VDRDIR),$(VDRDIR)/vdr.pc,$(shell PKG_CONFIG_PATH="$$PK
 # "FILE VERSION": the vdr/config.h the compiler reads and its APIVERSION;
 # empty when it reads none.
 VDRHEADERAPI = $(shell printf '\043include <vdr/config.h>\n' | \
-  $(CXX) $(CXXFLAGS) -std=gnu++17 $(DEFINES) $(INCLUDES) -x c++ -E -dD - 2>/dev/null | \
+  $(COMPILE) $(DEFINES) $(INCLUDES) -x c++ -E -dD - 2>/dev/null | \
   awk '/^\# [0-9]+ ".*\/vdr\/config\.h"/ && f == "" { f = $$3 } \
        /^\#define APIVERSION / { v = $$3 } \
        END { gsub(/"/, "", f); gsub(/"/, "", v); if (f != "") print f, v }')
@@ -128,7 +132,7 @@ print-vdr-cxxflags: check-vdr-api
 	@echo $(CXXFLAGS) $(VDRINCLUDES)
 
 %.o: %.cpp
-	$(CXX) $(CXXFLAGS) -std=gnu++17 $(WARNINGS) -c $(DEFINES) $(INCLUDES) -o $@ $<
+	$(COMPILE) $(WARNINGS) -c $(DEFINES) $(INCLUDES) -o $@ $<
 
 ### Objects follow the VDR they are built against. Which VDR the flags
 ### name (vdr.pc's file, its include directories, API version and flags)
@@ -141,7 +145,7 @@ print-vdr-cxxflags: check-vdr-api
 ### the objects that include them.
 
 VDRSTAMP = .vdr-build
-VDRSTATE = vdr.pc=$(VDRPC) api=$(APIVERSION) incdirs=$(VDRINCDIRS) cxx=$(CXX) cxxflags=$(CXXFLAGS)
+VDRSTATE = vdr.pc=$(VDRPC) api=$(APIVERSION) incdirs=$(VDRINCDIRS) cxx=$(CXX) cxxflags=$(CXXFLAGS) cppflags=$(CPPFLAGS)
 
 .PHONY: FORCE
 $(VDRSTAMP): FORCE
@@ -153,7 +157,7 @@ $(OBJS): $(VDRSTAMP)
 DEPFILE = .dependencies
 $(DEPFILE): Makefile $(SRCS) $(VDRSTAMP)
 	@for f in $(SRCS); do \
-	  $(CXX) $(CXXFLAGS) -std=gnu++17 -M -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
+	  $(COMPILE) -M -MG -MT $${f%.cpp}.o $(DEFINES) $(INCLUDES) $$f || exit 1; \
 	done > $@
 
 # Goals that compile nothing leave the tree without a $(DEPFILE).
