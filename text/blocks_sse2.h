@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #include <stdint.h>
 
+#include "text/blocks_stops.h"
+
 namespace sse2blocks {
 
 // The classes of the sixteen bytes at P that TextStops reads, bit i for
@@ -36,23 +38,11 @@ inline tTextClasses TextClasses16(const unsigned char *P, bool Markup, bool Lett
   return c;
 }
 
-// The stops of a block of N bits (16 or 32) from its classes; without
-// Letters its leads and continuations are none.
-template <typename T>
-inline T StopsOf(T Special, T Space, T Lead, T Continuation, T All)
-{
-  // Without a branch on the bytes: whether a block holds letters is as
-  // hard to foresee as the text's words.
-  Special &= ~((Lead & Continuation >> 1) | (Continuation & Lead << 1));  // the letters' bytes
-  T plainAfter = (~Special & All) >> 1;
-  return (Special & ~Space) | (Space & ~plainAfter);
-}
-
 /// As scalarblocks::TextStops16.
 inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
 {
   tTextClasses c = TextClasses16(P, Markup, Letters);
-  return StopsOf<unsigned>(c.special, c.space, c.lead, c.continuation, 0xFFFFu);
+  return blockstops::StopsOf<unsigned>(c.special, c.space, c.lead, c.continuation, 0xFFFFu);
 }
 
 /// As scalarblocks::TextStops32: two blocks of sixteen read as one, so a
@@ -60,8 +50,8 @@ inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
 inline uint32_t TextStops32(const unsigned char *P, bool Markup, bool Letters)
 {
   tTextClasses a = TextClasses16(P, Markup, Letters), b = TextClasses16(P + 16, Markup, Letters);
-  return StopsOf<uint32_t>(a.special | b.special << 16, a.space | b.space << 16, a.lead | b.lead << 16,
-                           a.continuation | b.continuation << 16, 0xFFFFFFFFu);
+  return blockstops::StopsOf<uint32_t>(a.special | b.special << 16, a.space | b.space << 16, a.lead | b.lead << 16,
+                                       a.continuation | b.continuation << 16, 0xFFFFFFFFu);
 }
 
 /// As scalarblocks::TagStops16. With 0x20 set, 'D' is 'd' and no other
