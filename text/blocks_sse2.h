@@ -11,6 +11,8 @@
 
 namespace sse2blocks {
 
+constexpr const char Name[] = "sse2";  ///< as the benchmark's --kernel names it
+
 // The classes of the sixteen bytes at P that TextStops reads, bit i for
 // byte i: what stops plain text but for letters, the spaces, the leads and
 // the continuation bytes of two-byte letters.
