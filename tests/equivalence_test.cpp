@@ -4,6 +4,9 @@
 // cut, striphtml and striphtmlline, in a UTF-8 and an ISO-8859-15 system,
 // on texts made of pieces that stress each rule, at every length around the
 // thirty-two-byte blocks and around the fields' rooms.
+#include <string.h>
+
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -136,12 +139,50 @@ TEST_F(Equivalence, StriphtmlGivesWhatTheRulesSay)
 
 // --- The block classifiers ---------------------------------------------------------------
 
-#if defined(__SSE2__)
+// Each kernel this build has beside the scalar twins: the one text/blocks.h
+// chose (SSE2 on x86-64, NEON on AArch64) and the portable one, which
+// builds everywhere; on a target without SIMD the two are one.
+struct tKernel {
+  const char *name;
+  unsigned (*textStops16)(const unsigned char *, bool, bool);
+  uint32_t (*textStops32)(const unsigned char *, bool, bool);
+  unsigned (*tagStops16)(const unsigned char *, unsigned char, unsigned &);
+  const unsigned char *(*findByte)(const unsigned char *, const unsigned char *, unsigned char);
+};
+
+const tKernel Kernels[] = {
+  { blocks::Name, blocks::TextStops16, blocks::TextStops32, blocks::TagStops16, blocks::FindByte },
+  { portableblocks::Name, portableblocks::TextStops16, portableblocks::TextStops32, portableblocks::TagStops16,
+    portableblocks::FindByte },
+  };
+
+std::string Bytes(const unsigned char *P, size_t N)
+{
+  return ::testing::PrintToString(std::string((const char *)P, N));
+}
+
+// Both classifiers of a block of 32 bytes, and of each of its halves,
+// against the twins, with and without markup and letters.
+void ExpectTextStopsAgree(const tKernel &K, const unsigned char *Block)
+{
+  for (bool markup : { false, true }) {
+      for (bool letters : { false, true }) {
+          const char *flags = markup ? (letters ? " markup letters" : " markup") : (letters ? " letters" : "");
+          for (unsigned half : { 0, 16 })
+              ASSERT_EQ(K.textStops16(Block + half, markup, letters), scalarblocks::TextStops16(Block + half, markup, letters))
+                  << K.name << Bytes(Block + half, 16) << flags;
+          // the pair of blocks read as one: letters and spaces across their seam
+          ASSERT_EQ(K.textStops32(Block, markup, letters), scalarblocks::TextStops32(Block, markup, letters))
+              << K.name << Bytes(Block, 32) << flags;
+          }
+      }
+}
+
 // Blocks of the bytes the classifier tells apart: spaces next to plain
 // bytes and to each other, the ends of the printable range, '<' and '&',
 // whole two-byte letters at the edges of their range and cut off by the
 // block's end, and high bytes that are none.
-TEST_F(Equivalence, SseBlockClassifierAgreesWithItsScalarTwin)
+TEST_F(Equivalence, EveryTextKernelAgreesWithItsScalarTwinOnMixedBlocks)
 {
   const char *const pieces[] = { "a", "~", " ", " ", " ", "\x01", "\x21", "\x7E", "\x7F", "<", "&", ">", ";",
                                  "\xC3\xA4", "\xC3\x80", "\xDF\xBF", "\xC3\xA4", "\xD0\xA1" };
@@ -155,13 +196,41 @@ TEST_F(Equivalence, SseBlockClassifierAgreesWithItsScalarTwin)
           text += oneIn(random) ? pieces[pick(random)] : odd[pickOdd(random)];
       unsigned char block[32];
       memcpy(block, text.data(), 32);
-      for (bool markup : { false, true }) {
-          for (bool letters : { false, true }) {
-              ASSERT_EQ(sse2blocks::TextStops16(block, markup, letters), scalarblocks::TextStops16(block, markup, letters))
-                  << ::testing::PrintToString(std::string((char *)block, 16)) << (markup ? " markup" : "") << (letters ? " letters" : "");
-              // the pair of blocks read as one: letters and spaces across their seam
-              ASSERT_EQ(sse2blocks::TextStops32(block, markup, letters), scalarblocks::TextStops32(block, markup, letters))
-                  << ::testing::PrintToString(std::string((char *)block, 32)) << (markup ? " markup" : "") << (letters ? " letters" : "");
+      for (const tKernel &k : Kernels)
+          ASSERT_NO_FATAL_FAILURE(ExpectTextStopsAgree(k, block));
+      }
+}
+
+// Every byte value at every place of a block, and every lead next to
+// every kind of continuation across every seam, among plain text, words,
+// letters and spaces: each of a word's eight places, the seam of the two
+// halves, the block's last byte.
+TEST_F(Equivalence, EveryTextKernelAgreesWithItsScalarTwinOnEveryByteAtEveryPlace)
+{
+  const char *const backgrounds[] = { "abcdefghijklmnopqrstuvwxyz012345", "ab cd ef gh ij kl mn op qr st u ",
+                                      "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xD0\xA1\xDF\xBF\xC3\x80\xC3\xA4"
+                                      "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F\xD0\xA1\xDF\xBF\xC3\x80\xC3\xA4",
+                                      "                                ", "a<b&c d\xC3\xA4" "e\x7F\t\n\x80\xFF" "f ;> g h\xC3\xA4\xC3 i&<\r\xDF" };
+  const unsigned char leads[] = { 0xC2, 0xC3, 0xD0, 0xDF, 0xE0 }, continuations[] = { 0x7F, 0x80, 0xA4, 0xBF, 0xC0 };
+  for (const tKernel &k : Kernels) {
+      for (const char *background : backgrounds) {
+          unsigned char block[32];
+          ASSERT_EQ(strlen(background), sizeof(block));
+          for (unsigned i = 0; i < 32; i++) {
+              for (unsigned b = 0; b < 256; b++) {
+                  memcpy(block, background, 32);
+                  block[i] = (unsigned char)b;
+                  ASSERT_NO_FATAL_FAILURE(ExpectTextStopsAgree(k, block));
+                  }
+              for (unsigned char lead : leads) {
+                  for (unsigned char continuation : continuations) {
+                      memcpy(block, background, 32);
+                      block[i] = lead;
+                      if (i + 1 < 32)
+                         block[i + 1] = continuation;
+                      ASSERT_NO_FATAL_FAILURE(ExpectTextStopsAgree(k, block));
+                      }
+                  }
               }
           }
       }
@@ -170,22 +239,75 @@ TEST_F(Equivalence, SseBlockClassifierAgreesWithItsScalarTwin)
 // Blocks of the bytes a tag's scan tells apart: the tag's end, quotes with
 // and without an '=' before them (the byte before the block among them),
 // and the letters of the pairs in both cases, next to others.
-TEST_F(Equivalence, SseTagScanAgreesWithItsScalarTwin)
+TEST_F(Equivalence, EveryTagKernelAgreesWithItsScalarTwin)
 {
   const char bytes[] = { '>', '"', '\'', '=', 'd', 'D', 'y', 'Y', 'l', 'L', 'a', ' ', '\x84', '\xE4', '\xCC' };
+  auto expectAgree = [](const tKernel &K, const unsigned char *Block) {  // Block[0] the byte before
+    unsigned pairs = 0, scalarPairs = 0;
+    unsigned stops = K.tagStops16(Block + 1, Block[0], pairs);
+    ASSERT_EQ(stops, scalarblocks::TagStops16(Block + 1, Block[0], scalarPairs)) << K.name << Bytes(Block, 17);
+    ASSERT_EQ(pairs, scalarPairs) << K.name << Bytes(Block, 17);
+  };
   std::mt19937 random(4);
   std::uniform_int_distribution<size_t> pick(0, sizeof(bytes) - 1);
   for (int n = 0; n < 40000; n++) {
       unsigned char block[17];
       for (unsigned char &b : block)
           b = (unsigned char)bytes[pick(random)];
-      unsigned ssePairs = 0, scalarPairs = 0;
-      unsigned sse = sse2blocks::TagStops16(block + 1, block[0], ssePairs);
-      unsigned scalar = scalarblocks::TagStops16(block + 1, block[0], scalarPairs);
-      ASSERT_EQ(sse, scalar) << ::testing::PrintToString(std::string((char *)block, 17));
-      ASSERT_EQ(ssePairs, scalarPairs) << ::testing::PrintToString(std::string((char *)block, 17));
+      for (const tKernel &k : Kernels)
+          ASSERT_NO_FATAL_FAILURE(expectAgree(k, block));
+      }
+  // Every byte value at every place, the byte before the block among
+  // them, in a tag's attributes and in runs of the letters of the pairs.
+  const char *const backgrounds[] = { " href=\"x\" a='y' ", "ddyllDdYLl=d=y=l", "================" };
+  for (const tKernel &k : Kernels) {
+      for (const char *background : backgrounds) {
+          unsigned char block[17];
+          ASSERT_EQ(strlen(background), 16u);
+          for (unsigned i = 0; i < 17; i++) {
+              for (unsigned b = 0; b < 256; b++) {
+                  memcpy(block, background, 16);
+                  block[16] = (unsigned char)background[0];
+                  block[i] = (unsigned char)b;
+                  ASSERT_NO_FATAL_FAILURE(expectAgree(k, block));
+                  }
+              }
+          }
       }
 }
-#endif
+
+// The byte search over every length up to past two of the widest steps,
+// the byte at every place or nowhere, among bytes that differ from it by
+// one bit; each text in a buffer of its own length, so a read past the
+// end is the sanitizers' to catch, and the byte right after the end.
+TEST_F(Equivalence, EveryByteSearchAgreesWithItsScalarTwin)
+{
+  for (const tKernel &k : Kernels) {
+      for (unsigned char c : { (unsigned char)'"', (unsigned char)'\'', (unsigned char)0x00, (unsigned char)0xFF }) {
+          const unsigned char decoys[] = { (unsigned char)(c ^ 0x80), (unsigned char)(c ^ 0x01), (unsigned char)(c ^ 0x7F) };
+          for (size_t length = 0; length <= 40; length++) {
+              for (size_t at = 0; at <= length; at++) {  // at == length: not in the text
+                  std::vector<unsigned char> text(length + 1);
+                  for (size_t i = 0; i < text.size(); i++)
+                      text[i] = decoys[i % 3];
+                  text[at] = c;  // at == length: the byte after the end
+                  const unsigned char *end = text.data() + length;
+                  std::unique_ptr<unsigned char[]> exact(new unsigned char[length]);
+                  memcpy(exact.get(), text.data(), length);
+                  const unsigned char *p = exact.get(), *e = p + length;
+                  ASSERT_EQ(k.findByte(p, e, c), scalarblocks::FindByte(p, e, c))
+                      << k.name << " length " << length << ", at " << at << ", byte " << unsigned(c);
+                  ASSERT_EQ(k.findByte(text.data(), end, c), at < length ? text.data() + at : NULL)
+                      << k.name << " length " << length << ", at " << at << ", byte " << unsigned(c);
+                  // a second one after the first doesn't move it
+                  if (at + 1 < length) {
+                     exact[at + 1] = c;
+                     ASSERT_EQ(k.findByte(p, e, c), p + at) << k.name << " length " << length << ", at " << at;
+                     }
+                  }
+              }
+          }
+      }
+}
 
 }  // namespace

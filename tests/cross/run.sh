@@ -6,8 +6,9 @@
 # the unit suite and the terminal host's end-to-end tests under qemu-user.
 # Every foreign program is started through the emulator
 # (cmake/<triplet>.cmake), never through the kernel's binfmt registration.
-# Neither has SSE2: here the fast text path runs on the scalar block
-# classifiers, against the reference path in the equivalence tests. For
+# Neither has SSE2: here the fast text path runs on the NEON block
+# classifiers (arm64) or the portable ones (armhf), which the equivalence
+# tests hold against their scalar twins and the reference path. For
 # armhf, a 32-bit system, it also builds the plugin with the Makefile
 # against Debian's vdr-dev:armhf, as a VDR user on such a box does.
 #
