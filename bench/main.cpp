@@ -4,12 +4,17 @@
 // both alike; peak memory in fresh child processes; the setters; the menu.
 //
 //   deverezu_bench [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small]
+//                  [--kernel portable|sse2|neon]
 //   deverezu_bench --smoke [--small]     each input once, checks only (for CTest)
 //   deverezu_bench --profile NAME        ours on one input, for callgrind or perf
 //   deverezu_bench --profile-base NAME   the same for the baseline
 //   (internal: --mem-child SIDE URL WARM-URL, the memory figure's child run)
 //
 // --small builds every input at a fraction of its size, for emulated runs.
+// --kernel runs the cleaning on the block kernel named: the one this
+// program was built with (text/blocks.h's choice), or the portable one,
+// for which the program starts its twin deverezu_bench_portable, built
+// beside it with DEVEREZU_BLOCKS_PORTABLE.
 // Where the program runs under an emulator, BENCH_EMULATOR names it, so the
 // memory figure's children are started through it too.
 #include <curl/curl.h>
@@ -39,6 +44,7 @@
 #include "plugin/deverezu.h"
 #include "server.h"
 #include "support/hostile.h"
+#include "text/blocks.h"
 
 namespace {
 
@@ -80,6 +86,7 @@ struct Options {
   bool small = false;  // every input at kSmallLimit
   std::string profile;
   bool profileBase = false;  // profile the baseline instead of ours
+  std::string kernel;        // --kernel; empty: this program's own
   // Internal: run in a fresh child to read its peak memory.
   std::string memSide, memUrl, warmUrl;
 };
@@ -610,9 +617,9 @@ int FullRun(const Options &O, const Workspace &W) {
   printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
          "+ one Expat parse collecting character data per element.\n"
          "Same loopback server and bytes, interleaved rounds, medians. Log level %d, system "
-         "character set %s%s.\n\n",
+         "character set %s%s, block kernel %s.\n\n",
          O.logLevel, cCharSetConv::SystemCharacterTable() ? cCharSetConv::SystemCharacterTable() : "UTF-8",
-         O.small ? ", small inputs" : "");
+         O.small ? ", small inputs" : "", blocks::Name);
   int failures = 0;
   if (all || bench::Find(W.inputs, O.only)) {
     PrintTableHead();
@@ -652,6 +659,8 @@ bool ParseArgs(int argc, char **argv, Options &O) {
       O.profile = argv[++i];
       O.profileBase = true;
     }
+    else if (a == "--kernel" && need(1))
+      O.kernel = argv[++i];
     else if (a == "--mem-child" && need(3)) {
       O.memSide = argv[++i];
       O.memUrl = argv[++i];
@@ -659,12 +668,46 @@ bool ParseArgs(int argc, char **argv, Options &O) {
     } else {
       fprintf(stderr,
               "usage: %s [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small] [--smoke] "
-              "[--profile NAME] [--profile-base NAME]\n",
+              "[--profile NAME] [--profile-base NAME] [--kernel portable|sse2|neon]\n",
               argv[0]);
       return false;
     }
   }
   return true;
+}
+
+// For --kernel naming another kernel than this program's: for the
+// portable one, this program's twin in its place, with the same arguments
+// (through BENCH_EMULATOR where that is set). Returns only where the
+// kernel can't be had, after saying why.
+void UseKernel(const std::string &Kernel, char **Argv) {
+  if (Kernel != portableblocks::Name) {
+    fprintf(stderr, "--kernel %s: not in this build, which has %s and %s (sse2 needs x86-64, neon AArch64)\n",
+            Kernel.c_str(), blocks::Name, portableblocks::Name);
+    return;
+  }
+  char self[PATH_MAX];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) {
+    fprintf(stderr, "--kernel %s: cannot read /proc/self/exe\n", Kernel.c_str());
+    return;
+  }
+  self[len] = 0;
+  std::string twin = self;
+  twin = twin.substr(0, twin.rfind('/') + 1) + "deverezu_bench_portable";
+  std::vector<char *> args(Argv, Argv + 1);
+  args[0] = &twin[0];
+  for (char **a = Argv + 1; *a; a++)
+    args.push_back(*a);
+  args.push_back(nullptr);
+  const char *emulator = getenv("BENCH_EMULATOR");
+  if (emulator && *emulator) {
+    args.insert(args.begin(), const_cast<char *>(emulator));
+    execv(emulator, args.data());
+  } else
+    execv(twin.c_str(), args.data());
+  fprintf(stderr, "--kernel %s: cannot start %s: %s (built with the target deverezu_bench)\n", Kernel.c_str(),
+          twin.c_str(), strerror(errno));
 }
 
 }  // namespace
@@ -673,6 +716,10 @@ int main(int argc, char **argv) {
   Options opt;
   if (!ParseArgs(argc, argv, opt))
     return 2;
+  if (!opt.kernel.empty() && opt.kernel != blocks::Name) {
+    UseKernel(opt.kernel, argv);
+    return 2;
+  }
   SysLogLevel = opt.logLevel;
   // Host log lines (the menu's "Loading ..." message) go to a list that is
   // dropped, not between the figures.
