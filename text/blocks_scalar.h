@@ -50,17 +50,17 @@ inline uint32_t TextStops32(const unsigned char *P, bool Markup, bool Letters)
   return TextStops(P, 32, Markup, Letters);
 }
 
-/// Where a tag's scan stops in the sixteen bytes at P: at every '>' and at
-/// every quote ('"' or '\'') right after an '=', which opens a value; Before
-/// is the byte before P, one the scan read. Pairs gets bit i where bytes
-/// i - 1 and i (Before for i = 0) are "dd" or "yl" in any case: letters of
-/// hidden and style that other attribute names seldom have.
-inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigned &Pairs)
+/// Where a tag's scan stops in the N bytes at P (at most 16): at every '>'
+/// and at every quote ('"' or '\'') right after an '=', which opens a value;
+/// Before is the byte before P, one the scan read. Pairs gets bit i where
+/// bytes i - 1 and i (Before for i = 0) are "dd" or "yl" in any case:
+/// letters of hidden and style that other attribute names seldom have.
+inline unsigned TagStops(const unsigned char *P, unsigned N, unsigned char Before, unsigned &Pairs)
 {
   unsigned stops = 0;
   Pairs = 0;
   unsigned char before = Before;
-  for (unsigned i = 0; i < 16; i++) {
+  for (unsigned i = 0; i < N; i++) {
       unsigned char c = P[i];
       if (c == '>' || ((c == '"' || c == '\'') && before == '='))
          stops |= 1u << i;
@@ -70,6 +70,12 @@ inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigne
       before = c;
       }
   return stops;
+}
+
+/// TagStops of a whole block, the twin of the fast kernels'.
+inline unsigned TagStops16(const unsigned char *P, unsigned char Before, unsigned &Pairs)
+{
+  return TagStops(P, 16, Before, Pairs);
 }
 
 /// The first C from P on, before End, or null.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "text/blocks.h"
+#include "text/blocks_scalar.h"
 #include "text/byteclass.h"
 #include "text/namedreferences.h"
 #include "text/plainrun.h"
@@ -491,12 +492,15 @@ inline const char *cMarkupCleaner::SkipTag(const char *P, bool &MayHide) const
   // P[-1] is always a byte the scan read: the name's last (before white
   // space, '/' or '>'), a closing quote or a block's last.
   unsigned seen = 0;
-  while (end - P >= 16) {
+  while (P < end) {
+        // a block at a time, the last few bytes through the scalar twin
+        unsigned n = end - P >= 16 ? 16 : unsigned(end - P);
         unsigned pairs;
-        unsigned stops = blocks::TagStops16((const unsigned char *)P, (unsigned char)P[-1], pairs);
+        unsigned stops = n == 16 ? blocks::TagStops16((const unsigned char *)P, (unsigned char)P[-1], pairs)
+                                 : scalarblocks::TagStops((const unsigned char *)P, n, (unsigned char)P[-1], pairs);
         if (!stops) {
            seen |= pairs;
-           P += 16;
+           P += n;
            continue;
            }
         unsigned k = unsigned(__builtin_ctz(stops));
@@ -511,20 +515,6 @@ inline const char *cMarkupCleaner::SkipTag(const char *P, bool &MayHide) const
            return NULL;
         P++;
         }
-  for (; P < end; P++) {
-      if (*P == '>') {
-         MayHide = seen;
-         return P + 1;
-         }
-      if ((*P == '"' || *P == '\'') && P[-1] == '=') {
-         P = (const char *)blocks::FindByte((const unsigned char *)P + 1, (const unsigned char *)end, (unsigned char)*P);
-         if (!P)
-            return NULL;
-         continue;
-         }
-      char a = char(P[-1] | 0x20), b = char(*P | 0x20);
-      seen |= (a == 'd' && b == 'd') || (a == 'y' && b == 'l');
-      }
   return NULL;
 }
 
