@@ -217,7 +217,8 @@ size_t cTargetSet::Convert(const char *In, size_t N, char *Out, size_t Limit, si
   Full = false;
   if (Reserve > Limit)
      Reserve = Limit;
-  iconv(to, NULL, NULL, NULL, NULL);  // the initial state, as a fresh converter has it
+  if (!byTable)
+     iconv(to, NULL, NULL, NULL, NULL);  // the initial state, as a fresh converter has it
   char *in = const_cast<char *>(In);
   size_t inLeft = N;
   char *out = Out;
