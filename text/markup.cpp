@@ -168,10 +168,10 @@ long ListStart(const char *P, const char *End)
 // text, so once one has found nothing, every '<' from there to the end is
 // indexed with the name after it (and "/" for an end tag), once, and the
 // tags are grouped by name. The tags of a name are then walked once, from
-// the first, keeping the depth before and after each: an element whose
-// start tag the walk passed has its end tag exactly where the depth after
-// a later tag first falls to the depth before its own, which the lowest
-// depth after each tag tells at once.
+// the first, keeping the depth after each: an element whose start tag the
+// walk passed has its end tag exactly where the depth after a later tag
+// first falls below the depth after its own, which the lowest depth from
+// each tag on tells at once.
 
 struct tTagAt {
   const char *at;    // the '<'
@@ -184,7 +184,7 @@ struct tNameWalk {
   bool walked;
   std::vector<const char *> at;     // the tags passed, in the text's order
   std::vector<const char *> past;   // each one's end
-  std::vector<int> before;          // the depth before it
+  std::vector<int> depth;           // the depth after it
   std::vector<int> lowest;          // the lowest depth after it or any later one
   };
 
@@ -608,7 +608,7 @@ void cMarkupCleaner::Walk(size_t Group) const
   w.walked = true;
   w.at.clear();
   w.past.clear();
-  w.before.clear();
+  w.depth.clear();
   int depth = 0;
   const char *skipTo = NULL;  // the end of the last tag passed
   for (size_t i = tagIndex.groupStart[Group]; i < tagIndex.groupStart[Group + 1]; i++) {
@@ -618,18 +618,15 @@ void cMarkupCleaner::Walk(size_t Group) const
       const char *after = SkipTag(t.name + t.n);
       if (!after)
          break;  // a look that comes here finds nothing
+      depth += t.name[-1] == '/' ? -1 : after[-2] != '/';
       w.at.push_back(t.at);
       w.past.push_back(after);
-      w.before.push_back(depth);
-      depth += t.name[-1] == '/' ? -1 : after[-2] != '/';
+      w.depth.push_back(depth);
       skipTo = after;
       }
-  size_t n = w.at.size();
-  w.lowest.resize(n);
-  for (size_t i = n; i-- > 0;) {
-      int afterIt = i + 1 < n ? w.before[i + 1] : depth;
-      w.lowest[i] = i + 1 < n ? std::min(afterIt, w.lowest[i + 1]) : afterIt;
-      }
+  w.lowest.resize(w.depth.size());
+  for (size_t i = w.depth.size(); i-- > 0;)
+      w.lowest[i] = i + 1 < w.depth.size() ? std::min(w.depth[i], w.lowest[i + 1]) : w.depth[i];
 }
 
 // SkipHidden for a start tag within the index.
@@ -652,10 +649,12 @@ const char *cMarkupCleaner::EndByIndex(const char *Tag, const char *P, const cha
   size_t i = size_t(std::lower_bound(w.at.begin(), w.at.end(), Tag) - w.at.begin());
   if (i == w.at.size() || w.at[i] != Tag)
      return LookForEnd(P, Name, N);  // one the walk passed over as inside another tag
-  if (i + 1 == w.at.size() || w.lowest[i + 1] > w.before[i])
+  // A start tag (not <x/>) raised the depth by one: its end brings it back.
+  int before = w.depth[i] - 1;
+  if (i + 1 == w.at.size() || w.lowest[i + 1] > before)
      return NULL;
   size_t j = i + 1;
-  while ((j + 1 < w.at.size() ? w.before[j + 1] : w.lowest[j]) > w.before[i])
+  while (w.depth[j] > before)
         j++;
   return w.past[j];
 }
