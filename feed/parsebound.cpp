@@ -124,7 +124,6 @@ bool parsebound::CountAttributes(const XML_Char **Attributes)
 bool parsebound::CountOpen(void)
 {
   mostOpen = openElements;
-  cost.openElements = openElements;
   if (openElements > MaxOpenElements)
      return Stop(bOpenElements);
   return hit == bNone;
@@ -196,7 +195,9 @@ bool ParseStoppedByBound(void)
 
 tParseCost LastParseCost(void)
 {
-  return cost;
+  tParseCost c = cost;
+  c.openElements = parsebound::mostOpen;
+  return c;
 }
 
 void SetParseTimeBound(int Milliseconds)
