@@ -3,6 +3,7 @@
 #include "support/hostile.h"
 
 #include "feed/transfer.h"
+#include "text/utf8.h"
 
 namespace hostile {
 
@@ -61,15 +62,8 @@ std::string Utf16(const std::string &Ascii) {
 }
 
 std::string Utf8(unsigned C) {
-  std::string r;
-  if (C < 0x800) {
-    r += char(0xC0 | C >> 6);
-  } else {
-    r += char(0xE0 | C >> 12);
-    r += char(0x80 | (C >> 6 & 0x3F));
-  }
-  r += char(0x80 | (C & 0x3F));
-  return r;
+  char b[4];
+  return std::string(b, Utf8Encode(C, b));
 }
 
 // N ideographs from the seed on, a full stop or comma after every few.
