@@ -2,6 +2,7 @@
 // The feed transfer against a loopback server: what counts as a body to
 // parse, what fails with -2, and how the copy of the body is kept.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <stdlib.h>
@@ -25,7 +26,6 @@
 #include "feed/parser.h"
 #include "feed/transfer.h"
 #include "host/own/hoststate.h"
-#include "robust/util.h"
 #include "support/http_server.h"
 #include "support/testutil.h"
 

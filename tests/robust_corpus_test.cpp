@@ -18,7 +18,7 @@
 #include "feed/parser.h"
 #include "feed/transfer.h"
 #include "host/own/hoststate.h"
-#include "robust/util.h"
+#include "support/memory.h"
 #include "support/layoutcheck.h"
 #include "support/testutil.h"
 #include "support/textoracle.h"
@@ -78,7 +78,7 @@ class DocumentsTest : public ::testing::Test {
       struct stat st;
       stat(path.c_str(), &st);
       log_.Lines.clear();
-      int rc = Parser.DownloadAndParse(robust::FileUrl(path).c_str());
+      int rc = Parser.DownloadAndParse(testutil::FileUrl(path).c_str());
       if (rc != -2) {
         tParseCost c = LastParseCost();
         totals->most.milliseconds = std::max(totals->most.milliseconds, c.milliseconds);
@@ -183,7 +183,7 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
     EXPECT_EQ(b[rel].items, outcome.items) << rel;
   }
   Parser.items.Clear();
-  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+  EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 }
 
 // --- What the real feeds show ------------------------------------------------------------
@@ -513,7 +513,7 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
         for (const std::string &g : GluedForms(t))
           glued.push_back(g);
       }
-      if (Parser.DownloadAndParse(robust::FileUrl(path).c_str()) != 0)
+      if (Parser.DownloadAndParse(testutil::FileUrl(path).c_str()) != 0)
         continue;
       withRaw += !raw.texts.empty() && Parser.items.Count() > 0;
       for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {

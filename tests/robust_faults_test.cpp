@@ -18,7 +18,10 @@
 
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
-#include "robust/util.h"
+#include "support/blocks.h"
+#include "support/feeds.h"
+#include "support/memory.h"
+#include "support/testutil.h"
 #include "support/http_server.h"
 
 
@@ -122,7 +125,7 @@ std::vector<Fault> Faults() {
   Response halfChunked = half;
   halfChunked.chunked = true;
   halfChunked.chunkSize = 1000;
-  Response big = Response::Ok(robust::TinyItems(40000));
+  Response big = Response::Ok(testutil::TinyItems(40000));
   Response bigUnannounced = big;
   bigUnannounced.contentLength = -2;
   Response bigChunked = big;
@@ -159,7 +162,7 @@ std::vector<Fault> Faults() {
   f.push_back({"OverOneMiBWithLyingSmallLength",
                [](testhttp::Server &s, const testutil::TempDir &) {
                  // Announces less than it sends: only the announced bytes count.
-                 Response r = Response::Ok(robust::TinyItems(40000));
+                 Response r = Response::Ok(testutil::TinyItems(40000));
                  r.contentLength = 5 + 29 * 3;
                  s.Serve("/feed", r);
                  return r.body.substr(0, r.contentLength);
@@ -169,7 +172,7 @@ std::vector<Fault> Faults() {
                // We ask for no content coding, so a gzip body stays the raw
                // bytes it was sent as: a small non-XML body, never inflated.
                [](testhttp::Server &s, const testutil::TempDir &d) {
-                 Response r = Response::Ok(Gzip(robust::TinyItems(100000), d.Path()));
+                 Response r = Response::Ok(Gzip(testutil::TinyItems(100000), d.Path()));
                  r.headers.push_back({"Content-Encoding", "gzip"});
                  s.Serve("/feed", r);
                  return r.body;
@@ -210,8 +213,8 @@ std::vector<Fault> Faults() {
                    testutil::WriteFile(d / "evil.dtd", "<!ENTITY ext3 \"FROM-DTD\">");
                    s.Serve("/evil.dtd", testhttp::Response::Ok("<!ENTITY ext3 \"FROM-DTD\">", "text/plain"));
                    s.Serve("/entity", testhttp::Response::Ok("FROM-HTTP", "text/plain"));
-                   std::string dtd = dtdOverHttp ? s.Url("/evil.dtd") : robust::FileUrl(d / "evil.dtd");
-                   std::string ent = dtdOverHttp ? robust::FileUrl(d / "secret") : s.Url("/entity");
+                   std::string dtd = dtdOverHttp ? s.Url("/evil.dtd") : testutil::FileUrl(d / "evil.dtd");
+                   std::string ent = dtdOverHttp ? testutil::FileUrl(d / "secret") : s.Url("/entity");
                    std::string body = "<?xml version=\"1.0\" standalone=\"no\"?>\n<!DOCTYPE rss SYSTEM \"" + dtd +
                                       "\" [\n<!ENTITY ext SYSTEM \"" + ent +
                                       "\">\n]>\n<rss><channel><item><title>A&ext;B&ext3;C</title></item>"
@@ -239,7 +242,7 @@ std::vector<Fault> Faults() {
                }()),
                0, {}, nullptr, 1, Copy::Body});
   f.push_back({"TinyItems35000",
-               ServesOk(robust::TinyItems(35000)),
+               ServesOk(testutil::TinyItems(35000)),
                0, {}, nullptr, 35000, Copy::Body});
   return f;
 }
@@ -266,7 +269,7 @@ class FaultTest : public ::testing::TestWithParam<Fault> {
 
 TEST_P(FaultTest, FailsCleanlyOrParses) {
   const Fault &fault = GetParam();
-  if (fault.slow && robust::kSanitized)
+  if (fault.slow && testutil::Sanitized)
     GTEST_SKIP() << "the 30-second time-out runs in the normal build only";
   testhttp::Server server;
   std::string body = fault.setup(server, scratch_);
@@ -322,8 +325,8 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   }
 
   Parser.items.Clear();
-  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
-  if (!robust::kSanitized) {
+  EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+  if (!testutil::Sanitized) {
     // Memory in proportion to the input: fixed-size records would need
     // hundreds of MB for the tiny items and the deep nesting.
     EXPECT_LT(peakGrowthKb, 64 * 1024) << "peak resident memory grew by " << peakGrowthKb << " KB";
@@ -401,7 +404,7 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted) {
   testutil::CopyFileAt copyAt(path);
   testutil::LogCapture capture(SysLogLevel);
   std::vector<hoststate::LogLine> &log = capture.Lines;
-  int rc = Parser.DownloadAndParse(robust::FileUrl(scratch / "feed.xml").c_str());
+  int rc = Parser.DownloadAndParse(testutil::FileUrl(scratch / "feed.xml").c_str());
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(Parser.items.Count(), 3);
   // Only a name that can't be replaced is an error, logged as such.

@@ -18,7 +18,9 @@
 #include "feed/parsebound.h"
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
-#include "robust/util.h"
+#include "support/feeds.h"
+#include "support/memory.h"
+#include "support/testutil.h"
 #include "support/hostile.h"
 #include "support/http_server.h"
 
@@ -37,7 +39,7 @@ const char kTimeBound[] = "Deverezu: cParser::DownloadAndParse(): parsing took m
 #ifdef TEST_EMULATOR
 constexpr bool kSlowBuild = true;
 #else
-constexpr bool kSlowBuild = robust::kSanitized;
+constexpr bool kSlowBuild = testutil::Sanitized;
 #endif
 
 // Resident bytes at the peak since the last ResetPeak, from /proc.
@@ -137,12 +139,12 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
     EXPECT_EQ(Parser.items.Count(), doc.items);
   }
   EXPECT_LE(seconds, kSlowBuild ? 3 * doc.seconds : doc.seconds);
-  if (!robust::kSanitized && peak >= 0) {
+  if (!testutil::Sanitized && peak >= 0) {
     EXPECT_LE(peak, doc.megabytes << 20) << "peak resident memory grew by " << (peak >> 10) << " KB";
   }
   printf("%s: %d, %d items, %.3f s, peak +%ld KB\n", doc.name, rc, Parser.items.Count(), seconds, peak >> 10);
   Parser.items.Clear();
-  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+  EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Robust, HostileTest, ::testing::ValuesIn(hostile::Documents()),
@@ -177,7 +179,7 @@ TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut) {
 // parses: many handler calls, or few that clean long texts (tabs in pre
 // from entities, hidden elements of many names without an end tag).
 TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
-  std::vector<std::pair<std::string, std::string>> docs = {{"TinyItems", robust::TinyItems(35000)}};
+  std::vector<std::pair<std::string, std::string>> docs = {{"TinyItems", testutil::TinyItems(35000)}};
   for (const hostile::Document &d : hostile::Documents())
     if (std::string(d.name) == "TabsInPreFromEntities" || std::string(d.name) == "UnclosedHiddenElementsOfManyNames")
       docs.emplace_back(d.name, d.body);
@@ -233,7 +235,7 @@ TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
 // What a large document took goes back to the system when the next
 // document replaces it: many items, long texts, many open elements.
 TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
-  if (robust::kSanitized)
+  if (testutil::Sanitized)
     GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
 #ifdef TEST_EMULATOR
   GTEST_SKIP() << "under an emulator the resident size is the emulator's, whose code cache grows with the code a "

@@ -1,18 +1,22 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 // Repetition and key abuse: opening the menu again and again must not grow
 // the process, and no key sequence may crash the host or keep a menu open.
-#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-
-#include <random>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "feed/parser.h"
 #include "host/own/hoststate.h"
 #include "plugin/deverezu.h"
-#include "robust/util.h"
+#include "support/blocks.h"
+#include "support/feeds.h"
+#include "support/memory.h"
 #include "support/testutil.h"
 
 
@@ -25,8 +29,8 @@ class RepeatTest : public ::testing::Test {
     SysLogLevel = 0;  // nothing formatted or kept per opening
     copyAt_.emplace(scratch_ / "copy.vdr");
     cCharSetConv::SetSystemCharacterTable(nullptr);
-    ASSERT_TRUE(testutil::WriteFile(scratch_ / "max.xml", robust::MaxFeed()));
-    ASSERT_TRUE(testutil::WriteFeedList(scratch_ / "conf", "Feed: " + robust::FileUrl(scratch_ / "max.xml") + "\n"));
+    ASSERT_TRUE(testutil::WriteFile(scratch_ / "max.xml", testutil::MaxFeed()));
+    ASSERT_TRUE(testutil::WriteFeedList(scratch_ / "conf", "Feed: " + testutil::FileUrl(scratch_ / "max.xml") + "\n"));
     cPlugin::SetConfigDirectory((scratch_ / "conf").c_str());
     ASSERT_TRUE(plugin_.Start());
   }
@@ -74,14 +78,14 @@ class RepeatTest : public ::testing::Test {
 // 130 bytes an opening shows; the allocator's caches hold the same after ten
 // openings as after a thousand.
 TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap) {
-  if (robust::kSanitized)
+  if (testutil::Sanitized)
     GTEST_SKIP() << "AddressSanitizer's allocator keeps no mallinfo2 figures; there LeakSanitizer checks the openings (FiftyOpeningsLeakNothing)";
   for (int i = 0; i < 10; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
-  size_t after10 = robust::HeapBytes();
+  size_t after10 = testutil::HeapBytes();
   for (int i = 10; i < 1000; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
-  size_t after1000 = robust::HeapBytes();
+  size_t after1000 = testutil::HeapBytes();
   printf("heap in use: %zu bytes after 10 openings, %zu after 1000\n", after10, after1000);
   EXPECT_LE(after1000, after10 + 128 * 1024) << "990 openings left " << (after1000 - after10) << " bytes allocated";
 }
@@ -94,7 +98,7 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   for (int i = 5; i < 50; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
-  EXPECT_TRUE(robust::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+  EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 #else
   // Without LeakSanitizer, count the heap in use. glibc's per-thread cache
   // keeps up to 7 freed chunks of each small size counted as in use (about
@@ -102,11 +106,11 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   // could drop (an item list, a download buffer, a menu's rows, the
   // description's working buffer) costs 16 KB or more each time, over
   // 700 KB in all.
-  size_t before = robust::HeapBytes();
+  size_t before = testutil::HeapBytes();
   for (int i = 5; i < 50; i++)
     ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
-  size_t after = robust::HeapBytes();
+  size_t after = testutil::HeapBytes();
   printf("heap in use: %zu bytes after 5 openings, %zu after 50\n", before, after);
   EXPECT_LE(after, before + 512 * 1024) << "45 openings left " << (after - before) << " bytes allocated";
 #endif
@@ -120,9 +124,9 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
   if (access(feed.c_str(), R_OK) != 0) {
     printf("corpus feed %s absent: using a generated feed\n", feed.c_str());
     feed = scratch / "max.xml";
-    testutil::WriteFile(feed, robust::MaxFeed());
+    testutil::WriteFile(feed, testutil::MaxFeed());
   }
-  ASSERT_TRUE(testutil::WriteFeedList(scratch / "conf", "Feed: " + robust::FileUrl(feed) + "\n"));
+  ASSERT_TRUE(testutil::WriteFeedList(scratch / "conf", "Feed: " + testutil::FileUrl(feed) + "\n"));
 
   static const char *names[] = {"Up", "Down", "Menu", "Ok",  "Back", "Left", "Right", "Red", "Green", "Yellow", "Blue",
                                 "0",  "1",    "2",    "3",   "4",    "5",    "6",     "7",   "8",     "9"};

@@ -1,6 +1,7 @@
 // Copyright (C) 2026 the Deverezu developers. GPL-2.0-or-later; see the file COPYING.
 #include "support/testutil.h"
 
+#include <ctype.h>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -87,6 +88,22 @@ bool RemoveTree(const std::string &Path)
   nftw(Path.c_str(), rm, 16, FTW_DEPTH | FTW_PHYS);
   struct stat st;
   return lstat(Path.c_str(), &st) != 0;
+}
+
+std::string FileUrl(const std::string &Path)
+{
+  static const char hex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : Path) {
+      if (isalnum(c) || strchr("/-._~", c))
+         url += char(c);
+      else {
+         url += '%';
+         url += hex[c >> 4];
+         url += hex[c & 15];
+         }
+      }
+  return url;
 }
 
 TempDir::TempDir(const std::string &Prefix)

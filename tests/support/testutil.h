@@ -28,6 +28,9 @@ std::vector<std::string> ListDir(const std::string &Dir);
 bool WriteFeedList(const std::string &ConfigDir, const std::string &List);
 // Removes Path and, for a directory, everything in it; true when gone.
 bool RemoveTree(const std::string &Path);
+// A file:// URL for the absolute Path; bytes outside the unreserved set are
+// percent-encoded, so "#", "?" and spaces in names stay part of the path.
+std::string FileUrl(const std::string &Path);
 
 // A private directory under TMPDIR (or /tmp), removed with its content when
 // the object goes. Path() is "" when it could not be made.
