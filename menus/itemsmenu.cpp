@@ -4,12 +4,11 @@
 #include "feed/parser.h"
 #include "feedlist/feedlist.h"
 #include <vdr/skins.h>
-#include "menus/impressum.h"
 #include "menus/menuitem.h"
 #include "host/i18n.h"
 
 cDeverezuItemsMenu::cDeverezuItemsMenu(void)
-:cOsdMenu(trDeverezu("Select Deverezu item"), 0, 0, 0, 0, 0)
+:cDeverezuMenu(trDeverezu("Select Deverezu item"))
 {
   // Only the first feed of the list is ever shown.
   cDeverezuItem *Feed = DeverezuItems.First();
@@ -35,7 +34,7 @@ cDeverezuItemsMenu::cDeverezuItemsMenu(void)
             break;
        }
      }
-  SetHelp(NULL, NULL, NULL, trDeverezu("Impressum"));
+  SetNoticeHelp();
   if (Feed)
      Skins.Message(mtStatus, NULL);
 }
@@ -52,13 +51,9 @@ eOSState cDeverezuItemsMenu::ShowDetails(void)
 
 eOSState cDeverezuItemsMenu::ProcessKey(eKeys Key)
 {
-  eOSState state = cOsdMenu::ProcessKey(Key);
+  eOSState state = cDeverezuMenu::ProcessKey(Key);
   if (state != osUnknown)
      return state;
-  // A held Ok or Blue carries the repeat flag and matches neither case.
-  switch (Key) {
-    case kOk:   return ShowDetails();
-    case kBlue: return AddSubMenu(new cDeverezuImpressumMenu);
-    default:    return osContinue;
-    }
+  // A held Ok carries the repeat flag and opens nothing.
+  return Key == kOk ? ShowDetails() : osContinue;
 }

@@ -2,9 +2,9 @@
 // The item list: the titles of the first listed feed.
 #pragma once
 
-#include <vdr/osdbase.h>
+#include "menus/menu.h"
 
-class cDeverezuItemsMenu : public cOsdMenu {
+class cDeverezuItemsMenu : public cDeverezuMenu {
 public:
   // Downloads and parses the feed of the first feed list entry; the
   // loading notice is in the status line meanwhile and gone afterwards.

@@ -3,7 +3,6 @@
 #include "menus/menuitem.h"
 #include <vdr/skins.h>
 #include <vdr/status.h>
-#include "menus/impressum.h"
 #include "host/i18n.h"
 
 static const char *NonNull(const char *s)
@@ -12,7 +11,7 @@ static const char *NonNull(const char *s)
 }
 
 cDeverezuMenuItem::cDeverezuMenuItem(const char *Date, const char *Title, const char *Link, const char *Description)
-:cOsdMenu(trDeverezu("Deverezu item"), 0, 0, 0, 0, 0)
+:cDeverezuMenu(trDeverezu("Deverezu item"))
 {
   (void)Link;
   text = cString::sprintf("%s%s%s%s%s", NonNull(Date), "\n\n", NonNull(Title), "\n\n", NonNull(Description));
@@ -24,7 +23,7 @@ void cDeverezuMenuItem::Display(void)
   cOsdMenu::Display();
   DisplayMenu()->SetText(text, false);
   cStatus::MsgOsdTextItem(text, false);
-  SetHelp(NULL, NULL, NULL, trDeverezu("Impressum"));
+  SetNoticeHelp();
 }
 
 eOSState cDeverezuMenuItem::ProcessKey(eKeys Key)
@@ -49,12 +48,8 @@ eOSState cDeverezuMenuItem::ProcessKey(eKeys Key)
          }
     default: break;
     }
-  eOSState state = cOsdMenu::ProcessKey(Key);
+  eOSState state = cDeverezuMenu::ProcessKey(Key);
   if (state != osUnknown)
      return state;
-  switch (Key) {
-    case kOk:   return osBack;
-    case kBlue: return AddSubMenu(new cDeverezuImpressumMenu);
-    default:    return osContinue;
-    }
+  return Key == kOk ? osBack : osContinue;
 }

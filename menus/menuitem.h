@@ -2,10 +2,10 @@
 // The page of one feed item: date, title and description as scrollable text.
 #pragma once
 
-#include <vdr/osdbase.h>
+#include "menus/menu.h"
 #include <vdr/tools.h>
 
-class cDeverezuMenuItem : public cOsdMenu {
+class cDeverezuMenuItem : public cDeverezuMenu {
 private:
   cString text;
 public:
