@@ -206,16 +206,14 @@ install: install-lib install-i18n
 print-domain:
 	@echo $(I18NDOMAIN)
 
-# What a build from source and a Debian package build need. The debian
-# files are named one by one: a package build in this tree leaves its own
-# files there (debian/vdr-plugin-deverezu/, debian/files, ...).
-DEBIANFILES = changelog control copyright docs install rules source/format \
-              vdr-plugin-deverezu.preinst vdr-plugin-deverezu.postinst \
-              vdr-plugin-deverezu.postrm
+# What a build from source and a Debian package build need: debian/'s files
+# but what a package build leaves there, which debian/.gitignore names.
+DEBIANBUILT = $(subst *,%,$(patsubst /%,debian/%,$(patsubst %/,%,$(filter /%,$(shell cat debian/.gitignore)))))
+DEBIANFILES = $(filter-out $(DEBIANBUILT) $(addsuffix /%,$(DEBIANBUILT)),$(shell find debian -type f))
 DISTFILES = Makefile README.md COPYING HISTORY $(SRCS) $(I18Npo) \
             $(wildcard host/*.h plugin/*.h feed/*.h text/*.h feedlist/*.h menus/*.h) \
             $(wildcard docs/*.md docs/*.png) \
-            samples $(addprefix debian/, $(DEBIANFILES))
+            samples $(DEBIANFILES)
 
 dist: clean
 	@-rm -rf $(TMPDIR)/$(ARCHIVE)
