@@ -39,4 +39,4 @@ std::vector<Block> Blocks(const std::string &Out)
   return blocks;
 }
 
-}  // namespace testutil
+} // namespace testutil

@@ -21,4 +21,4 @@ std::vector<Block> Blocks(const std::string &Out);
     ///< Out cut into its blocks. A line before the first block is a test
     ///< failure (and is dropped).
 
-}  // namespace testutil
+} // namespace testutil

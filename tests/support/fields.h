@@ -46,4 +46,4 @@ inline std::string StripInPlace(const std::string &In, bool OneLine)
   return OneLine ? striphtmlline(buffer.data()) : striphtml(buffer.data());
 }
 
-}  // namespace fields
+} // namespace fields

@@ -41,7 +41,7 @@ void Fail(const char *What)
   abort();
 }
 
-}  // namespace
+} // namespace
 
 Response Response::Ok(const std::string &Body, const std::string &ContentType)
 {
@@ -75,7 +75,7 @@ Response Response::Silent(int Ms)
   return r;
 }
 
-Server::Server()
+Server::Server(void)
 {
   if (pipe2(wakeFds, O_CLOEXEC | O_NONBLOCK) != 0)
     Fail("testhttp: pipe2");
@@ -124,7 +124,7 @@ int Server::Hits(const std::string &Path) const
   return it == hits.end() ? 0 : it->second;
 }
 
-int Server::Requests() const
+int Server::Requests(void) const
 {
   std::lock_guard<std::mutex> lock(mutex);
   int n = 0;
@@ -133,7 +133,7 @@ int Server::Requests() const
   return n;
 }
 
-void Server::Stop()
+void Server::Stop(void)
 {
   if (stopping.exchange(true))
     return;
@@ -190,7 +190,7 @@ bool Server::SendAll(int Fd, const char *Data, size_t Length)
   return true;
 }
 
-void Server::Run()
+void Server::Run(void)
 {
   while (!stopping) {
     if (!WaitFor(listenFd, POLLIN, 60000))
@@ -281,4 +281,4 @@ void Server::Handle(int Fd)
   }
 }
 
-}  // namespace testhttp
+} // namespace testhttp

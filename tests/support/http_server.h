@@ -56,14 +56,14 @@ struct Response {
 
 class Server {
  public:
-  Server();   // binds 127.0.0.1 on a free port and starts serving; aborts the test binary if it can't
+  Server(void);   // binds 127.0.0.1 on a free port and starts serving; aborts the test binary if it can't
   ~Server();  // Stop()
   Server(const Server &) = delete;
   Server &operator=(const Server &) = delete;
 
   // Sets (or replaces) the response for Path, such as "/feed"; thread-safe.
   void Serve(const std::string &Path, const Response &R);
-  int Port() const { return port; }
+  int Port(void) const { return port; }
   // "http://127.0.0.1:PORT" followed by Path.
   std::string Url(const std::string &Path) const;
   // Requests read for Path so far.
@@ -71,14 +71,14 @@ class Server {
   // Requests read for any path, and connections accepted, so far. More
   // connections than requests: a client connected that never sent a request
   // (such as one following a redirect to another scheme on this port).
-  int Requests() const;
-  int Connections() const { return connections; }
+  int Requests(void) const;
+  int Connections(void) const { return connections; }
   // Ends the serving thread and closes the port; later connections are
   // refused. Safe to call more than once.
-  void Stop();
+  void Stop(void);
 
  private:
-  void Run();
+  void Run(void);
   void Handle(int Fd);
   bool WaitFor(int Fd, short Events, int Ms);  // false on stop or time-out
   bool SendAll(int Fd, const char *Data, size_t Length);
@@ -94,4 +94,4 @@ class Server {
   std::thread thread;
 };
 
-}  // namespace testhttp
+} // namespace testhttp

@@ -47,4 +47,4 @@ inline std::string LayoutFault(const std::string &Shown, bool MayIndent)
   return "";
 }
 
-}  // namespace layoutcheck
+} // namespace layoutcheck

@@ -5,7 +5,7 @@
 
 namespace tablecheck {
 
-const tResult &Check()
+const tResult &Check(void)
 {
   static const tResult result = [] {
     testutil::TempDir scratch;
@@ -16,4 +16,4 @@ const tResult &Check()
   return result;
 }
 
-}  // namespace tablecheck
+} // namespace tablecheck

@@ -15,6 +15,6 @@ struct tResult {
   bool Told(void) const { return status != 77 && status != 126 && status != 127; }
 };
 
-const tResult &Check();
+const tResult &Check(void);
 
-}  // namespace tablecheck
+} // namespace tablecheck

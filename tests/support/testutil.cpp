@@ -113,18 +113,18 @@ TempDir::TempDir(const std::string &Prefix)
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back(0);
   if (mkdtemp(buf.data()))
-     path_ = buf.data();
+     path = buf.data();
 }
 
 TempDir::~TempDir()
 {
-  if (!path_.empty())
-     RemoveTree(path_);
+  if (!path.empty())
+     RemoveTree(path);
 }
 
 Process::Process(const std::vector<std::string> &Argv, const std::string &OutPath, const std::string &ErrPath,
                  const std::vector<std::string> &Env)
-: outPath_(OutPath), errPath_(ErrPath)
+: outPath(OutPath), errPath(ErrPath)
 {
   // Everything the child needs is built before the fork.
   std::vector<std::string> args = Command(Argv);
@@ -145,11 +145,11 @@ Process::Process(const std::vector<std::string> &Argv, const std::string &OutPat
   for (std::string &e : env)
       envp.push_back(&e[0]);
   envp.push_back(nullptr);
-  pid_ = fork();
-  if (pid_ == 0) {
+  pid = fork();
+  if (pid == 0) {
      int in = open("/dev/null", O_RDONLY);
-     int out = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-     int err = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
      if (in < 0 || out < 0 || err < 0)
         _exit(126);
      dup2(in, 0);
@@ -162,32 +162,32 @@ Process::Process(const std::vector<std::string> &Argv, const std::string &OutPat
 
 ProcessResult Process::Wait(int TimeoutSeconds)
 {
-  if (pid_ <= 0)
-     return result_;
+  if (pid <= 0)
+     return result;
   int status = 0;
   if (TimeoutSeconds <= 0) {
-     if (waitpid(pid_, &status, 0) != pid_) {
-        pid_ = 0;
-        return result_;
+     if (waitpid(pid, &status, 0) != pid) {
+        pid = 0;
+        return result;
         }
      }
   else {
      for (int waited = 0;; waited++) {
-         if (waitpid(pid_, &status, WNOHANG) == pid_)
+         if (waitpid(pid, &status, WNOHANG) == pid)
             break;
          if (waited >= TimeoutSeconds * 20) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
             break;
             }
          usleep(50000);
          }
      }
-  pid_ = 0;
-  result_.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  ReadFile(outPath_, &result_.out);
-  ReadFile(errPath_, &result_.err);
-  return result_;
+  pid = 0;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ReadFile(outPath, &result.out);
+  ReadFile(errPath, &result.err);
+  return result;
 }
 
 ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scratch,
@@ -197,7 +197,7 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
   return p.Wait(TimeoutSeconds);
 }
 
-std::string TermhostPath()
+std::string TermhostPath(void)
 {
   return std::string(BUILD_DIR) + "/termhost";
 }
@@ -266,14 +266,14 @@ bool WriteProcFile(const char *Path, const std::string &Text)
   return ok;
 }
 
-}  // namespace
+} // namespace
 
-const std::string &CopyPath()
+const std::string &CopyPath(void)
 {
   return copyEnvironment->path;
 }
 
-const std::string &DefaultCopyName()
+const std::string &DefaultCopyName(void)
 {
   return copyEnvironment->defaultName;
 }
@@ -331,7 +331,7 @@ std::vector<std::string> Paragraphs(const std::string &Text)
       }
 }
 
-std::vector<std::string> Titles()
+std::vector<std::string> Titles(void)
 {
   std::vector<std::string> titles;
   for (const cItem *i = Parser.items.First(); i; i = Parser.items.Next(i))
@@ -347,7 +347,7 @@ bool EndsWithCutMark(const std::string &Text)
 }
 
 LogCapture::LogCapture(int Level)
-: savedLevel_(SysLogLevel)
+: savedLevel(SysLogLevel)
 {
   SysLogLevel = Level;
   hoststate::SetLogSink(&Lines);
@@ -356,7 +356,7 @@ LogCapture::LogCapture(int Level)
 LogCapture::~LogCapture()
 {
   hoststate::SetLogSink(nullptr);
-  SysLogLevel = savedLevel_;
+  SysLogLevel = savedLevel;
 }
 
 std::vector<std::string> LogCapture::Texts(int Priority) const
@@ -368,4 +368,4 @@ std::vector<std::string> LogCapture::Texts(int Priority) const
   return texts;
 }
 
-}  // namespace testutil
+} // namespace testutil

@@ -40,11 +40,11 @@ class TempDir {
   ~TempDir();
   TempDir(const TempDir &) = delete;
   TempDir &operator=(const TempDir &) = delete;
-  const std::string &Path() const { return path_; }
-  std::string operator/(const std::string &Name) const { return path_ + "/" + Name; }
+  const std::string &Path(void) const { return path; }
+  std::string operator/(const std::string &Name) const { return path + "/" + Name; }
 
  private:
-  std::string path_;
+  std::string path;
 };
 
 struct ProcessResult {
@@ -68,9 +68,9 @@ class Process {
   ProcessResult Wait(int TimeoutSeconds);
 
  private:
-  std::string outPath_, errPath_;
-  pid_t pid_ = 0;
-  ProcessResult result_;
+  std::string outPath, errPath;
+  pid_t pid = 0;
+  ProcessResult result;
 };
 
 // Runs a Process to its end; its output files are Scratch/proc.out and .err.
@@ -78,7 +78,7 @@ ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scrat
                   const std::vector<std::string> &Env = {}, int TimeoutSeconds = 0);
 
 // The terminal host built beside the tests.
-std::string TermhostPath();
+std::string TermhostPath(void);
 
 // Rel under the shared corpus of real feeds: DEVEREZU_CORPUS when set,
 // else ../shared/corpus beside the source tree. The corpus is read where
@@ -97,8 +97,8 @@ std::vector<std::string> Command(const std::vector<std::string> &Argv);
 // this program writes its copy to CopyPath(), a file in a directory of its
 // own that goes when the tests end, and the terminal hosts it starts do
 // too (Command). DefaultCopyName() is the name the plugin had before.
-const std::string &CopyPath();
-const std::string &DefaultCopyName();
+const std::string &CopyPath(void);
+const std::string &DefaultCopyName(void);
 
 // Puts this process in a mount namespace of its own (a user namespace
 // too, where that is what lets it) with an empty tmpfs on /tmp; true when
@@ -121,7 +121,7 @@ class CopyFileAt {
 std::vector<std::string> Paragraphs(const std::string &Text);
 
 // The titles of the parser's items (Parser.items), in order.
-std::vector<std::string> Titles();
+std::vector<std::string> Titles(void);
 
 // The mark a cut title or description ends with in UTF-8, and whether Text
 // ends with it.
@@ -141,18 +141,18 @@ class LogCapture {
   std::vector<std::string> Texts(int Priority) const;
 
  private:
-  int savedLevel_;
+  int savedLevel;
 };
 
-}  // namespace testutil
+} // namespace testutil
 
 namespace hoststate {
-inline bool operator==(const Message &a, const Message &b)
+inline bool operator==(const Message &A, const Message &B)
 {
-  return a.type == b.type && a.text == b.text && a.seconds == b.seconds && a.takeDown == b.takeDown;
+  return A.type == B.type && A.text == B.text && A.seconds == B.seconds && A.takeDown == B.takeDown;
 }
-inline void PrintTo(const Message &m, std::ostream *os)
+inline void PrintTo(const Message &M, std::ostream *Os)
 {
-  *os << "{" << m.type << ", \"" << m.text << "\", " << m.seconds << (m.takeDown ? ", take-down}" : "}");
+  *Os << "{" << M.type << ", \"" << M.text << "\", " << M.seconds << (M.takeDown ? ", take-down}" : "}");
 }
-}  // namespace hoststate
+} // namespace hoststate

@@ -536,7 +536,7 @@ iconv_t Converter(const char *Set)
   return it->second;
 }
 
-}  // namespace
+} // namespace
 
 std::string WithinBytes(std::string Shown, size_t N)
 {
@@ -612,4 +612,4 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
   return s;
 }
 
-}  // namespace oracle
+} // namespace oracle

@@ -24,4 +24,4 @@ std::string Strip(const std::string &In, bool OneLine);
 /// the title), Cut as the parser says.
 std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine, bool Cut, const char *Set);
 
-}  // namespace oracle
+} // namespace oracle
