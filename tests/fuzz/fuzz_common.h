@@ -15,19 +15,19 @@
 namespace fuzz {
 
 // A broken invariant aborts, so libFuzzer keeps the input.
-inline void Check(bool ok, const char *what) {
-  if (!ok) {
-    fprintf(stderr, "invariant broken: %s\n", what);
+inline void Check(bool Ok, const char *What) {
+  if (!Ok) {
+    fprintf(stderr, "invariant broken: %s\n", What);
     abort();
   }
 }
 
 // Writes the fuzz input to Path, for the code that reads its input from a file.
-inline bool WriteInput(const std::string &Path, const uint8_t *data, size_t size) {
+inline bool WriteInput(const std::string &Path, const uint8_t *Data, size_t Size) {
   FILE *f = fopen(Path.c_str(), "wb");
   if (!f)
     return false;
-  fwrite(data, 1, size, f);
+  fwrite(Data, 1, Size, f);
   fclose(f);
   return true;
 }
@@ -44,7 +44,7 @@ inline void QuietLogs(void) {
   SysLogLevel = 0;
 }
 
-}  // namespace fuzz
+} // namespace fuzz
 
 // The initializer of every target that needs no more than quiet logs; a
 // target with one of its own defines FUZZ_OWN_INITIALIZER before including

@@ -33,15 +33,15 @@ void CompareStrip(const std::string &Text, bool OneLine)
   Check(fields::StripInPlace(Text, OneLine) == oracle::Strip(Text, OneLine), "striphtml gives what the rules say");
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 1)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  if (Size < 1)
     return 0;
-  unsigned op = data[0];
+  unsigned op = Data[0];
   const char *set = op & 0x80 ? "ISO-8859-15" : nullptr;
   cCharSetConv::SetSystemCharacterTable(set);
-  std::string text((const char *)data + 1, strnlen((const char *)data + 1, size - 1));
+  std::string text((const char *)Data + 1, strnlen((const char *)Data + 1, Size - 1));
   if (op & 1)
     CompareFields(text, op & 0x40, set);
   else

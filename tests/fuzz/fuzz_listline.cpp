@@ -20,7 +20,7 @@ using fuzz::Check;
 
 std::string listPath;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   listPath = fuzz::ScratchPath("list-", ".conf");
@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  std::string line((const char *)data, size);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  std::string line((const char *)Data, Size);
   std::string first = line.substr(0, line.find_first_of("\n\0", 0, 2));
   // The line format as documented: the name before the first colon (trailing
   // white space removed) must be non-empty; the URL is the rest without white
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ok)
       Check(entry.Url() != nullptr && url == entry.Url(), "the URL is the text after the colon, trimmed");
   }
-  if (!fuzz::WriteInput(listPath, data, size))
+  if (!fuzz::WriteInput(listPath, Data, Size))
     return 0;
   DeverezuItems.Load(listPath.c_str());
   for (cDeverezuItem *e = DeverezuItems.First(); e; e = DeverezuItems.Next(e))

@@ -23,7 +23,7 @@ using fuzz::Check;
 
 std::string bodyPath, bodyUrl;
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   std::string dir = fuzz::ScratchPath("");
@@ -36,15 +36,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (!fuzz::WriteInput(bodyPath, data, size))
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  if (!fuzz::WriteInput(bodyPath, Data, Size))
     return 0;
   // Half the inputs in a UTF-8 system, half in ISO-8859-15, by their size.
-  bool utf8 = size % 2 == 0;
+  bool utf8 = Size % 2 == 0;
   cCharSetConv::SetSystemCharacterTable(utf8 ? nullptr : "ISO-8859-15");
   int rc = Parser.DownloadAndParse(bodyUrl.c_str());
   Check(rc == 0 || rc == -2 || rc == -3, "return code is 0, -2 or -3");
-  Check(rc != -2 || size > MaxBodyLength, "-2 only for a body over the size limit");
+  Check(rc != -2 || Size > MaxBodyLength, "-2 only for a body over the size limit");
   for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {
     Check(it->GetTitle()[0] != 0, "listed items have a title");
     Check(strlen(it->GetTitle()) < cItem::TitleRoom, "title within its room");

@@ -28,17 +28,17 @@ bool ValidLatin9(const char *S)
   return true;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  if (size < 1)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+  if (Size < 1)
     return 0;
-  unsigned op = data[0];
+  unsigned op = Data[0];
   // An exactly sized, terminated copy: a byte written or read past the end
   // is a sanitizer report.
-  size_t n = size - 1;
+  size_t n = Size - 1;
   char *text = (char *)malloc(n + 1);
-  memcpy(text, data + 1, n);
+  memcpy(text, Data + 1, n);
   text[n] = 0;
   size_t len = strlen(text);
   bool mayIndent = layoutcheck::MayIndent(text);
