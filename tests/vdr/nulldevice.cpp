@@ -44,9 +44,9 @@ class cScreen {
     width = Width;
     height = Height;
   }
-  int Width() const { return width; }
-  int Height() const { return height; }
-  std::mutex &Mutex() { return mutex; }
+  int Width(void) const { return width; }
+  int Height(void) const { return height; }
+  std::mutex &Mutex(void) { return mutex; }
 
   void Attach(cCanvasOsd *Osd) {
     std::lock_guard<std::mutex> lock(mutex);
@@ -54,7 +54,7 @@ class cScreen {
   }
   void Detach(cCanvasOsd *Osd);
   // Picks the OSD to show after one came, went or changed its activity.
-  void Compose();
+  void Compose(void);
   // After an OSD's flush: the count moves on, Kind names its drawing.
   void Flushed(const char *Kind) {
     struct timespec now;
@@ -65,15 +65,15 @@ class cScreen {
     lastAt = now.tv_sec + now.tv_nsec / 1e9;
   }
   // "COUNT KIND SECONDS": the flushes so far, how and when the last drew.
-  std::string Flushes() {
+  std::string Flushes(void) {
     std::lock_guard<std::mutex> lock(mutex);
     return std::to_string(flushes) + " " + lastKind + " " + Seconds(lastAt);
   }
   // The screen as RGB over black, three bytes a pixel, row by row.
-  std::vector<unsigned char> Rgb();
+  std::vector<unsigned char> Rgb(void);
 
  private:
-  void PickShown();  // under the lock
+  void PickShown(void);  // under the lock
   std::mutex mutex;
   int width = 0, height = 0;       // set before the first OSD exists
   std::vector<cCanvasOsd *> osds;  // in order of creation
@@ -98,9 +98,9 @@ class cCanvasOsd : public cOsd {
   }
   ~cCanvasOsd() override { Screen.Detach(this); }
 
-  bool Shown() { return Active(); }
+  bool Shown(void) { return Active(); }
   // ARGB as VDR draws it; read under the screen's lock.
-  const std::vector<tColor> &Image() const { return image; }
+  const std::vector<tColor> &Image(void) const { return image; }
 
   void SetActive(bool On) override {
     cOsd::SetActive(On);
@@ -116,7 +116,7 @@ class cCanvasOsd : public cOsd {
     return result;
   }
 
-  void Flush() override {
+  void Flush(void) override {
     if (!Active())
       return;
     if (IsTrueColor()) {
@@ -146,12 +146,12 @@ class cCanvasOsd : public cOsd {
   }
 
  private:
-  // x, y relative to the OSD's origin; clipped to the screen.
-  void Put(int x, int y, tColor c) {
-    x += Left();
-    y += Top();
-    if (x >= 0 && y >= 0 && x < Screen.Width() && y < Screen.Height())
-      image[(size_t)y * Screen.Width() + x] = c;
+  // X, Y relative to the OSD's origin; clipped to the screen.
+  void Put(int X, int Y, tColor C) {
+    X += Left();
+    Y += Top();
+    if (X >= 0 && Y >= 0 && X < Screen.Width() && Y < Screen.Height())
+      image[(size_t)Y * Screen.Width() + X] = C;
   }
 
   std::vector<tColor> image;
@@ -165,17 +165,17 @@ void cScreen::Detach(cCanvasOsd *Osd) {
   PickShown();
 }
 
-void cScreen::Compose() {
+void cScreen::Compose(void) {
   std::lock_guard<std::mutex> lock(mutex);
   PickShown();
 }
 
-void cScreen::PickShown() {
+void cScreen::PickShown(void) {
   auto active = std::find_if(osds.begin(), osds.end(), [](cCanvasOsd *o) { return o->Shown(); });
   shown = active == osds.end() ? nullptr : *active;
 }
 
-std::vector<unsigned char> cScreen::Rgb() {
+std::vector<unsigned char> cScreen::Rgb(void) {
   std::lock_guard<std::mutex> lock(mutex);
   std::vector<unsigned char> rgb((size_t)width * height * 3, 0);
   if (!shown)
@@ -196,16 +196,16 @@ std::vector<unsigned char> cScreen::Rgb() {
 class cCanvasOsdProvider : public cOsdProvider {
  protected:
   cOsd *CreateOsd(int Left, int Top, uint Level) override { return new cCanvasOsd(Left, Top, Level); }
-  bool ProvidesTrueColor() override { return true; }
+  bool ProvidesTrueColor(void) override { return true; }
 };
 
 // --- cNullDevice ---
 
 class cNullDevice : public cDevice {
  public:
-  cNullDevice() {}
-  cString DeviceType() const override { return "null"; }
-  cString DeviceName() const override { return "e2e null device"; }
+  cNullDevice(void) {}
+  cString DeviceType(void) const override { return "null"; }
+  cString DeviceName(void) const override { return "e2e null device"; }
 
   void GetOsdSize(int &Width, int &Height, double &PixelAspect) override {
     Width = Screen.Width();
@@ -225,9 +225,9 @@ class cNullDevice : public cDevice {
 
 class cPluginNullDevice : public cPlugin {
  public:
-  const char *Version() override { return "1"; }
-  const char *Description() override { return "device that decodes nothing, with an OSD screen"; }
-  const char *CommandLineHelp() override {
+  const char *Version(void) override { return "1"; }
+  const char *Description(void) override { return "device that decodes nothing, with an OSD screen"; }
+  const char *CommandLineHelp(void) override {
     return "  -s WxH,   --size=WxH     screen size of the OSD in pixels (default 1280x720)\n";
   }
 
@@ -249,13 +249,13 @@ class cPluginNullDevice : public cPlugin {
 
   // Devices must exist before VDR picks its primary device, which it does
   // after initialising the plugins.
-  bool Initialize() override {
+  bool Initialize(void) override {
     Screen.SetSize(width, height);
     new cNullDevice;  // VDR owns its devices and deletes them at shutdown
     return true;
   }
 
-  const char **SVDRPHelpPages() override {
+  const char **SVDRPHelpPages(void) override {
     static const char *pages[] = {
         "SAVE <file>\n"
         "    Writes the screen (the OSD over black) to <file> as PNG.",
@@ -291,6 +291,6 @@ class cPluginNullDevice : public cPlugin {
   int width = 1280, height = 720;
 };
 
-}  // namespace
+} // namespace
 
 VDRPLUGINCREATOR(cPluginNullDevice);

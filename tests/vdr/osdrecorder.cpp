@@ -29,9 +29,9 @@
 
 namespace {
 
-std::string JsonString(const char *s) {
+std::string JsonString(const char *S) {
   std::string out = "\"";
-  for (const unsigned char *p = (const unsigned char *)s; *p; p++) {
+  for (const unsigned char *p = (const unsigned char *)S; *p; p++) {
     switch (*p) {
       case '"':  out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -51,11 +51,11 @@ std::string JsonString(const char *s) {
   return out + "\"";
 }
 
-std::string JsonOpt(bool has, const std::string &s) {
-  return has ? JsonString(s.c_str()) : "null";
+std::string JsonOpt(bool Has, const std::string &S) {
+  return Has ? JsonString(S.c_str()) : "null";
 }
 
-double Now() {
+double Now(void) {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec + now.tv_nsec / 1e9;
@@ -84,7 +84,7 @@ class cOsdRecorder : public cStatus {
     }
   }
 
-  std::string State() {
+  std::string State(void) {
     std::lock_guard<std::mutex> lock(mutex);
     std::string j = "{\"seq\":" + std::to_string(seq);
     j += std::string(",\"settled\":") + (seq == settledSeq ? "true" : "false");
@@ -116,7 +116,7 @@ class cOsdRecorder : public cStatus {
   using cStatus::OsdItem;
   using cStatus::OsdCurrentItem;
 
-  void OsdClear() override {
+  void OsdClear(void) override {
     std::lock_guard<std::mutex> lock(mutex);
     Note("clear");
     // A message shown without a menu ends with its display's deletion, which
@@ -187,13 +187,13 @@ class cOsdRecorder : public cStatus {
 
  private:
   // Runs under the lock the notification took.
-  void Note(const std::string &what, const char *arg = nullptr) {
+  void Note(const std::string &What, const char *Arg = nullptr) {
     seq++;
     notedAt = Now();
     changed.notify_all();
-    std::string e = std::to_string(seq) + " " + what;
-    if (arg)
-      e += std::string(" ") + (strlen(arg) > 60 ? std::string(arg, 60) + "..." : arg);
+    std::string e = std::to_string(seq) + " " + What;
+    if (Arg)
+      e += std::string(" ") + (strlen(Arg) > 60 ? std::string(Arg, 60) + "..." : Arg);
     events.push_back(e);
     if (events.size() > 300)
       events.erase(events.begin());
@@ -227,13 +227,13 @@ class cSettleWatch : public cThread {
   ~cSettleWatch() override { Cancel(3); }
 
   /// False if the main thread's state can't be read (no /proc).
-  static bool CanWatch() {
+  static bool CanWatch(void) {
     ThreadSleep s;
     return ReadThreadSleep(getpid(), s);
   }
 
  protected:
-  void Action() override {
+  void Action(void) override {
     const pid_t mainThread = getpid();  // VDR draws on the process's first thread
     while (Running()) {
       long seq;
@@ -241,7 +241,7 @@ class cSettleWatch : public cThread {
         continue;
       ThreadSleep before, after;
       bool read = ReadThreadSleep(mainThread, before);
-      cCondWait::SleepMs(CHECK_MS);
+      cCondWait::SleepMs(CheckMs);
       if (!read || !ReadThreadSleep(mainThread, after)) {
         esyslog("osdrecorder: lost the main thread's state in /proc/self/task");
         break;
@@ -252,7 +252,7 @@ class cSettleWatch : public cThread {
   }
 
  private:
-  static const int CHECK_MS = 1;
+  static const int CheckMs = 1;
   cOsdRecorder &recorder;
 };
 
@@ -264,9 +264,9 @@ class cPluginOsdRecorder : public cPlugin {
     delete watch;
     delete recorder;
   }
-  const char *Version() override { return "1"; }
-  const char *Description() override { return "records the OSD for tests"; }
-  bool Initialize() override {
+  const char *Version(void) override { return "1"; }
+  const char *Description(void) override { return "records the OSD for tests"; }
+  bool Initialize(void) override {
     if (!cSettleWatch::CanWatch()) {
       esyslog("osdrecorder: can't read the main thread's state in /proc/self/task");
       return false;
@@ -275,12 +275,12 @@ class cPluginOsdRecorder : public cPlugin {
     watch = new cSettleWatch(*recorder);
     return true;
   }
-  bool Start() override { return watch->Start(); }
-  void Stop() override {
+  bool Start(void) override { return watch->Start(); }
+  void Stop(void) override {
     delete watch;  // ends the thread
     watch = nullptr;
   }
-  const char **SVDRPHelpPages() override {
+  const char **SVDRPHelpPages(void) override {
     static const char *pages[] = {"STATE\n    The recorded OSD state as one JSON line.", nullptr};
     return pages;
   }
@@ -298,6 +298,6 @@ class cPluginOsdRecorder : public cPlugin {
   cSettleWatch *watch = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 VDRPLUGINCREATOR(cPluginOsdRecorder);

@@ -13,10 +13,10 @@ namespace {
 
 // Colours in ascending order of their 0xRRGGBB value, mapped to their index;
 // empty when there are more than 256.
-std::map<unsigned, int> Palette(const std::vector<unsigned char> &rgb) {
+std::map<unsigned, int> Palette(const std::vector<unsigned char> &Rgb) {
   std::map<unsigned, int> colours;
-  for (size_t i = 0; i < rgb.size(); i += 3) {
-    colours.emplace((unsigned)rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2], 0);
+  for (size_t i = 0; i < Rgb.size(); i += 3) {
+    colours.emplace((unsigned)Rgb[i] << 16 | Rgb[i + 1] << 8 | Rgb[i + 2], 0);
     if (colours.size() > 256)
       return {};
   }
@@ -35,69 +35,69 @@ struct Encoding {
   size_t stride;
 };
 
-void OnError(png_structp png, png_const_charp message) {
-  *static_cast<std::string *>(png_get_error_ptr(png)) = message;
-  longjmp(png_jmpbuf(png), 1);
+void OnError(png_structp Png, png_const_charp Message) {
+  *static_cast<std::string *>(png_get_error_ptr(Png)) = Message;
+  longjmp(png_jmpbuf(Png), 1);
 }
 
 void OnWarning(png_structp, png_const_charp) {}
 
 // libpng reports errors by longjmp: nothing with a destructor lives here.
-bool Encode(png_structp png, png_infop info, FILE *f, const Encoding &e) {
-  if (setjmp(png_jmpbuf(png)))
+bool Encode(png_structp Png, png_infop Info, FILE *F, const Encoding &E) {
+  if (setjmp(png_jmpbuf(Png)))
     return false;
-  png_init_io(png, f);
-  png_set_compression_level(png, 9);
-  png_set_IHDR(png, info, e.width, e.height, 8, e.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+  png_init_io(Png, F);
+  png_set_compression_level(Png, 9);
+  png_set_IHDR(Png, Info, E.width, E.height, 8, E.palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (e.palette) {
-    png_set_PLTE(png, info, e.palette, e.colours);
-    png_set_filter(png, 0, PNG_FILTER_NONE);  // filters don't help index data
+  if (E.palette) {
+    png_set_PLTE(Png, Info, E.palette, E.colours);
+    png_set_filter(Png, 0, PNG_FILTER_NONE);  // filters don't help index data
   }
-  png_write_info(png, info);
-  for (int y = 0; y < e.height; y++)
-    png_write_row(png, e.data + y * e.stride);
-  png_write_end(png, nullptr);
+  png_write_info(Png, Info);
+  for (int y = 0; y < E.height; y++)
+    png_write_row(Png, E.data + y * E.stride);
+  png_write_end(Png, nullptr);
   return true;
 }
 
-}  // namespace
+} // namespace
 
-bool WritePng(const char *path, int width, int height, const std::vector<unsigned char> &rgb, std::string &error) {
-  if (width <= 0 || height <= 0 || rgb.size() != (size_t)width * height * 3) {
-    error = "picture size and data do not match";
+bool WritePng(const char *Path, int Width, int Height, const std::vector<unsigned char> &Rgb, std::string &Error) {
+  if (Width <= 0 || Height <= 0 || Rgb.size() != (size_t)Width * Height * 3) {
+    Error = "picture size and data do not match";
     return false;
   }
-  const std::map<unsigned, int> palette = Palette(rgb);
+  const std::map<unsigned, int> palette = Palette(Rgb);
   std::vector<png_color> colours(palette.size());
   for (const auto &c : palette)
     colours[c.second] = {(png_byte)(c.first >> 16), (png_byte)(c.first >> 8), (png_byte)c.first};
   std::vector<unsigned char> indices;
   if (!palette.empty()) {
-    indices.resize((size_t)width * height);
+    indices.resize((size_t)Width * Height);
     for (size_t i = 0; i < indices.size(); i++)
-      indices[i] = (unsigned char)palette.at((unsigned)rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+      indices[i] = (unsigned char)palette.at((unsigned)Rgb[3 * i] << 16 | Rgb[3 * i + 1] << 8 | Rgb[3 * i + 2]);
   }
-  Encoding e = {width, height, nullptr, 0, rgb.data(), (size_t)width * 3};
+  Encoding e = {Width, Height, nullptr, 0, Rgb.data(), (size_t)Width * 3};
   if (!palette.empty())
-    e = {width, height, colours.data(), (int)colours.size(), indices.data(), (size_t)width};
+    e = {Width, Height, colours.data(), (int)colours.size(), indices.data(), (size_t)Width};
 
-  FILE *f = fopen(path, "wb");
+  FILE *f = fopen(Path, "wb");
   if (!f) {
-    error = strerror(errno);
+    Error = strerror(errno);
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, OnError, OnWarning);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &Error, OnError, OnWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   bool ok = png && info && Encode(png, info, f, e);
   if (!png || !info)
-    error = "out of memory";
+    Error = "out of memory";
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (fclose(f) != 0 && ok) {
-    error = strerror(errno);
+    Error = strerror(errno);
     ok = false;
   }
   if (!ok)
-    remove(path);
+    remove(Path);
   return ok;
 }

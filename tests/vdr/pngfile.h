@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// rgb holds width * height pixels, three bytes each, row by row. On failure
-// returns false with the reason in error and leaves no file behind.
-bool WritePng(const char *path, int width, int height, const std::vector<unsigned char> &rgb, std::string &error);
+// Rgb holds Width * Height pixels, three bytes each, row by row. On failure
+// returns false with the reason in Error and leaves no file behind.
+bool WritePng(const char *Path, int Width, int Height, const std::vector<unsigned char> &Rgb, std::string &Error);
 
 #endif

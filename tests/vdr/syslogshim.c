@@ -23,17 +23,17 @@ __attribute__((constructor)) static void shim_open(void) {
     logfd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
-static void shim_write(int priority, const char *format, va_list ap) {
+static void shim_write(int Priority, const char *Format, va_list Ap) {
   if (logfd < 0)
     return;
   char text[8192];
-  if (vsnprintf(text, sizeof(text), format, ap) < 0)
+  if (vsnprintf(text, sizeof(text), Format, Ap) < 0)
     text[0] = 0;
   size_t len = strlen(text);
   while (len > 0 && text[len - 1] == '\n')  /* the record's own line end */
     text[--len] = 0;
   char line[2 * sizeof(text) + 16];
-  int n = snprintf(line, sizeof(line), "%d ", LOG_PRI(priority));
+  int n = snprintf(line, sizeof(line), "%d ", LOG_PRI(Priority));
   for (size_t i = 0; i < len; i++) {
     if (text[i] == '\\' || text[i] == '\n') {
       line[n++] = '\\';
@@ -48,33 +48,33 @@ static void shim_write(int priority, const char *format, va_list ap) {
   (void)w;
 }
 
-void openlog(const char *ident, int option, int facility) {
-  (void)ident; (void)option; (void)facility;
+void openlog(const char *Ident, int Option, int Facility) {
+  (void)Ident; (void)Option; (void)Facility;
 }
 
 void closelog(void) {}
 
-void vsyslog(int priority, const char *format, va_list ap) {
-  shim_write(priority, format, ap);
+void vsyslog(int Priority, const char *Format, va_list Ap) {
+  shim_write(Priority, Format, Ap);
 }
 
-void syslog(int priority, const char *format, ...) {
+void syslog(int Priority, const char *Format, ...) {
   va_list ap;
-  va_start(ap, format);
-  shim_write(priority, format, ap);
+  va_start(ap, Format);
+  shim_write(Priority, Format, ap);
   va_end(ap);
 }
 
 /* The fortified entry points that -D_FORTIFY_SOURCE builds call. */
-void __vsyslog_chk(int priority, int flag, const char *format, va_list ap) {
-  (void)flag;
-  shim_write(priority, format, ap);
+void __vsyslog_chk(int Priority, int Flag, const char *Format, va_list Ap) {
+  (void)Flag;
+  shim_write(Priority, Format, Ap);
 }
 
-void __syslog_chk(int priority, int flag, const char *format, ...) {
-  (void)flag;
+void __syslog_chk(int Priority, int Flag, const char *Format, ...) {
+  (void)Flag;
   va_list ap;
-  va_start(ap, format);
-  shim_write(priority, format, ap);
+  va_start(ap, Format);
+  shim_write(Priority, Format, ap);
   va_end(ap);
 }
