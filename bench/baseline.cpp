@@ -66,7 +66,7 @@ void XMLCALL Data(void *User, const XML_Char *S, int Len) {
 // every two-byte character, built once with iconv, looked up per character.
 class GbkTable {
  public:
-  GbkTable() : chars(65536, -1) {
+  GbkTable(void) : chars(65536, -1) {
     iconv_t cd = iconv_open("UTF-32LE", "GBK");
     if (cd == reinterpret_cast<iconv_t>(-1))
       return;
@@ -106,7 +106,7 @@ int XMLCALL UnknownEncoding(void *, const XML_Char *Name, XML_Encoding *Info) {
   return XML_STATUS_OK;
 }
 
-}  // namespace
+} // namespace
 
 BaselineResult Baseline(const char *Url) {
   BaselineResult r;
@@ -139,4 +139,4 @@ BaselineResult Baseline(const char *Url) {
   return r;
 }
 
-}  // namespace bench
+} // namespace bench

@@ -17,4 +17,4 @@ struct BaselineResult {
 
 BaselineResult Baseline(const char *Url);
 
-}  // namespace bench
+} // namespace bench

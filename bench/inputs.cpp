@@ -15,7 +15,7 @@ namespace {
 class Rng {
  public:
   explicit Rng(uint64_t Seed) : s(Seed) {}
-  uint32_t Next() {
+  uint32_t Next(void) {
     s ^= s << 13;
     s ^= s >> 7;
     s ^= s << 17;
@@ -26,18 +26,18 @@ class Rng {
   uint64_t s;
 };
 
-const char *const kWords[] = {
+const char *const GermanWords[] = {
   "Regierung", "Studie", "Wetter", "Bahn", "Stadt", "Markt", "neue", "alte",
   "Gericht", "Energie", "Schule", "Netz", "Zukunft", "heute", "morgen", "Bericht",
   "Forschung", "Preis", "Wahl", "Verkehr", "Sport", "Kultur", "und", "der",
   "die", "das", "mit", "für", "über", "Grüße", "Straße", "Öffnung",
   "Brücke", "Fußball", "Sender", "Programm", "Nachrichten", "Region", "Land", "Bund",
 };
-constexpr int kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+constexpr int GermanWordCount = sizeof(GermanWords) / sizeof(GermanWords[0]);
 
 // Character references of the kinds German feeds write, named and numeric,
 // as the XML parser hands them on (their & escaped in the document).
-const char *const kHtmlRefs[] = {
+const char *const HtmlRefs[] = {
   "&#228;", "&auml;", "&#196;", "&Auml;", "&#246;", "&ouml;", "&#214;", "&Ouml;",
   "&#229;", "&#197;", "&#220;", "&Uuml;", "&#252;", "&uuml;", "&#223;", "&szlig;",
   "&#234;", "&#8211;", "&ndash;", "&#38;", "&amp;", "&#58;", "&#91;", "&#93;",
@@ -45,10 +45,10 @@ const char *const kHtmlRefs[] = {
   "&ccedil;", "&#233;", "&eacute;", "&#226;", "&acirc;", "&#8364;", "&euro;", "&quot;",
   "&#8220;", "&#8221;", "&#8222;", "&#160;", "&nbsp;", "&lt;", "&gt;",
 };
-constexpr int kHtmlRefCount = sizeof(kHtmlRefs) / sizeof(kHtmlRefs[0]);
+constexpr int HtmlRefCount = sizeof(HtmlRefs) / sizeof(HtmlRefs[0]);
 
 // Words of Chinese news text; written without spaces between them.
-const char *const kChineseWords[] = {
+const char *const ChineseWords[] = {
   "政府", "研究", "天气", "铁路", "城市", "市场", "新的", "旧的",
   "法院", "能源", "学校", "网络", "未来", "今天", "明天", "报告",
   "科学", "价格", "选举", "交通", "体育", "文化", "和", "的",
@@ -64,10 +64,10 @@ struct Language {
   const char *space;
   const char *stop;
 };
-const Language kGerman = {kWords, kWordCount, " ", "."};
-const Language kChinese = {kChineseWords, sizeof(kChineseWords) / sizeof(kChineseWords[0]), "", "。"};
+const Language German = {GermanWords, GermanWordCount, " ", "."};
+const Language Chinese = {ChineseWords, sizeof(ChineseWords) / sizeof(ChineseWords[0]), "", "。"};
 
-std::string Words(Rng &R, int N, const Language &L = kGerman) {
+std::string Words(Rng &R, int N, const Language &L = German) {
   std::string s;
   for (int i = 0; i < N; i++) {
     if (i)
@@ -147,7 +147,7 @@ std::string Head(const char *Title, const char *Encoding = "UTF-8", const char *
          "<description>Benchmark feed</description>\n<language>" + LanguageCode + "</language>\n";
 }
 
-const char kTail[] = "</channel>\n</rss>\n";
+const char Tail[] = "</channel>\n</rss>\n";
 
 std::string ItemHead(Rng &R, int I) {
   return "<item>\n<title>" + Words(R, 4 + R.Below(6)) + " " + std::to_string(I) +
@@ -162,35 +162,35 @@ template <class F>
 void FillToLimit(Input &In, size_t Limit, F Make) {
   for (int i = 0;; i++) {
     const std::string it = Make(i);
-    if (In.body.size() + it.size() + sizeof kTail - 1 > Limit)
+    if (In.body.size() + it.size() + sizeof Tail - 1 > Limit)
       break;
     In.body += it;
     In.items++;
   }
-  In.body += kTail;
+  In.body += Tail;
 }
 
 // The share of Items that a document of a fixed item count keeps under
-// the body limit Limit: all of them under kBodyLimit, at least two.
+// the body limit Limit: all of them under BodyLimit, at least two.
 int ItemsFor(int Items, size_t Limit) {
-  return std::max(2, static_cast<int>(static_cast<double>(Items) * static_cast<double>(Limit) / kBodyLimit));
+  return std::max(2, static_cast<int>(static_cast<double>(Items) * static_cast<double>(Limit) / BodyLimit));
 }
 
 // References as real feeds write them in their HTML: numeric ones (decimal
 // and hexadecimal, some of them windows-1252 style) and named ones.
-const char *const kRealRefs[] = {
+const char *const RealRefs[] = {
   "&#8230;", "&#39;", "&#8217;", "&#x2019;", "&#8220;", "&#8221;", "&#038;", "&#124;",
   "&#8212;", "&#146;", "&#160;", "&mdash;", "&ndash;", "&hellip;", "&rsquo;", "&lsquo;",
   "&ldquo;", "&rdquo;", "&bdquo;", "&nbsp;", "&amp;", "&quot;", "&eacute;", "&copy;",
   "&deg;", "&euro;", "&auml;", "&szlig;",
 };
-constexpr int kRealRefCount = sizeof(kRealRefs) / sizeof(kRealRefs[0]);
+constexpr int RealRefCount = sizeof(RealRefs) / sizeof(RealRefs[0]);
 
 // A sentence of 7 to 19 words, a reference inside every second one.
 std::string Sentence(Rng &R, const Language &L) {
   std::string s = Words(R, 6 + R.Below(8), L) + L.space;
   if (R.Below(2))
-    s += std::string(kRealRefs[R.Below(kRealRefCount)]) + L.space;
+    s += std::string(RealRefs[R.Below(RealRefCount)]) + L.space;
   return s + Words(R, 1 + R.Below(6), L) + L.stop;
 }
 
@@ -260,7 +260,7 @@ Input RealKind(const char *Name, uint64_t Seed, double Target, size_t Limit, con
                     "</item>\n"});
     in.items++;
   }
-  in.body += kTail;
+  in.body += Tail;
   return in;
 }
 
@@ -282,7 +282,7 @@ std::string Encode(const std::string &S, const char *Charset) {
   return out;
 }
 
-}  // namespace
+} // namespace
 
 Input MakeTypical(size_t Limit) {
   Rng r(1);
@@ -292,17 +292,17 @@ Input MakeTypical(size_t Limit) {
                "</description>\n</item>\n";
     in.items++;
   }
-  in.body += kTail;
+  in.body += Tail;
   return in;
 }
 
 Input MakeMax(size_t Limit) {
   Rng r(2);
   Input in{"max", Head("Large feed"), 0, 0, 4, 1.3};
-  FillToLimit(in, Limit, [&](int I) {
-    std::string it = ItemHead(r, I);
+  FillToLimit(in, Limit, [&](int i) {
+    std::string it = ItemHead(r, i);
     std::string html = Html(r, 2048);
-    switch (I % 3) {
+    switch (i % 3) {
       case 0:  // escaped HTML
         it += "<description>" + XmlEscape(html) + "</description>\n";
         break;
@@ -327,15 +327,15 @@ Input MakeTinyItems(size_t Limit) {
 Input MakeDeep(size_t Limit) {
   Rng r(3);
   Input in{"deep", Head("Deep feed"), 0, 0, 0, 1.1};
-  auto plain = [&](int I) {
-    return Cat({ItemHead(r, I), "<description>", XmlEscape(Html(r, 600)), "</description>\n</item>\n"});
+  auto plain = [&](int i) {
+    return Cat({ItemHead(r, i), "<description>", XmlEscape(Html(r, 600)), "</description>\n</item>\n"});
   };
   const std::string first = plain(0), last = plain(2);
   std::string open = Cat({ItemHead(r, 1), "<description>", Words(r, 5)});
   const std::string close = "</description>\n</item>\n";
   const std::string bottom = Words(r, 4);
   const size_t fixed = in.body.size() + first.size() + last.size() + open.size() + close.size() +
-                       bottom.size() + sizeof kTail - 1;
+                       bottom.size() + sizeof Tail - 1;
   const size_t level = sizeof "<div></div>" - 1;
   const size_t depth = (Limit - fixed) / level;
   in.body += first + open;
@@ -344,7 +344,7 @@ Input MakeDeep(size_t Limit) {
   in.body += bottom;
   for (size_t i = 0; i < depth; i++)
     in.body += "</div>";
-  in.body += close + last + kTail;
+  in.body += close + last + Tail;
   in.items = 3;
   in.maxDepth = 4 + static_cast<int>(depth);  // rss, channel, item, description, divs
   return in;
@@ -357,37 +357,37 @@ Input MakeEntities(size_t Limit) {
   // still holds several): it decodes to well under the 16383-byte field
   // limit, so no piece is dropped.
   const size_t descBytes = std::min<size_t>(12000, Limit / 8);
-  FillToLimit(in, Limit, [&](int I) {
+  FillToLimit(in, Limit, [&](int i) {
     std::string desc;
     while (desc.size() < descBytes) {
-      desc += kWords[r.Below(kWordCount)];
+      desc += GermanWords[r.Below(GermanWordCount)];
       if (r.Below(20) < 17)
-        desc += std::string(" ") + kWords[r.Below(kWordCount)];
+        desc += std::string(" ") + GermanWords[r.Below(GermanWordCount)];
       if (r.Below(8) == 0) {
         desc += "&#252;";  // decoded by the XML parser itself
       } else {
         desc += "&amp;";   // reaches the cleaner as a reference to decode
-        desc += kHtmlRefs[r.Below(kHtmlRefCount)] + 1;
+        desc += HtmlRefs[r.Below(HtmlRefCount)] + 1;
       }
       desc += ' ';
     }
-    return ItemHead(r, I) + "<description>" + desc + "</description>\n</item>\n";
+    return ItemHead(r, i) + "<description>" + desc + "</description>\n</item>\n";
   });
   return in;
 }
 
 Input MakeReal(size_t Limit) {
-  return RealKind("real", 6, 1.5, Limit, kGerman, "UTF-8", "de");
+  return RealKind("real", 6, 1.5, Limit, German, "UTF-8", "de");
 }
 
 Input MakeGbk(size_t Limit) {
-  Input in = RealKind("gbk", 7, 2.0, Limit, kChinese, "GBK", "zh-cn");
+  Input in = RealKind("gbk", 7, 2.0, Limit, Chinese, "GBK", "zh-cn");
   in.body = Encode(in.body, "GBK");  // every character of it is in GBK
   return in;
 }
 
 Input MakeLatin1(size_t Limit) {
-  Input in = RealKind("latin1", 8, 1.5, Limit, kGerman, "ISO-8859-1", "de");
+  Input in = RealKind("latin1", 8, 1.5, Limit, German, "ISO-8859-1", "de");
   in.body = Encode(in.body, "ISO-8859-1");  // every character of it is in Latin-1
   return in;
 }
@@ -410,7 +410,7 @@ const Input *Find(const std::vector<Input> &All, const std::string &Name) {
   return nullptr;
 }
 
-std::string TypicalTitle() {
+std::string TypicalTitle(void) {
   return "\n      Neue Studie: Gr&ouml;&szlig;ere Windparks vor der Küste &ndash; "
          "Kritik aus der Region\n    ";
 }
@@ -421,7 +421,7 @@ std::string EntityDenseDescription(size_t Bytes) {
   while (d.size() < Bytes) {
     static const char *const ascii[] = {"ab", "Bund", "der", "Netz", "Preis", "und", "Wahl", "zu"};
     std::string tok = ascii[r.Below(8)];
-    tok += kHtmlRefs[r.Below(kHtmlRefCount)];
+    tok += HtmlRefs[r.Below(HtmlRefCount)];
     tok += ' ';
     if (d.size() + tok.size() > Bytes)
       tok = std::string(Bytes - d.size(), 'x');
@@ -430,4 +430,4 @@ std::string EntityDenseDescription(size_t Bytes) {
   return d;
 }
 
-}  // namespace bench
+} // namespace bench

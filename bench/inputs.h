@@ -20,27 +20,27 @@ struct Input {
 };
 
 // Every document stays at or below this: the parser's transfer limit.
-constexpr size_t kBodyLimit = MaxBodyLength;
+constexpr size_t BodyLimit = MaxBodyLength;
 // The size limit of the small variants (--small), for emulated runs.
-constexpr size_t kSmallLimit = kBodyLimit / 32;
+constexpr size_t SmallLimit = BodyLimit / 32;
 
 // Each input built for the body limit Limit: the documents that fill the
 // limit fill this one, the others keep their share of items (at least two).
-Input MakeTypical(size_t Limit = kBodyLimit);     ///< ~100 KB, 60 items with escaped HTML descriptions
-Input MakeMax(size_t Limit = kBodyLimit);         ///< just under Limit, ~400 items, 2 KB HTML, CDATA, content:encoded
-Input MakeTinyItems(size_t Limit = kBodyLimit);   ///< just under Limit of <item><title>x</title></item>
-Input MakeDeep(size_t Limit = kBodyLimit);        ///< just under Limit, nested elements inside a few items
-Input MakeEntities(size_t Limit = kBodyLimit);    ///< just under Limit, descriptions dense with references
-Input MakeReal(size_t Limit = kBodyLimit);        ///< ~90 KB, 40 items as real feeds write them
-Input MakeGbk(size_t Limit = kBodyLimit);         ///< MakeReal's kind of document in Chinese, encoded as GBK
-Input MakeLatin1(size_t Limit = kBodyLimit);      ///< MakeReal's kind of document, declared and encoded as ISO-8859-1
-std::vector<Input> MakeAll(size_t Limit = kBodyLimit);  ///< all of the above, with their reference counts
+Input MakeTypical(size_t Limit = BodyLimit);     ///< ~100 KB, 60 items with escaped HTML descriptions
+Input MakeMax(size_t Limit = BodyLimit);         ///< just under Limit, ~400 items, 2 KB HTML, CDATA, content:encoded
+Input MakeTinyItems(size_t Limit = BodyLimit);   ///< just under Limit of <item><title>x</title></item>
+Input MakeDeep(size_t Limit = BodyLimit);        ///< just under Limit, nested elements inside a few items
+Input MakeEntities(size_t Limit = BodyLimit);    ///< just under Limit, descriptions dense with references
+Input MakeReal(size_t Limit = BodyLimit);        ///< ~90 KB, 40 items as real feeds write them
+Input MakeGbk(size_t Limit = BodyLimit);         ///< MakeReal's kind of document in Chinese, encoded as GBK
+Input MakeLatin1(size_t Limit = BodyLimit);      ///< MakeReal's kind of document, declared and encoded as ISO-8859-1
+std::vector<Input> MakeAll(size_t Limit = BodyLimit);  ///< all of the above, with their reference counts
 
 /// The input named Name in All, or nullptr.
 const Input *Find(const std::vector<Input> &All, const std::string &Name);
 
 // Raw texts for the setter timings, as the XML parser would deliver them.
-std::string TypicalTitle();
+std::string TypicalTitle(void);
 std::string EntityDenseDescription(size_t Bytes);  ///< Bytes long, dense with table references
 
-}  // namespace bench
+} // namespace bench

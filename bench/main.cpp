@@ -83,7 +83,7 @@ struct Options {
   std::string only;    // an input's name, "setters", "menu" or "hostile"; empty: all
   int logLevel = 2;    // errors and info; debug formatting off, as on a box
   bool smoke = false;
-  bool small = false;  // every input at kSmallLimit
+  bool small = false;  // every input at SmallLimit
   std::string profile;
   bool profileBase = false;  // profile the baseline instead of ours
   std::string kernel;        // --kernel; empty: this program's own
@@ -103,7 +103,7 @@ long StatusKb(const char *Key) {
   return -1;
 }
 
-size_t HeapInUse() {
+size_t HeapInUse(void) {
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 }
@@ -249,7 +249,7 @@ double PerCall(const std::function<void()> &F, double Budget) {
 // The generated document must be what it claims and both sides must read it
 // fully: a malformed input would time an early failure, not a parse.
 std::string Check(const bench::Input &In, const std::string &Url) {
-  if (In.body.size() > bench::kBodyLimit)
+  if (In.body.size() > bench::BodyLimit)
     return "body over 1 MiB";
   bench::BaselineResult b = bench::Baseline(Url.c_str());
   if (!b.ok || b.bodyBytes != In.body.size())
@@ -277,7 +277,7 @@ struct Workspace {
   // Builds the inputs and starts the server; false (and why, on stderr) if
   // that failed.
   bool Open(bool Small);
-  void Close();
+  void Close(void);
   std::string Url(const bench::Input &In) const { return server.Url("/" + In.name); }
   std::string Url(const hostile::Document &D) const { return server.Url("/hostile/" + std::string(D.name)); }
 };
@@ -292,7 +292,7 @@ bool Workspace::Open(bool Small) {
   small = Small;
   copy = dir + "/copy.vdr";
   SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
-  inputs = bench::MakeAll(Small ? bench::kSmallLimit : bench::kBodyLimit);
+  inputs = bench::MakeAll(Small ? bench::SmallLimit : bench::BodyLimit);
   for (const auto &in : inputs)
     server.Add("/" + in.name, in.body);
   hostile = hostile::Documents();
@@ -309,7 +309,7 @@ bool Workspace::Open(bool Small) {
   return true;
 }
 
-void Workspace::Close() {
+void Workspace::Close(void) {
   server.Stop();
   Parser.items.Clear();
   unlink(copy.c_str());
@@ -321,7 +321,7 @@ void Workspace::Close() {
 
 // --- The inputs' table --------------------------------------------------------------
 
-void PrintTableHead() {
+void PrintTableHead(void) {
   printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s\n", "input",
          "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
          "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base");
@@ -530,7 +530,7 @@ bool Hostile(const Workspace &W, double Budget) {
 // --- The modes ------------------------------------------------------------------------
 
 // The menu is timed on the largest ordinary feed.
-const char kMenuInput[] = "max";
+const char MenuInput[] = "max";
 
 // The memory figure's child: one warm-up call on a tiny feed, so one-time
 // library set-up is not counted, then the measured call, with a copy file
@@ -542,10 +542,10 @@ int MemChildRun(const Options &O) {
   const std::string copy = std::string(dirTemplate) + "/copy.vdr";
   SetCopyFileName(copy.c_str());
   const bool ours = O.memSide == "ours";
-  auto call = [&](const std::string &Url) {
+  auto call = [&](const std::string &url) {
     if (ours)
-      return Parser.DownloadAndParse(Url.c_str()) == 0;
-    return bench::Baseline(Url.c_str()).ok;
+      return Parser.DownloadAndParse(url.c_str()) == 0;
+    return bench::Baseline(url.c_str()).ok;
   };
   int rc = 0;
   if (!call(O.warmUrl))
@@ -601,7 +601,7 @@ int SmokeRun(const Options &O, const Workspace &W) {
     failures += !InputRow(in, W, O, false);
   PrintTableNotes(W.inputs);
   failures += !Setters(false);
-  failures += !MenuOpen(*bench::Find(W.inputs, kMenuInput), W, 0);
+  failures += !MenuOpen(*bench::Find(W.inputs, MenuInput), W, 0);
   failures += !Hostile(W, 0);
   return failures ? 1 : 0;
 }
@@ -631,45 +631,45 @@ int FullRun(const Options &O, const Workspace &W) {
   if (all || O.only == "setters")
     failures += !Setters(true);
   if (all || O.only == "menu")
-    failures += !MenuOpen(*bench::Find(W.inputs, kMenuInput), W, O.budget);
+    failures += !MenuOpen(*bench::Find(W.inputs, MenuInput), W, O.budget);
   if (all || O.only == "hostile")
     failures += !Hostile(W, O.budget / 4);
   return failures ? 1 : 0;
 }
 
-bool ParseArgs(int argc, char **argv, Options &O) {
-  for (int i = 1; i < argc; i++) {
-    std::string a = argv[i];
-    auto need = [&](int N) { return i + N < argc; };
+bool ParseArgs(int Argc, char **Argv, Options &O) {
+  for (int i = 1; i < Argc; i++) {
+    std::string a = Argv[i];
+    auto need = [&](int n) { return i + n < Argc; };
     if (a == "--budget" && need(1))
-      O.budget = atof(argv[++i]);
+      O.budget = atof(Argv[++i]);
     else if (a == "--pause" && need(1))
-      O.pause = atof(argv[++i]) / 1e3;
+      O.pause = atof(Argv[++i]) / 1e3;
     else if (a == "--only" && need(1))
-      O.only = argv[++i];
+      O.only = Argv[++i];
     else if (a == "--log-level" && need(1))
-      O.logLevel = atoi(argv[++i]);
+      O.logLevel = atoi(Argv[++i]);
     else if (a == "--smoke")
       O.smoke = true;
     else if (a == "--small")
       O.small = true;
     else if (a == "--profile" && need(1))
-      O.profile = argv[++i];
+      O.profile = Argv[++i];
     else if (a == "--profile-base" && need(1)) {
-      O.profile = argv[++i];
+      O.profile = Argv[++i];
       O.profileBase = true;
     }
     else if (a == "--kernel" && need(1))
-      O.kernel = argv[++i];
+      O.kernel = Argv[++i];
     else if (a == "--mem-child" && need(3)) {
-      O.memSide = argv[++i];
-      O.memUrl = argv[++i];
-      O.warmUrl = argv[++i];
+      O.memSide = Argv[++i];
+      O.memUrl = Argv[++i];
+      O.warmUrl = Argv[++i];
     } else {
       fprintf(stderr,
               "usage: %s [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small] [--smoke] "
               "[--profile NAME] [--profile-base NAME] [--kernel portable|sse2|neon]\n",
-              argv[0]);
+              Argv[0]);
       return false;
     }
   }
@@ -710,7 +710,7 @@ void UseKernel(const std::string &Kernel, char **Argv) {
           twin.c_str(), strerror(errno));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
   Options opt;

@@ -14,7 +14,7 @@ namespace bench {
 
 Server::~Server() { Stop(); }
 
-bool Server::Start() {
+bool Server::Start(void) {
   listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listenFd < 0)
     return false;
@@ -36,7 +36,7 @@ bool Server::Start() {
   return true;
 }
 
-void Server::Stop() {
+void Server::Stop(void) {
   if (listenFd < 0)
     return;
   stopping = true;
@@ -50,7 +50,7 @@ std::string Server::Url(const std::string &Path) const {
   return "http://127.0.0.1:" + std::to_string(port) + Path;
 }
 
-void Server::Run() {
+void Server::Run(void) {
   while (!stopping) {
     pollfd p{listenFd, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0)
@@ -106,4 +106,4 @@ void Server::Serve(int Fd) {
   }
 }
 
-}  // namespace bench
+} // namespace bench

@@ -12,15 +12,15 @@ namespace bench {
 
 class Server {
  public:
-  Server() = default;
+  Server(void) = default;
   ~Server();
   // Serves Body at Path ("/name"); call before Start.
   void Add(const std::string &Path, const std::string &Body) { bodies[Path] = Body; }
-  bool Start();  // binds 127.0.0.1 on a free port
-  void Stop();
+  bool Start(void);  // binds 127.0.0.1 on a free port
+  void Stop(void);
   std::string Url(const std::string &Path) const;
  private:
-  void Run();
+  void Run(void);
   void Serve(int Fd);
   std::map<std::string, std::string> bodies;
   int listenFd = -1;
@@ -29,4 +29,4 @@ class Server {
   std::thread thread;
 };
 
-}  // namespace bench
+} // namespace bench
