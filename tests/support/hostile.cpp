@@ -9,9 +9,9 @@ namespace hostile {
 
 namespace {
 
-const size_t kBodyLimit = MaxBodyLength;
-const char kAborted[] = "parsing aborted";
-const char kAmplified[] = "limit on input amplification factor (from DTD and entities) breached";
+const size_t BodyLimit = MaxBodyLength;
+const char Aborted[] = "parsing aborted";
+const char Amplified[] = "limit on input amplification factor (from DTD and entities) breached";
 
 std::string Repeat(const std::string &S, int N) {
   std::string r;
@@ -36,7 +36,7 @@ std::string AttributeDefaults(int Count) {
 
 // A document of Dtd (an internal subset), then a channel of Head and Unit
 // (if any) as often as fits in Limit bytes.
-std::string Fill(const std::string &Dtd, const std::string &Head, const std::string &Unit, size_t Limit = kBodyLimit) {
+std::string Fill(const std::string &Dtd, const std::string &Head, const std::string &Unit, size_t Limit = BodyLimit) {
   std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n" + Dtd + "]>\n<rss version=\"2.0\"><channel>" + Head;
   const std::string tail = "</channel></rss>\n";
   while (!Unit.empty() && doc.size() + Unit.size() + tail.size() <= Limit)
@@ -80,9 +80,9 @@ std::string Chinese(unsigned Seed, int N) {
 
 // A Chinese news feed as publishers write it: titles of twenty characters,
 // descriptions of three paragraphs in CDATA, a date and a link.
-std::string ChineseFeed() {
+std::string ChineseFeed(void) {
   std::string items;
-  for (unsigned i = 0; items.size() < kBodyLimit - 4096; i++) {
+  for (unsigned i = 0; items.size() < BodyLimit - 4096; i++) {
     items += "<item><title>" + Chinese(i, 20) + "</title><link>http://news.example.cn/" + std::to_string(i) +
              ".html</link><pubDate>Mon, 04 Jan 2027 12:00:00 +0800</pubDate><description><![CDATA[";
     for (unsigned p = 0; p < 3; p++)
@@ -99,36 +99,36 @@ std::string Padding(size_t Bytes) {
   return "<!--" + std::string(Bytes, ' ') + "-->";
 }
 
-}  // namespace
+} // namespace
 
-std::vector<Document> Documents() {
+std::vector<Document> Documents(void) {
   std::vector<Document> d;
   // Ten thousand defaults for every item: Expat adds them to each item and
   // compares each declaration with those before it.
-  d.push_back({"AttributeDefaults", Fill(AttributeDefaults(10000), "", "<item/>"), -3, kAborted,
+  d.push_back({"AttributeDefaults", Fill(AttributeDefaults(10000), "", "<item/>"), -3, Aborted,
                "Deverezu: cParser::DownloadAndParse(): the DTD declares more than 1000 attributes", 0, 2, 64});
   // The same in Latin-1 without saying so: stopped, it is not read again
   // in another encoding.
   d.push_back({"AttributeDefaultsUndeclaredLatin1", Fill(AttributeDefaults(10000), "<title>Caf\xE9</title>", "<item/>"),
-               -3, kAborted, "Deverezu: cParser::DownloadAndParse(): the DTD declares more than 1000 attributes", 0, 2,
+               -3, Aborted, "Deverezu: cParser::DownloadAndParse(): the DTD declares more than 1000 attributes", 0, 2,
                64});
   // As many defaults as may be declared, on every one of many items.
   d.push_back({"AttributeDefaultsOnEveryItem", Fill(AttributeDefaults(1000), "", "<item><title>x</title></item>"),
-               -3, kAborted, "Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than 100000 attributes",
+               -3, Aborted, "Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than 100000 attributes",
                100, 2, 64});
   // A thousand items an entity, three thousand times, behind a comment that
   // keeps the expansion within Expat's default factor.
   const std::string items = "<!ENTITY i \"<item><title>a</title></item>\">\n" + TenfoldEntity("j", "i") +
                             TenfoldEntity("k", "j") + TenfoldEntity("l", "k");
   const std::string refs = Repeat("&l;", 3000);
-  d.push_back({"EntityMadeItems", Fill(items, Padding(kBodyLimit - 16384) + refs, ""), -3, kAborted,
+  d.push_back({"EntityMadeItems", Fill(items, Padding(BodyLimit - 16384) + refs, ""), -3, Aborted,
                "Deverezu: cParser::DownloadAndParse(): the document has more than 100000 items", 100000, 2, 64});
   // Both at once: items made by entities, each given the defaults.
   d.push_back({"AttributeDefaultsOnEntityMadeItems",
-               Fill(AttributeDefaults(1000) + items, Padding(kBodyLimit - 32768) + refs, ""), -3, kAborted,
+               Fill(AttributeDefaults(1000) + items, Padding(BodyLimit - 32768) + refs, ""), -3, Aborted,
                "Deverezu: cParser::DownloadAndParse(): the DTD's defaults add more than 100000 attributes", 100, 2, 64});
   // The same without the comment: the expansion is the document many times.
-  d.push_back({"EntityMadeItemsUnpadded", Fill(items, refs, ""), -3, kAmplified,
+  d.push_back({"EntityMadeItemsUnpadded", Fill(items, refs, ""), -3, Amplified,
                "Deverezu: cParser::DownloadAndParse(): entities make the document more than 1048576 bytes and 8 "
                "times its size",
                -1, 2, 64});
@@ -138,18 +138,18 @@ std::vector<Document> Documents() {
                            TenfoldEntity("e", "d");
   d.push_back({"EntityMadeDescription",
                Fill(text,
-                    Padding(kBodyLimit - 16384) + "<item><title>t</title><description>" + Repeat("&e;", 100) +
+                    Padding(BodyLimit - 16384) + "<item><title>t</title><description>" + Repeat("&e;", 100) +
                         "</description></item>",
                     ""),
-               -3, kAmplified,
+               -3, Amplified,
                "Deverezu: cParser::DownloadAndParse(): entities make the document more than 1048576 bytes and 8 "
                "times its size",
                0, 2, 64});
   // Many items of a nearly full description each, all from one entity.
   d.push_back({"EntityMadeDescriptions",
                Fill(text + "<!ENTITY full \"" + Repeat("&b;", 14) + "\">\n",
-                    Padding(kBodyLimit / 2), "<item><title>t</title><description>&full;</description></item>"),
-               -3, kAmplified,
+                    Padding(BodyLimit / 2), "<item><title>t</title><description>&full;</description></item>"),
+               -3, Amplified,
                "Deverezu: cParser::DownloadAndParse(): entities make the document more than 1048576 bytes and 8 "
                "times its size",
                -1, 2, 64});
@@ -168,7 +168,7 @@ std::vector<Document> Documents() {
   const std::string tabItem = "<item><title>t</title><description><![CDATA[" + tabs + "]]></description></item>\n";
   std::string plain = Fill("", "", tabItem);
   d.push_back({"TabsInPre", plain, 0, nullptr, nullptr, CountItems(plain), 2, 64});
-  std::string wide = Fill("", "", tabItem, kBodyLimit / 2 - 1);
+  std::string wide = Fill("", "", tabItem, BodyLimit / 2 - 1);
   d.push_back({"TabsInPreUtf16", Utf16(wide), 0, nullptr, nullptr, CountItems(wide), 2, 64});
   // The same, then four hundred items whose description is one entity
   // holding such a pre (Expat's factor allows no more); once declared, once
@@ -183,14 +183,14 @@ std::vector<Document> Documents() {
   // A few tabs an entity, each item's description sixteen kilobytes once
   // laid out: the stored texts, not the document, would fill the memory.
   d.push_back({"TabsMultipliedByEntities",
-               Fill("<!ENTITY t \"<![CDATA[<pre>" + Repeat("\t", 2040) + "x]]>\">\n", Padding(kBodyLimit - 262144),
+               Fill("<!ENTITY t \"<![CDATA[<pre>" + Repeat("\t", 2040) + "x]]>\">\n", Padding(BodyLimit - 262144),
                     entityItem),
                -3,
-               kAborted, "Deverezu: cParser::DownloadAndParse(): the items' texts take more than 16777216 bytes", -1, 2,
+               Aborted, "Deverezu: cParser::DownloadAndParse(): the items' texts take more than 16777216 bytes", -1, 2,
                64});
   // Elements opened and never closed, items among them.
   d.push_back({"UnclosedElementsAroundItems", Fill("", Repeat("<a>", 300000), "<item><title>x</title></item>"), -3,
-               kAborted, "Deverezu: cParser::DownloadAndParse(): more than 131072 elements are open", 0, 2, 64});
+               Aborted, "Deverezu: cParser::DownloadAndParse(): more than 131072 elements are open", 0, 2, 64});
   // Hidden elements without an end tag: each is looked for to the end of
   // the text, then read as text.
   std::string hidden = Fill("", "", "<item><title>t</title><description><![CDATA[" + Repeat("<div hidden>x", 1260) +
@@ -207,4 +207,4 @@ std::vector<Document> Documents() {
   return d;
 }
 
-}  // namespace hostile
+} // namespace hostile

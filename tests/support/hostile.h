@@ -24,6 +24,6 @@ struct Document {
   const char *charset = nullptr;  // the system character set it is read for; null: UTF-8
 };
 
-std::vector<Document> Documents();
+std::vector<Document> Documents(void);
 
-}  // namespace hostile
+} // namespace hostile
