@@ -68,7 +68,7 @@ using testutil::ReadFile;
 using testutil::Titles;
 using testutil::WriteFile;
 
-size_t AllocatedBytes() {
+size_t AllocatedBytes(void) {
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
@@ -80,10 +80,10 @@ size_t AllocatedBytes() {
 class ParserHttpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = tmp_.Path();
-    ASSERT_FALSE(dir_.empty());
-    copy_ = dir_ + "/copy.vdr";
-    copyAt_.emplace(copy_);
+    dir = tmp.Path();
+    ASSERT_FALSE(dir.empty());
+    copyFile = dir + "/copy.vdr";
+    copyAt.emplace(copyFile);
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
@@ -91,29 +91,29 @@ class ParserHttpTest : public ::testing::Test {
   }
 
   int Get(const std::string &Url) {
-    log_.Lines.clear();
+    logCapture.Lines.clear();
     return Parser.DownloadAndParse(Url.c_str());
   }
-  std::vector<std::string> Log() const {
+  std::vector<std::string> Log(void) const {
     std::vector<std::string> l;
-    for (const auto &line : log_.Lines)
+    for (const auto &line : logCapture.Lines)
       l.push_back(line.text);
     return l;
   }
   // Names in the directory other than those given: left-over temporary files.
   std::vector<std::string> Strays(const std::vector<std::string> &Known) const {
     std::vector<std::string> s;
-    for (const std::string &n : testutil::ListDir(dir_))
+    for (const std::string &n : testutil::ListDir(dir))
       if (std::find(Known.begin(), Known.end(), n) == Known.end())
         s.push_back(n);
     return s;
   }
 
-  testhttp::Server server_;
-  testutil::TempDir tmp_{"deverezu-http"};
-  std::string dir_, copy_;
-  std::optional<testutil::CopyFileAt> copyAt_;
-  testutil::LogCapture log_{2};  // errors and info: the tests assert the whole log
+  testhttp::Server server;
+  testutil::TempDir tmp{"deverezu-http"};
+  std::string dir, copyFile;
+  std::optional<testutil::CopyFileAt> copyAt;
+  testutil::LogCapture logCapture{2};  // errors and info: the tests assert the whole log
 };
 
 // --- Transfers that give a body to parse ---
@@ -123,21 +123,21 @@ struct OkCase {
   // Sets up the server; returns the URL to fetch and sets the body expected.
   std::function<std::string(testhttp::Server &, std::string *Body)> setup;
 };
-void PrintTo(const OkCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const OkCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserHttpOkTest : public ParserHttpTest, public ::testing::WithParamInterface<OkCase> {};
 
 TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy) {
   std::string body;
-  std::string url = GetParam().setup(server_, &body);
+  std::string url = GetParam().setup(server, &body);
   ASSERT_EQ(Get(url), 0);
   EXPECT_THAT(Titles(), ElementsAre("Served"));
   EXPECT_THAT(Log(), IsEmpty());
   struct stat st;
-  ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
+  ASSERT_EQ(lstat(copyFile.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0600u);
-  EXPECT_TRUE(ReadFile(copy_) == body) << "the copy differs from the body";
+  EXPECT_TRUE(ReadFile(copyFile) == body) << "the copy differs from the body";
   EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
 }
 
@@ -200,7 +200,7 @@ struct FailCase {
   // What the info line after the error line says (a part of it).
   const char *why;
 };
-void PrintTo(const FailCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FailCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserHttpFailTest : public ParserHttpTest, public ::testing::WithParamInterface<FailCase> {};
 
@@ -208,21 +208,21 @@ class ParserHttpFailTest : public ParserHttpTest, public ::testing::WithParamInt
 // the copy and the list of the earlier call must not survive or change.
 TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy) {
   const std::string earlier = Feed("Earlier");
-  server_.Serve("/earlier", testhttp::Response::Ok(earlier));
-  ASSERT_EQ(Get(server_.Url("/earlier")), 0);
+  server.Serve("/earlier", testhttp::Response::Ok(earlier));
+  ASSERT_EQ(Get(server.Url("/earlier")), 0);
   ASSERT_THAT(Titles(), ElementsAre("Earlier"));
 
-  std::string url = GetParam().setup(server_, dir_);
+  std::string url = GetParam().setup(server, dir);
   size_t before = AllocatedBytes();
   EXPECT_EQ(Get(url), -2);
   EXPECT_THAT(Log(), ElementsAre(DownloadError, AllOf(StartsWith(TransferError), HasSubstr(GetParam().why))));
   EXPECT_THAT(Titles(), IsEmpty());
-  server_.Stop();  // its copy of the response being sent is gone too
+  server.Stop();  // its copy of the response being sent is gone too
   size_t after = AllocatedBytes();
   EXPECT_LT(after, before + 256 * 1024) << "the part of the body that arrived is still held";
-  EXPECT_TRUE(ReadFile(copy_) == earlier) << "the copy was changed by a failed transfer";
+  EXPECT_TRUE(ReadFile(copyFile) == earlier) << "the copy was changed by a failed transfer";
   EXPECT_THAT(Strays({"copy.vdr", "local.xml"}), IsEmpty());
-  EXPECT_EQ(server_.Connections(), server_.Requests()) << "a redirect was followed to another scheme";
+  EXPECT_EQ(server.Connections(), server.Requests()) << "a redirect was followed to another scheme";
 }
 
 INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
@@ -245,9 +245,9 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
         s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(i == 6 ? "/feed" : "/r" + std::to_string(i + 1)));
       return s.Url("/r1");
     }, "Maximum (5) redirects followed"},
-    FailCase{"RedirectToFileScheme", [](testhttp::Server &s, const std::string &Dir) {
-      WriteFile(Dir + "/local.xml", Feed("Local file"));
-      s.Serve("/feed", testhttp::Response::Redirect("file://" + Dir + "/local.xml"));
+    FailCase{"RedirectToFileScheme", [](testhttp::Server &s, const std::string &dir) {
+      WriteFile(dir + "/local.xml", Feed("Local file"));
+      s.Serve("/feed", testhttp::Response::Redirect("file://" + dir + "/local.xml"));
       return s.Url("/feed");
     }, "Protocol \"file\" not supported"},
     FailCase{"RedirectToFtpScheme", [](testhttp::Server &s, const std::string &) {
@@ -295,14 +295,14 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
 
 TEST_F(ParserHttpTest, EmptyBodyLeavesTheCopyAsItWas) {
   const std::string earlier = Feed("Earlier");
-  server_.Serve("/earlier", testhttp::Response::Ok(earlier));
-  server_.Serve("/empty", testhttp::Response::Ok(""));
-  ASSERT_EQ(Get(server_.Url("/earlier")), 0);
+  server.Serve("/earlier", testhttp::Response::Ok(earlier));
+  server.Serve("/empty", testhttp::Response::Ok(""));
+  ASSERT_EQ(Get(server.Url("/earlier")), 0);
 
-  EXPECT_EQ(Get(server_.Url("/empty")), 0);
+  EXPECT_EQ(Get(server.Url("/empty")), 0);
   EXPECT_THAT(Titles(), IsEmpty());
   EXPECT_THAT(Log(), IsEmpty());
-  EXPECT_TRUE(ReadFile(copy_) == earlier) << "the copy was changed by an empty body";
+  EXPECT_TRUE(ReadFile(copyFile) == earlier) << "the copy was changed by an empty body";
 }
 
 // --- Whatever sits at the copy file's name is replaced, never written into ---
@@ -314,7 +314,7 @@ struct PlantCase {
   std::function<std::string(const std::string &Dir, const std::string &Copy)> plant;
   bool copyWritten;  // false: the name can't be replaced, the call still goes on
 };
-void PrintTo(const PlantCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PlantCase &C, std::ostream *Os) { *Os << C.name; }
 
 // "absent", or "present:" and the content.
 std::string Snapshot(const std::string &Path) {
@@ -327,50 +327,50 @@ std::string Snapshot(const std::string &Path) {
 class ParserCopyGuardTest : public ParserHttpTest, public ::testing::WithParamInterface<PlantCase> {};
 
 TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone) {
-  std::string victim = GetParam().plant(dir_, copy_);
+  std::string victim = GetParam().plant(dir, copyFile);
   const std::string before = Snapshot(victim);
   const std::string body = Feed("Served");
-  server_.Serve("/feed", testhttp::Response::Ok(body));
+  server.Serve("/feed", testhttp::Response::Ok(body));
 
-  EXPECT_EQ(Get(server_.Url("/feed")), 0);
+  EXPECT_EQ(Get(server.Url("/feed")), 0);
   EXPECT_THAT(Titles(), ElementsAre("Served"));
   if (GetParam().copyWritten)
     EXPECT_THAT(Log(), IsEmpty());
   else
-    EXPECT_THAT(Log(), ElementsAre(CopyError(copy_)));
+    EXPECT_THAT(Log(), ElementsAre(CopyError(copyFile)));
   EXPECT_EQ(Snapshot(victim), before) << "written through into " << victim;
   struct stat st;
-  ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
+  ASSERT_EQ(lstat(copyFile.c_str(), &st), 0);
   if (GetParam().copyWritten) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_TRUE(ReadFile(copy_) == body);
+    EXPECT_TRUE(ReadFile(copyFile) == body);
   }
   EXPECT_THAT(Strays({"copy.vdr", "victim"}), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
-    PlantCase{"Symlink", [](const std::string &Dir, const std::string &Copy) {
-      std::string target = Dir + "/victim";
+    PlantCase{"Symlink", [](const std::string &dir, const std::string &copy) {
+      std::string target = dir + "/victim";
       WriteFile(target, "precious");
-      EXPECT_EQ(symlink(target.c_str(), Copy.c_str()), 0);
+      EXPECT_EQ(symlink(target.c_str(), copy.c_str()), 0);
       return target;
     }, true},
-    PlantCase{"DanglingSymlink", [](const std::string &Dir, const std::string &Copy) {
-      std::string target = Dir + "/victim";
-      EXPECT_EQ(symlink(target.c_str(), Copy.c_str()), 0);
+    PlantCase{"DanglingSymlink", [](const std::string &dir, const std::string &copy) {
+      std::string target = dir + "/victim";
+      EXPECT_EQ(symlink(target.c_str(), copy.c_str()), 0);
       return target;
     }, true},
-    PlantCase{"HardLink", [](const std::string &Dir, const std::string &Copy) {
-      std::string other = Dir + "/victim";
+    PlantCase{"HardLink", [](const std::string &dir, const std::string &copy) {
+      std::string other = dir + "/victim";
       WriteFile(other, "planted");
-      EXPECT_EQ(link(other.c_str(), Copy.c_str()), 0);
+      EXPECT_EQ(link(other.c_str(), copy.c_str()), 0);
       return other;
     }, true},
-    PlantCase{"DirectoryAtTheName", [](const std::string &, const std::string &Copy) {
-      EXPECT_EQ(mkdir(Copy.c_str(), 0755), 0);
-      WriteFile(Copy + "/inside", "inside");
-      return Copy + "/inside";
+    PlantCase{"DirectoryAtTheName", [](const std::string &, const std::string &copy) {
+      EXPECT_EQ(mkdir(copy.c_str(), 0755), 0);
+      WriteFile(copy + "/inside", "inside");
+      return copy + "/inside";
     }, false}),
     [](const ::testing::TestParamInfo<PlantCase> &i) { return std::string(i.param.name); });
 
@@ -382,20 +382,20 @@ INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t Bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit r = saved_;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = saved;
     r.rlim_cur = Bytes;
     EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
   }
   ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, oldHandler_);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
   }
 
  private:
-  struct rlimit saved_;
-  sighandler_t oldHandler_;
+  struct rlimit saved;
+  sighandler_t oldHandler;
 };
 
 struct UnwritableCase {
@@ -404,20 +404,20 @@ struct UnwritableCase {
   std::function<std::string(const std::string &Dir)> setup;
   bool sizeLimit;  // the transfer runs with files limited to 100 bytes
 };
-void PrintTo(const UnwritableCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const UnwritableCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserUnwritableCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
 TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed) {
-  const std::string copy = GetParam().setup(dir_);
+  const std::string copy = GetParam().setup(dir);
   testutil::CopyFileAt at(copy);
   const std::string body = FeedOfSize("Served", 5000);
-  server_.Serve("/feed", testhttp::Response::Ok(body));
+  server.Serve("/feed", testhttp::Response::Ok(body));
   for (int call = 0; call < 2; call++) {
     std::optional<FileSizeLimit> limit;
     if (GetParam().sizeLimit)
       limit.emplace(100);
-    EXPECT_EQ(Get(server_.Url("/feed")), 0) << call;
+    EXPECT_EQ(Get(server.Url("/feed")), 0) << call;
     limit.reset();
     EXPECT_THAT(Titles(), ElementsAre("Served")) << call;
     EXPECT_THAT(Log(), ElementsAre(CopyError(copy))) << call;
@@ -428,18 +428,18 @@ TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopyTest, ::testing::Values(
-    UnwritableCase{"NoSuchDirectory", [](const std::string &Dir) {
-      return Dir + "/missing/copy.vdr";
+    UnwritableCase{"NoSuchDirectory", [](const std::string &dir) {
+      return dir + "/missing/copy.vdr";
     }, false},
     // Our own earlier copy, rewritten in place until the limit stops it.
-    UnwritableCase{"OwnCopyCutOffHalfway", [](const std::string &Dir) {
-      WriteFile(Dir + "/copy.vdr", "<rss/>");
-      chmod((Dir + "/copy.vdr").c_str(), 0600);
-      return Dir + "/copy.vdr";
+    UnwritableCase{"OwnCopyCutOffHalfway", [](const std::string &dir) {
+      WriteFile(dir + "/copy.vdr", "<rss/>");
+      chmod((dir + "/copy.vdr").c_str(), 0600);
+      return dir + "/copy.vdr";
     }, true},
     // No earlier copy: the new file beside it is cut off.
-    UnwritableCase{"NewCopyCutOffHalfway", [](const std::string &Dir) {
-      return Dir + "/copy.vdr";
+    UnwritableCase{"NewCopyCutOffHalfway", [](const std::string &dir) {
+      return dir + "/copy.vdr";
     }, true}),
     [](const ::testing::TestParamInfo<UnwritableCase> &i) { return std::string(i.param.name); });
 
@@ -452,20 +452,20 @@ struct EarlierCopyCase {
   std::string earlier;
   mode_t mode;
 };
-void PrintTo(const EarlierCopyCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EarlierCopyCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserEarlierCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<EarlierCopyCase> {};
 
 TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
-  WriteFile(copy_, GetParam().earlier);
-  ASSERT_EQ(chmod(copy_.c_str(), GetParam().mode), 0);
+  WriteFile(copyFile, GetParam().earlier);
+  ASSERT_EQ(chmod(copyFile.c_str(), GetParam().mode), 0);
   // Someone who opened the earlier copy and keeps it open.
-  int reader = open(copy_.c_str(), O_RDONLY);
+  int reader = open(copyFile.c_str(), O_RDONLY);
   ASSERT_GE(reader, 0);
   const std::string body = Feed("Served");
-  server_.Serve("/feed", testhttp::Response::Ok(body));
+  server.Serve("/feed", testhttp::Response::Ok(body));
 
-  EXPECT_EQ(Get(server_.Url("/feed")), 0);
+  EXPECT_EQ(Get(server.Url("/feed")), 0);
   std::string seen;
   char buf[4096];
   for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
@@ -476,11 +476,11 @@ TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
   }
   EXPECT_THAT(Titles(), ElementsAre("Served"));
   struct stat st;
-  ASSERT_EQ(lstat(copy_.c_str(), &st), 0);
+  ASSERT_EQ(lstat(copyFile.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_nlink, 1u);
-  const std::string copy = ReadFile(copy_);
+  const std::string copy = ReadFile(copyFile);
   EXPECT_TRUE(copy == body) << "the copy holds " << copy.size() << " bytes, the body " << body.size();
   EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
 }
@@ -495,14 +495,14 @@ INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopyTest, ::testing::Values(
 
 TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy) {
   const std::string first = FeedOfSize("First", 200000), second = Feed("Second");
-  server_.Serve("/first", testhttp::Response::Ok(first));
-  server_.Serve("/second", testhttp::Response::Ok(second));
-  ASSERT_EQ(Get(server_.Url("/first")), 0);
-  ASSERT_TRUE(ReadFile(copy_) == first);
+  server.Serve("/first", testhttp::Response::Ok(first));
+  server.Serve("/second", testhttp::Response::Ok(second));
+  ASSERT_EQ(Get(server.Url("/first")), 0);
+  ASSERT_TRUE(ReadFile(copyFile) == first);
 
-  EXPECT_EQ(Get(server_.Url("/second")), 0);
+  EXPECT_EQ(Get(server.Url("/second")), 0);
   EXPECT_THAT(Titles(), ElementsAre("Second"));
-  EXPECT_TRUE(ReadFile(copy_) == second);
+  EXPECT_TRUE(ReadFile(copyFile) == second);
 }
 
 // The one test of the default name, /tmp/deverezu.vdr, which may be a
@@ -521,9 +521,9 @@ TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
   if (pid == 0) {
      // No assertions here: what is wrong goes to the parent as one line.
      close(report[0]);
-     auto fail = [&](int Code, const std::string &Why) {
-       (void)!write(report[1], Why.data(), Why.size());
-       _exit(Code);
+     auto fail = [&](int code, const std::string &reason) {
+       (void)!write(report[1], reason.data(), reason.size());
+       _exit(code);
      };
      std::string why;
      if (!testutil::EnterPrivateTmp(&why))
@@ -583,4 +583,4 @@ TEST(TestHttpServer, StopEndsASilentConnectionPromptly) {
   close(fd);
 }
 
-}  // namespace
+} // namespace

@@ -30,21 +30,21 @@ using testutil::Titles;
 
 struct Fields {
   std::string date, title, link, description;
-  bool operator==(const Fields &o) const {
-    return date == o.date && title == o.title && link == o.link && description == o.description;
+  bool operator==(const Fields &O) const {
+    return date == O.date && title == O.title && link == O.link && description == O.description;
   }
 };
-void PrintTo(const Fields &f, std::ostream *os) {
-  *os << "{date '" << f.date << "', title '" << f.title << "', link '" << f.link << "', description '"
-      << f.description << "'}";
+void PrintTo(const Fields &F, std::ostream *Os) {
+  *Os << "{date '" << F.date << "', title '" << F.title << "', link '" << F.link << "', description '"
+      << F.description << "'}";
 }
 
 class ParserDocTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir_.Path().empty());
-    copy_ = dir_ / "copy.vdr";
-    copyAt_.emplace(copy_);
+    ASSERT_FALSE(scratch.Path().empty());
+    copy = scratch / "copy.vdr";
+    copyAt.emplace(copy);
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
@@ -52,9 +52,9 @@ class ParserDocTest : public ::testing::Test {
   }
 
   int Parse(const std::string &Doc) {
-    std::string path = dir_ / "feed.xml";
+    std::string path = scratch / "feed.xml";
     EXPECT_TRUE(testutil::WriteFile(path, Doc)) << path;
-    log_.Lines.clear();
+    logCapture.Lines.clear();
     return Parser.DownloadAndParse(("file://" + path).c_str());
   }
   static Fields At(int Index) {
@@ -66,16 +66,16 @@ class ParserDocTest : public ::testing::Test {
   // The parser's own log lines (the item setters log too, at debug level).
   std::vector<std::string> ParserLog(int Priority) const {
     std::vector<std::string> l;
-    for (const auto &line : log_.Lines)
+    for (const auto &line : logCapture.Lines)
       if (line.priority == Priority && line.text.rfind("Deverezu: cParser::", 0) == 0)
         l.push_back(line.text);
     return l;
   }
 
-  testutil::TempDir dir_{"deverezu-parser"};
-  testutil::LogCapture log_{3};
-  std::string copy_;
-  std::optional<testutil::CopyFileAt> copyAt_;
+  testutil::TempDir scratch{"deverezu-parser"};
+  testutil::LogCapture logCapture{3};
+  std::string copy;
+  std::optional<testutil::CopyFileAt> copyAt;
 };
 
 std::string Rss(const std::string &ChannelBody) {
@@ -111,7 +111,7 @@ struct ListingCase {
   std::string doc;
   std::vector<std::string> titles;
 };
-void PrintTo(const ListingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ListingCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserListingTest : public ParserDocTest, public ::testing::WithParamInterface<ListingCase> {};
 
@@ -178,7 +178,7 @@ struct EndOfItemCase {
   const char *title, *description;  // null: no such element
   const char *listed;               // the title it is listed under; null: not listed
 };
-void PrintTo(const EndOfItemCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EndOfItemCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserItemEndTest : public ParserDocTest, public ::testing::WithParamInterface<EndOfItemCase> {};
 
@@ -211,7 +211,7 @@ struct DescriptionCase {
   std::string fields;
   std::string description;
 };
-void PrintTo(const DescriptionCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const DescriptionCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserDescriptionTest : public ParserDocTest, public ::testing::WithParamInterface<DescriptionCase> {};
 
@@ -241,7 +241,7 @@ struct CutCase {
   std::string text;      // the description's content in the document
   std::string collected;
 };
-void PrintTo(const CutCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CutCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserTextLimitTest : public ParserDocTest, public ::testing::WithParamInterface<CutCase> {};
 
@@ -355,7 +355,7 @@ TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget) {
       items += c.item;
     for (int round = 0; round < 2; round++) {
       ASSERT_EQ(Parse(Rss(items) + "<junk/>"), -3);
-      std::vector<std::string> debug = log_.Texts(LOG_DEBUG);
+      std::vector<std::string> debug = logCapture.Texts(LOG_DEBUG);
       ASSERT_EQ(debug.size(), c.written + 1);
       EXPECT_EQ(debug.back(), "Deverezu: cParser::DownloadAndParse(): " + std::to_string(c.items - c.written) +
                                   " more debug lines of this parse left out");
@@ -364,9 +364,9 @@ TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget) {
   }
   // Outside a parse a setter always logs.
   cItem item;
-  log_.Lines.clear();
+  logCapture.Lines.clear();
   item.SetTitle("x");
-  EXPECT_THAT(log_.Texts(LOG_DEBUG), ElementsAre("Deverezu: cItem::SetTitle(): 'x'"));
+  EXPECT_THAT(logCapture.Texts(LOG_DEBUG), ElementsAre("Deverezu: cItem::SetTitle(): 'x'"));
 }
 
 // ISO-8859-15 is not built into Expat; its name is matched without regard to
@@ -400,7 +400,7 @@ struct EncodingCase {
   std::string title;     // the title's bytes in that set
   std::string utf8;      // the title as listed in a UTF-8 system
 };
-void PrintTo(const EncodingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EncodingCase &C, std::ostream *Os) { *Os << C.name; }
 
 std::string Declared(const std::string &Encoding, const std::string &Title) {
   return "<?xml version=\"1.0\" encoding=\"" + Encoding + "\"?>\n"
@@ -441,7 +441,7 @@ struct RefusedCase {
   std::string doc;
   std::string error;  // Expat's text in the log line
 };
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RefusedCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserRefusedEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -472,7 +472,7 @@ struct CorpusEncodingCase {
   std::string firstTitle;
   std::string firstDescriptionStart = "";
 };
-void PrintTo(const CorpusEncodingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CorpusEncodingCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserCorpusEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<CorpusEncodingCase> {};
 
@@ -480,7 +480,7 @@ TEST_P(ParserCorpusEncodingTest, ListsTheItems) {
   std::string path = testutil::CorpusPath(GetParam().file);
   if (access(path.c_str(), R_OK) != 0)
     GTEST_SKIP() << path << " is not there";
-  log_.Lines.clear();
+  logCapture.Lines.clear();
   ASSERT_EQ(Parser.DownloadAndParse(("file://" + path).c_str()), 0);
   EXPECT_EQ(Parser.items.Count(), GetParam().items);
   EXPECT_EQ(At(0).title, GetParam().firstTitle);
@@ -515,25 +515,25 @@ struct ReadingCase {
   std::vector<std::string> titles;
   std::string info;        // the parser's info line, "" for none
 };
-void PrintTo(const ReadingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ReadingCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserReadingTest : public ParserDocTest, public ::testing::WithParamInterface<ReadingCase> {
  protected:
   void SetUp() override {
     ParserDocTest::SetUp();
     for (const char *l : { "de_DE", "ru_RU", "ja_JP", "zh_CN", "zh_TW", "pl_PL", "el_GR" }) {
-      ASSERT_EQ(mkdir((locales_ / l).c_str(), 0700), 0) << l;
-      ASSERT_EQ(mkdir((locales_ / l + "/LC_MESSAGES").c_str(), 0700), 0) << l;
+      ASSERT_EQ(mkdir((locales / l).c_str(), 0700), 0) << l;
+      ASSERT_EQ(mkdir((locales / l + "/LC_MESSAGES").c_str(), 0700), 0) << l;
     }
-    localeDir_ = locales_.Path();
-    I18nInitialize(localeDir_.c_str());
+    localeDir = locales.Path();
+    I18nInitialize(localeDir.c_str());
   }
   void TearDown() override {
     I18nInitialize(NULL);
     ParserDocTest::TearDown();
   }
-  testutil::TempDir locales_{"deverezu-locales"};
-  std::string localeDir_;
+  testutil::TempDir locales{"deverezu-locales"};
+  std::string localeDir;
 };
 
 TEST_P(ParserReadingTest, ReadsWhatThePublisherWrote) {
@@ -610,10 +610,10 @@ TEST_F(ParserDocTest, FeedparserEncodingDocuments) {
   if (access(dir.c_str(), R_OK) != 0)
     GTEST_SKIP() << dir << " is not there";
   for (const auto &d : documents) {
-    log_.Lines.clear();
+    logCapture.Lines.clear();
     EXPECT_EQ(Parser.DownloadAndParse(("file://" + dir + "/" + d.file).c_str()), d.rc) << d.file;
   }
-  log_.Lines.clear();
+  logCapture.Lines.clear();
   ASSERT_EQ(Parser.DownloadAndParse(("file://" + dir + "/euc-kr.xml").c_str()), 0);
   // U+B144 after the white space ahead of the title element
   EXPECT_THAT(ParserLog(LOG_DEBUG), ::testing::Contains(::testing::AllOf(
@@ -627,7 +627,7 @@ struct LeadCase {
   const char *name;
   std::string lead;
 };
-void PrintTo(const LeadCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const LeadCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserLeadTest : public ParserDocTest, public ::testing::WithParamInterface<LeadCase> {};
 
@@ -638,7 +638,7 @@ TEST_P(ParserLeadTest, DeclarationAfterTheLeadIsRead) {
   std::string body = GetParam().lead + DeclaredFeed;
   ASSERT_EQ(Parse(body), 0);
   EXPECT_THAT(Titles(), ElementsAre("A"));
-  EXPECT_TRUE(testutil::ReadFile(copy_) == body) << "the copy differs from the body";
+  EXPECT_TRUE(testutil::ReadFile(copy) == body) << "the copy differs from the body";
 }
 
 TEST_P(ParserLeadTest, ErrorLineCountsTheLead) {
@@ -663,7 +663,7 @@ struct ParseErrorCase {
   std::string log;
   std::vector<std::string> titles;  // completed before the error
 };
-void PrintTo(const ParseErrorCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ParseErrorCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserErrorTest : public ParserDocTest, public ::testing::WithParamInterface<ParseErrorCase> {};
 
@@ -694,12 +694,12 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
 TEST_F(ParserDocTest, EmptyBodyGivesEmptyListAndNoCopy) {
   ASSERT_EQ(Parse(Rss("<item><title>Old</title></item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 1);
-  ASSERT_EQ(unlink(copy_.c_str()), 0);
+  ASSERT_EQ(unlink(copy.c_str()), 0);
 
   EXPECT_EQ(Parse(""), 0);
   EXPECT_THAT(Titles(), IsEmpty());
   struct stat st;
-  EXPECT_NE(stat(copy_.c_str(), &st), 0) << "a copy was written for an empty body";
+  EXPECT_NE(stat(copy.c_str(), &st), 0) << "a copy was written for an empty body";
   EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
 }
 
@@ -722,9 +722,9 @@ INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterErrorTest, ::testing::Values(
 // The document must never make the parser read anything else: neither an
 // external DTD nor an external entity (both name a local file here).
 TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead) {
-  const std::string secret = dir_ / "secret.txt";
+  const std::string secret = scratch / "secret.txt";
   ASSERT_TRUE(testutil::WriteFile(secret, "SECRET"));
-  const std::string dtd = dir_ / "rss.dtd";
+  const std::string dtd = scratch / "rss.dtd";
   ASSERT_TRUE(testutil::WriteFile(dtd, "<!ENTITY fromdtd \"DTDTEXT\">"));
   int rc = Parse("<?xml version=\"1.0\"?>\n"
                  "<!DOCTYPE rss SYSTEM \"file://" + dtd + "\" [\n"
@@ -743,4 +743,4 @@ TEST_F(ParserDocTest, LongElementNamesMatchByPrefix) {
   EXPECT_THAT(Titles(), ElementsAre("Long"));
 }
 
-}  // namespace
+} // namespace
