@@ -67,4 +67,4 @@ TEST(BodyEncoding, FallbackByLanguageAndCountry)
       EXPECT_STREQ(FallbackEncoding(c.locale), c.encoding) << (c.locale ? c.locale : "null");
 }
 
-}  // namespace
+} // namespace

@@ -25,17 +25,17 @@ using ::testing::IsEmpty;
 namespace {
 
 // The languages of VDR's own OSD, as its catalogues vdr.mo name them.
-const std::set<std::string> vdrLanguages = {
+const std::set<std::string> VdrLanguages = {
   "ar", "ca_ES", "cs_CZ", "da_DK", "de_DE", "el_GR", "es_ES", "et_EE", "fi_FI", "fr_FR",
   "hr_HR", "hu_HU", "it_IT", "lt_LT", "mk_MK", "nl_NL", "nn_NO", "pl_PL", "pt_PT", "ro_RO",
   "ru_RU", "sk_SK", "sl_SI", "sr_RS", "sv_SE", "tr_TR", "uk_UA", "zh_CN",
 };
 
 // Names that stay as they are in every language.
-const char *const keptNames[] = { "Deverezu", "Dozovid", "deverezu.conf" };
+const char *const KeptNames[] = { "Deverezu", "Dozovid", "deverezu.conf" };
 
 // The locales of our catalogues: LL_CC for each po/LL_CC.po.
-std::set<std::string> OurLocales()
+std::set<std::string> OurLocales(void)
 {
   std::set<std::string> locales;
   for (const std::string &name : testutil::ListDir(std::string(SOURCE_DIR) + "/po"))
@@ -45,7 +45,7 @@ std::set<std::string> OurLocales()
 }
 
 // The locales VDR's own catalogues are installed for in this system.
-std::set<std::string> VdrsLocales()
+std::set<std::string> VdrsLocales(void)
 {
   std::set<std::string> locales;
   for (const std::string &name : testutil::ListDir("/usr/share/locale"))
@@ -182,7 +182,7 @@ std::vector<std::string> Faults(const std::string &Po, const std::string &Locale
          faults.push_back("one translation for two texts: " + seen.first->second + " and " + id);
       if (Conversions(id) != Conversions(str))
          faults.push_back("format not kept: " + id);
-      for (const char *name : keptNames)
+      for (const char *name : KeptNames)
           if (id.find(name) != std::string::npos && str.find(name) == std::string::npos)
              faults.push_back(std::string("name ") + name + " not kept: " + id);
       // A legal text needs a lawyer's translation: outside German it stays English.
@@ -199,7 +199,7 @@ std::vector<std::string> Faults(const std::string &Po, const std::string &Locale
 TEST(Catalogues, OneForEachOsdLanguageVdrShips)
 {
   std::set<std::string> ours = OurLocales();
-  EXPECT_EQ(ours, vdrLanguages);
+  EXPECT_EQ(ours, VdrLanguages);
   // Where VDR is installed: none of the languages of its catalogues is missing.
   for (const std::string &locale : VdrsLocales())
       EXPECT_TRUE(ours.count(locale)) << "VDR shows its OSD in " << locale;
@@ -268,4 +268,4 @@ TEST(Catalogues, TheCheckFindsEveryKindOfFault)
       }
 }
 
-}  // namespace
+} // namespace

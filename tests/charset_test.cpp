@@ -136,4 +136,4 @@ TEST(ByTable, EveryCharacterAsIconvHasIt)
       }
 }
 
-}  // namespace
+} // namespace

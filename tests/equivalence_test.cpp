@@ -242,11 +242,11 @@ TEST_F(Equivalence, EveryTextKernelAgreesWithItsScalarTwinOnEveryByteAtEveryPlac
 TEST_F(Equivalence, EveryTagKernelAgreesWithItsScalarTwin)
 {
   const char bytes[] = { '>', '"', '\'', '=', 'd', 'D', 'y', 'Y', 'l', 'L', 'a', ' ', '\x84', '\xE4', '\xCC' };
-  auto expectAgree = [](const tKernel &K, const unsigned char *Block) {  // Block[0] the byte before
+  auto expectAgree = [](const tKernel &k, const unsigned char *block) {  // block[0] the byte before
     unsigned pairs = 0, scalarPairs = 0;
-    unsigned stops = K.tagStops16(Block + 1, Block[0], pairs);
-    ASSERT_EQ(stops, scalarblocks::TagStops16(Block + 1, Block[0], scalarPairs)) << K.name << Bytes(Block, 17);
-    ASSERT_EQ(pairs, scalarPairs) << K.name << Bytes(Block, 17);
+    unsigned stops = k.tagStops16(block + 1, block[0], pairs);
+    ASSERT_EQ(stops, scalarblocks::TagStops16(block + 1, block[0], scalarPairs)) << k.name << Bytes(block, 17);
+    ASSERT_EQ(pairs, scalarPairs) << k.name << Bytes(block, 17);
   };
   std::mt19937 random(4);
   std::uniform_int_distribution<size_t> pick(0, sizeof(bytes) - 1);
@@ -310,4 +310,4 @@ TEST_F(Equivalence, EveryByteSearchAgreesWithItsScalarTwin)
       }
 }
 
-}  // namespace
+} // namespace

@@ -414,4 +414,4 @@ TEST_F(Item, ShortTextsSharingTheItemStayApart)
       }
 }
 
-}  // namespace
+} // namespace

@@ -410,7 +410,7 @@ std::string Convert(const std::string &In, const tRows &Rows)
 
 class TextTools : public ::testing::Test {
  protected:
-  std::vector<std::string> Errors() const { return capture.Texts(LOG_ERR); }
+  std::vector<std::string> Errors(void) const { return capture.Texts(LOG_ERR); }
   testutil::LogCapture capture{3};
   std::vector<hoststate::LogLine> &log = capture.Lines;
 };
@@ -512,4 +512,4 @@ TEST(GeneratedTables, AreWhatTheGeneratorWrites)
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
-}  // namespace
+} // namespace
