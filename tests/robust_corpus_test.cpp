@@ -27,18 +27,18 @@
 
 namespace {
 
-const unsigned kMaxBody = MaxBodyLength;
+const unsigned MaxBody = MaxBodyLength;
 
-void Collect(const std::string &dir, std::vector<std::string> *files) {
-  for (const std::string &name : testutil::ListDir(dir)) {
-    std::string path = dir + "/" + name;
+void Collect(const std::string &Dir, std::vector<std::string> *Files) {
+  for (const std::string &name : testutil::ListDir(Dir)) {
+    std::string path = Dir + "/" + name;
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
       continue;
     if (S_ISDIR(st.st_mode))
-      Collect(path, files);
+      Collect(path, Files);
     else if (S_ISREG(st.st_mode) && name.rfind("LICENSE", 0) != 0 && name != "README.md")
-      files->push_back(path);
+      Files->push_back(path);
   }
 }
 
@@ -55,14 +55,14 @@ struct Totals {
 // Runs a directory tree of documents through DownloadAndParse.
 class DocumentsTest : public ::testing::Test {
  protected:
-  virtual std::string Dir() const = 0;
+  virtual std::string Dir(void) const = 0;
   void SetUp() override {
-    dir_ = Dir();
-    Collect(dir_, &files_);
-    if (files_.empty())
-      GTEST_SKIP() << "no documents at " << dir_ << "; skipping";
-    std::sort(files_.begin(), files_.end());
-    copyAt_.emplace(scratch_ / "copy.xml");
+    dir = Dir();
+    Collect(dir, &files);
+    if (files.empty())
+      GTEST_SKIP() << "no documents at " << dir << "; skipping";
+    std::sort(files.begin(), files.end());
+    copyAt.emplace(scratch / "copy.xml");
   }
   void TearDown() override {
     cCharSetConv::SetSystemCharacterTable(nullptr);
@@ -71,35 +71,35 @@ class DocumentsTest : public ::testing::Test {
 
   // Parses every document and checks the per-document invariants; returns
   // the outcome per file.
-  void RunAll(bool utf8System, Totals *totals, std::map<std::string, Outcome> *outcomes) {
-    for (const std::string &path : files_) {
-      std::string rel = path.substr(dir_.size() + 1);
+  void RunAll(bool Utf8System, Totals *Sums, std::map<std::string, Outcome> *Outcomes) {
+    for (const std::string &path : files) {
+      std::string rel = path.substr(dir.size() + 1);
       SCOPED_TRACE(rel);
       struct stat st;
       stat(path.c_str(), &st);
-      log_.Lines.clear();
+      log.Lines.clear();
       int rc = Parser.DownloadAndParse(testutil::FileUrl(path).c_str());
       if (rc != -2) {
         tParseCost c = LastParseCost();
-        totals->most.milliseconds = std::max(totals->most.milliseconds, c.milliseconds);
-        totals->most.attributeDeclarations = std::max(totals->most.attributeDeclarations, c.attributeDeclarations);
-        totals->most.defaultedAttributes = std::max(totals->most.defaultedAttributes, c.defaultedAttributes);
-        totals->most.items = std::max(totals->most.items, c.items);
-        totals->most.storedBytes = std::max(totals->most.storedBytes, c.storedBytes);
-        totals->most.openElements = std::max(totals->most.openElements, c.openElements);
+        Sums->most.milliseconds = std::max(Sums->most.milliseconds, c.milliseconds);
+        Sums->most.attributeDeclarations = std::max(Sums->most.attributeDeclarations, c.attributeDeclarations);
+        Sums->most.defaultedAttributes = std::max(Sums->most.defaultedAttributes, c.defaultedAttributes);
+        Sums->most.items = std::max(Sums->most.items, c.items);
+        Sums->most.storedBytes = std::max(Sums->most.storedBytes, c.storedBytes);
+        Sums->most.openElements = std::max(Sums->most.openElements, c.openElements);
       }
-      std::vector<std::string> errors = log_.Texts(LOG_ERR);
+      std::vector<std::string> errors = log.Texts(LOG_ERR);
       if (rc == 0) {
-        totals->parsed++;
+        Sums->parsed++;
         EXPECT_TRUE(errors.empty()) << errors[0];
       } else if (rc == -3) {
-        totals->failedParse++;
+        Sums->failedParse++;
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0].rfind("Deverezu: cParser::DownloadAndParse(): Parse error at line ", 0), 0u) << errors[0];
       } else if (rc == -2) {
         // Only a document that cannot be transferred: one over the size limit.
-        totals->failedTransfer++;
-        EXPECT_GT(st.st_size, kMaxBody);
+        Sums->failedTransfer++;
+        EXPECT_GT(st.st_size, MaxBody);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors[0], "Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
       } else {
@@ -119,29 +119,29 @@ class DocumentsTest : public ::testing::Test {
         for (const Field &f : fields) {
           ASSERT_NE(f.text, nullptr) << f.name;
           EXPECT_LT(strlen(f.text), f.room) << f.name << " of item " << n;
-          if (utf8System) {
+          if (Utf8System) {
             EXPECT_TRUE(Utf8Valid(f.text)) << f.name << " of item " << n << ": " << f.text;
           }
         }
         EXPECT_NE(it->GetTitle()[0], 0) << "item " << n << " listed without a title";
       }
       EXPECT_EQ(n, Parser.items.Count());
-      totals->items += n;
-      (*outcomes)[rel] = Outcome{rc, n};
+      Sums->items += n;
+      (*Outcomes)[rel] = Outcome{rc, n};
     }
   }
 
-  std::string dir_;
-  std::vector<std::string> files_;
-  testutil::TempDir scratch_{"deverezu-robust"};
-  std::optional<testutil::CopyFileAt> copyAt_;
+  std::string dir;
+  std::vector<std::string> files;
+  testutil::TempDir scratch{"deverezu-robust"};
+  std::optional<testutil::CopyFileAt> copyAt;
   // Debug level: the channel and setter log formatting runs on every text too.
-  testutil::LogCapture log_{3};
+  testutil::LogCapture log{3};
 };
 
 class CorpusTest : public DocumentsTest {
   // Absent in a clone outside our CI: the test then says so and skips.
-  std::string Dir() const override { return testutil::CorpusPath(); }
+  std::string Dir(void) const override { return testutil::CorpusPath(); }
 };
 
 TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
@@ -150,7 +150,7 @@ TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly) {
   std::map<std::string, Outcome> a, b;
   RunAll(true, &utf8, &a);
   printf("corpus (UTF-8 system): %zu documents, %d parsed, %d failed with -3, %d failed with -2, %d items\n",
-         files_.size(), utf8.parsed, utf8.failedParse, utf8.failedTransfer, utf8.items);
+         files.size(), utf8.parsed, utf8.failedParse, utf8.failedTransfer, utf8.items);
 
   // No real document comes near a bound of the parse: each is a tenth of
   // the bound at most, the time (debug lines on) a quarter.
@@ -208,7 +208,7 @@ void XMLCALL RawEnd(void *U, const XML_Char *Name) {
   std::string name = Name;
   r->stack.pop_back();
   // Fields match by prefix, as the parser matches them ("descriptionApp").
-  auto starts = [&](const char *Keyword) { return name.rfind(Keyword, 0) == 0; };
+  auto starts = [&](const char *keyword) { return name.rfind(keyword, 0) == 0; };
   bool inItem = !r->stack.empty() && r->stack.back().rfind("item", 0) == 0;
   bool title = starts("title");
   if (inItem && (title || starts("description") || starts("content:encoded"))) {
@@ -367,13 +367,13 @@ std::string LiteralReference(const std::string &Shown, const std::string &AllRaw
 // Tag text in a shown text: more tag openings ('<' and a letter, or "</"
 // and a letter) than the raw text has escaped ones ("&lt;").
 bool TagText(const std::string &Shown, const std::string &Raw) {
-  auto count = [](const std::string &S, const std::string &Open) {
+  auto count = [](const std::string &s, const std::string &open) {
     size_t n = 0;
-    for (size_t i = S.find(Open); i != std::string::npos; i = S.find(Open, i + 1)) {
-      size_t k = i + Open.size();
-      if (Open == "<") {
-        k += k < S.size() && S[k] == '/';
-        if (k >= S.size() || !IsAsciiLetter(S[k]))
+    for (size_t i = s.find(open); i != std::string::npos; i = s.find(open, i + 1)) {
+      size_t k = i + open.size();
+      if (open == "<") {
+        k += k < s.size() && s[k] == '/';
+        if (k >= s.size() || !IsAsciiLetter(s[k]))
           continue;
       }
       n++;
@@ -579,4 +579,4 @@ TEST(RealFeeds, ShowTheirTextsCleanly) {
   EXPECT_EQ(listed, 100);
 }
 
-}  // namespace
+} // namespace

@@ -27,30 +27,30 @@
 
 namespace {
 
-const char kDownloadError[] = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
-const char kParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
-const char kCantDownload[] = "Can't download Deverezu item!";
-const char kCantParse[] = "Can't parse Deverezu item!";
-const char kOldCopy[] = "the copy of an earlier transfer";
+const char DownloadError[] = "Deverezu: cParser::DownloadAndParse(): couldn't download the stream";
+const char ParseErrorStart[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
+const char CantDownload[] = "Can't download Deverezu item!";
+const char CantParse[] = "Can't parse Deverezu item!";
+const char OldCopy[] = "the copy of an earlier transfer";
 
-std::string Feed(int items) {
+std::string Feed(int Items) {
   std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>F</title>\n";
-  for (int i = 1; i <= items; i++)
+  for (int i = 1; i <= Items; i++)
     doc += "<item><title>Item " + std::to_string(i) + "</title><description>Some &lt;b&gt;text&lt;/b&gt; " +
            std::string(200, 'x') + "</description></item>\n";
   return doc + "</channel></rss>\n";
 }
 
-std::string Gzip(const std::string &data, const std::string &scratch) {
-  std::string in = scratch + "/gz.in", out;
-  testutil::WriteFile(in, data);
+std::string Gzip(const std::string &Data, const std::string &Scratch) {
+  std::string in = Scratch + "/gz.in", out;
+  testutil::WriteFile(in, Data);
   std::string cmd = "gzip -c -9 '" + in + "' > '" + in + ".gz'";
   if (system(cmd.c_str()) != 0 || !testutil::ReadFile(in + ".gz", &out))
     ADD_FAILURE() << "gzip failed";
   return out;
 }
 
-long PeakRssKb() {
+long PeakRssKb(void) {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
@@ -60,23 +60,23 @@ long PeakRssKb() {
 // Reports whether a watched file was opened (by anyone) since Arm().
 class OpenWatch {
  public:
-  explicit OpenWatch(const std::string &path) {
-    fd_ = inotify_init1(IN_NONBLOCK);
-    if (fd_ >= 0)
-      inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_ACCESS);
+  explicit OpenWatch(const std::string &Path) {
+    fd = inotify_init1(IN_NONBLOCK);
+    if (fd >= 0)
+      inotify_add_watch(fd, Path.c_str(), IN_OPEN | IN_ACCESS);
   }
   ~OpenWatch() {
-    if (fd_ >= 0)
-      close(fd_);
+    if (fd >= 0)
+      close(fd);
   }
-  bool Valid() const { return fd_ >= 0; }
-  bool Opened() {
+  bool Valid(void) const { return fd >= 0; }
+  bool Opened(void) {
     char buf[4096];
-    return read(fd_, buf, sizeof(buf)) > 0;
+    return read(fd, buf, sizeof(buf)) > 0;
   }
 
  private:
-  int fd_ = -1;
+  int fd = -1;
 };
 
 enum class Copy { Untouched, Body };
@@ -95,10 +95,10 @@ struct Fault {
   std::function<void(testhttp::Server &, const testutil::TempDir &)> extraCheck = nullptr;
 };
 
-void PrintTo(const Fault &f, std::ostream *os) { *os << f.name; }
+void PrintTo(const Fault &F, std::ostream *Os) { *Os << F.name; }
 
-std::string ParseError(int line, const char *text) {
-  return std::string(kParseError) + std::to_string(line) + ":\n" + text + "\n";
+std::string ParseError(int Line, const char *Text) {
+  return std::string(ParseErrorStart) + std::to_string(Line) + ":\n" + Text + "\n";
 }
 
 // A setup that serves Body as a plain 200 response.
@@ -116,7 +116,7 @@ std::function<void(testhttp::Server &)> Serving(const testhttp::Response &R) {
 
 // The server answers every path with its response under /feed; the feed
 // URL is always /feed.
-std::vector<Fault> Faults() {
+std::vector<Fault> Faults(void) {
   using testhttp::Response;
   std::vector<Fault> f;
   // Transfers that must fail: nothing listed, the earlier copy kept.
@@ -158,7 +158,7 @@ std::vector<Fault> Faults() {
                    serve(s);
                    return std::string();
                  },
-                 -2, {kDownloadError}, kCantDownload, 0, Copy::Untouched, t.slow});
+                 -2, {DownloadError}, CantDownload, 0, Copy::Untouched, t.slow});
   f.push_back({"OverOneMiBWithLyingSmallLength",
                [](testhttp::Server &s, const testutil::TempDir &) {
                  // Announces less than it sends: only the announced bytes count.
@@ -167,7 +167,7 @@ std::vector<Fault> Faults() {
                  s.Serve("/feed", r);
                  return r.body.substr(0, r.contentLength);
                },
-               -3, {ParseError(1, "no element found")}, kCantParse, 3, Copy::Body});
+               -3, {ParseError(1, "no element found")}, CantParse, 3, Copy::Body});
   f.push_back({"GzipOfOverOneMiB",
                // We ask for no content coding, so a gzip body stays the raw
                // bytes it was sent as: a small non-XML body, never inflated.
@@ -177,16 +177,16 @@ std::vector<Fault> Faults() {
                  s.Serve("/feed", r);
                  return r.body;
                },
-               -3, {ParseError(1, "not well-formed (invalid token)")}, kCantParse, 0, Copy::Body});
+               -3, {ParseError(1, "not well-formed (invalid token)")}, CantParse, 0, Copy::Body});
   f.push_back({"InvalidUtf8",
                ServesOk("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel>\n"
                         "<item><title>fine</title></item>\n<item><title>bad \xC3\x28 \xFF\xFE</title></item>\n"
                         "</channel></rss>\n"),
-               -3, {ParseError(4, "not well-formed (invalid token)")}, kCantParse, 1, Copy::Body});
+               -3, {ParseError(4, "not well-formed (invalid token)")}, CantParse, 1, Copy::Body});
   f.push_back({"UndeclaredEncodingName",
                ServesOk("<?xml version=\"1.0\" encoding=\"x-nobody-declared-this\"?>\n"
                         "<rss><channel><item><title>t</title></item></channel></rss>\n"),
-               -3, {ParseError(1, "unknown encoding")}, kCantParse, 0, Copy::Body});
+               -3, {ParseError(1, "unknown encoding")}, CantParse, 0, Copy::Body});
   f.push_back({"BillionLaughs",
                ServesOk([] {
                  std::string body = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n<!ENTITY l0 \"ha\">\n";
@@ -204,7 +204,7 @@ std::vector<Fault> Faults() {
                {ParseError(14, "limit on input amplification factor (from DTD and entities) breached"),
                 "Deverezu: cParser::DownloadAndParse(): entities make the document more than 1048576 bytes and 8 "
                 "times its size"},
-               kCantParse, 0, Copy::Body});
+               CantParse, 0, Copy::Body});
   // External entities and DTDs: nothing may be fetched or opened.
   for (bool dtdOverHttp : {true, false}) {
     f.push_back({dtdOverHttp ? "ExternalDtdOverHttpAndFileEntity" : "ExternalDtdFileAndHttpEntity",
@@ -250,21 +250,21 @@ std::vector<Fault> Faults() {
 class FaultTest : public ::testing::TestWithParam<Fault> {
  protected:
   void SetUp() override {
-    copy_ = scratch_ / "copy.vdr";
-    copyAt_.emplace(copy_);
-    savedLevel_ = SysLogLevel;
+    copyPath = scratch / "copy.vdr";
+    copyAt.emplace(copyPath);
+    savedLevel = SysLogLevel;
     SysLogLevel = 3;
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
     hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel_;
+    SysLogLevel = savedLevel;
     Parser.items.Clear();
   }
-  testutil::TempDir scratch_{"deverezu-robust"};
-  std::string copy_;
-  std::optional<testutil::CopyFileAt> copyAt_;
-  int savedLevel_ = 3;
+  testutil::TempDir scratch{"deverezu-robust"};
+  std::string copyPath;
+  std::optional<testutil::CopyFileAt> copyAt;
+  int savedLevel = 3;
 };
 
 TEST_P(FaultTest, FailsCleanlyOrParses) {
@@ -272,20 +272,20 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   if (fault.slow && testutil::Sanitized)
     GTEST_SKIP() << "the 30-second time-out runs in the normal build only";
   testhttp::Server server;
-  std::string body = fault.setup(server, scratch_);
+  std::string body = fault.setup(server, scratch);
   std::string url = server.Url("/feed");
 
   // The terminal host runs the same feed at the same time, so the slow case
   // costs its time-out once.
   std::string termhost = std::string(BUILD_DIR) + "/termhost";
   ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
-  ASSERT_TRUE(testutil::WriteFeedList(scratch_ / "conf", "Feed: " + url + "\n"));
-  testutil::Process host({termhost, "-c", scratch_ / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--open",
+  ASSERT_TRUE(testutil::WriteFeedList(scratch / "conf", "Feed: " + url + "\n"));
+  testutil::Process host({termhost, "-c", scratch / "conf", "-L", BUILD_DIR, "-P", "deverezu", "-l", "1", "--open",
                           "deverezu", "--keys", "Back"},
-                         scratch_ / "termhost.out", scratch_ / "termhost.err");
+                         scratch / "termhost.out", scratch / "termhost.err");
 
-  OpenWatch secretWatch(scratch_ / "secret"), dtdWatch(scratch_ / "evil.dtd");
-  testutil::WriteFile(copy_, kOldCopy);
+  OpenWatch secretWatch(scratch / "secret"), dtdWatch(scratch / "evil.dtd");
+  testutil::WriteFile(copyPath, OldCopy);
 
   testutil::LogCapture capture(3);
   std::vector<hoststate::LogLine> &log = capture.Lines;
@@ -310,11 +310,11 @@ TEST_P(FaultTest, FailsCleanlyOrParses) {
   EXPECT_EQ(Parser.items.Count(), fault.items);
   EXPECT_THAT(testutil::Titles(), ::testing::Each(::testing::Not(::testing::IsEmpty())));
   if (fault.extraCheck)
-    fault.extraCheck(server, scratch_);
+    fault.extraCheck(server, scratch);
   std::string copy;
-  ASSERT_TRUE(testutil::ReadFile(copy_, &copy));
+  ASSERT_TRUE(testutil::ReadFile(copyPath, &copy));
   if (fault.copy == Copy::Untouched)
-    EXPECT_EQ(copy, kOldCopy);
+    EXPECT_EQ(copy, OldCopy);
   else
     EXPECT_TRUE(copy == body) << "copy file holds " << copy.size() << " bytes, the body " << body.size();
   if (secretWatch.Valid()) {
@@ -368,12 +368,12 @@ INSTANTIATE_TEST_SUITE_P(Robust, FaultTest, ::testing::ValuesIn(Faults()),
 // what is there is never written through.
 enum class Planted { Symlink, Directory, OtherUsersFile };
 
-std::string PlantedName(const ::testing::TestParamInfo<Planted> &info) {
+std::string PlantedName(const ::testing::TestParamInfo<Planted> &Info) {
   static const char *names[] = {"Symlink", "Directory", "OtherUsersFile"};
-  return names[int(info.param)];
+  return names[int(Info.param)];
 }
 
-void PrintTo(Planted p, std::ostream *os) { *os << PlantedName(::testing::TestParamInfo<Planted>(p, 0)); }
+void PrintTo(Planted P, std::ostream *Os) { *Os << PlantedName(::testing::TestParamInfo<Planted>(P, 0)); }
 
 class CopyPathTest : public ::testing::TestWithParam<Planted> {};
 
@@ -452,4 +452,4 @@ INSTANTIATE_TEST_SUITE_P(Robust, CopyPathTest,
                          ::testing::Values(Planted::Symlink, Planted::Directory, Planted::OtherUsersFile),
                          PlantedName);
 
-}  // namespace
+} // namespace

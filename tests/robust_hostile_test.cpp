@@ -25,21 +25,21 @@
 #include "support/http_server.h"
 
 namespace hostile {
-void PrintTo(const Document &D, std::ostream *os) { *os << D.name; }
-}  // namespace hostile
+void PrintTo(const Document &D, std::ostream *Os) { *Os << D.name; }
+} // namespace hostile
 
 namespace {
 
-const char kParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
-const char kFallback[] = "Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as ";
-const char kTimeBound[] = "Deverezu: cParser::DownloadAndParse(): parsing took more than 1000 ms";
+const char ParseError[] = "Deverezu: cParser::DownloadAndParse(): Parse error at line ";
+const char Fallback[] = "Deverezu: cParser::DownloadAndParse(): no encoding declared and not UTF-8: read as ";
+const char TimeBound[] = "Deverezu: cParser::DownloadAndParse(): parsing took more than 1000 ms";
 
 // Under AddressSanitizer or an emulator a parse takes several times as
 // long: there the time bound may stop a document before its own bound does.
 #ifdef TEST_EMULATOR
-constexpr bool kSlowBuild = true;
+constexpr bool SlowBuild = true;
 #else
-constexpr bool kSlowBuild = testutil::Sanitized;
+constexpr bool SlowBuild = testutil::Sanitized;
 #endif
 
 // Resident bytes at the peak since the last ResetPeak, from /proc.
@@ -54,7 +54,7 @@ long StatusBytes(const char *Key) {
 
 // Resets the peak resident size to the current one; false where the kernel
 // can't.
-bool ResetPeak() {
+bool ResetPeak(void) {
   std::ofstream f("/proc/self/clear_refs");
   f << "5";
   f.flush();
@@ -64,7 +64,7 @@ bool ResetPeak() {
 class HostileTest : public ::testing::TestWithParam<hostile::Document> {
  protected:
   void SetUp() override {
-    copyAt_.emplace(scratch_ / "copy.vdr");
+    copyAt.emplace(scratch / "copy.vdr");
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ class HostileTest : public ::testing::TestWithParam<hostile::Document> {
       peakKnown = ResetPeak();
       before = StatusBytes("VmRSS");
     }
-    log_.Lines.clear();
+    log.Lines.clear();
     auto start = std::chrono::steady_clock::now();
     int rc = Parser.DownloadAndParse(Url.c_str());
     if (Seconds)
@@ -92,9 +92,9 @@ class HostileTest : public ::testing::TestWithParam<hostile::Document> {
       *PeakGrowth = peakKnown ? StatusBytes("VmHWM") - before : -1;
     return rc;
   }
-  testutil::TempDir scratch_{"deverezu-robust"};
-  std::optional<testutil::CopyFileAt> copyAt_;
-  testutil::LogCapture log_{2};  // as on a box: no debug line per item
+  testutil::TempDir scratch{"deverezu-robust"};
+  std::optional<testutil::CopyFileAt> copyAt;
+  testutil::LogCapture log{2};  // as on a box: no debug line per item
 };
 
 TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
@@ -104,7 +104,7 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   server.Serve("/feed", testhttp::Response::Ok(doc.body));
   cCharSetConv::SetSystemCharacterTable(doc.charset);
   // A feed that lists must list in a slow build too, where the clock would stop it.
-  if (kSlowBuild && doc.rc == 0)
+  if (SlowBuild && doc.rc == 0)
     SetParseTimeBound(60000);
   double seconds = 0;
   long peak = 0;
@@ -112,19 +112,19 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
 
   EXPECT_EQ(rc, doc.rc);
   // Nothing else to say but the encoding a document without one is read in.
-  for (const hoststate::LogLine &l : log_.Lines) {
+  for (const hoststate::LogLine &l : log.Lines) {
     if (l.priority == LOG_INFO) {
-      EXPECT_THAT(l.text, ::testing::StartsWith(kFallback));
+      EXPECT_THAT(l.text, ::testing::StartsWith(Fallback));
     }
   }
-  std::vector<std::string> errors = log_.Texts(LOG_ERR);
+  std::vector<std::string> errors = log.Texts(LOG_ERR);
   if (doc.rc == 0) {
     EXPECT_THAT(errors, ::testing::IsEmpty());
   } else {
     // The parse-error line, then the line that names the bound.
     ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
-    EXPECT_THAT(errors[0], ::testing::StartsWith(kParseError));
-    if (kSlowBuild && errors[1] == kTimeBound) {
+    EXPECT_THAT(errors[0], ::testing::StartsWith(ParseError));
+    if (SlowBuild && errors[1] == TimeBound) {
       printf("%s: the time bound came first in this build\n", doc.name);
       EXPECT_THAT(errors[0], ::testing::EndsWith(":\nparsing aborted\n"));
     } else {
@@ -138,7 +138,7 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   if (doc.rc == 0 && doc.items >= 0) {
     EXPECT_EQ(Parser.items.Count(), doc.items);
   }
-  EXPECT_LE(seconds, kSlowBuild ? 3 * doc.seconds : doc.seconds);
+  EXPECT_LE(seconds, SlowBuild ? 3 * doc.seconds : doc.seconds);
   if (!testutil::Sanitized && peak >= 0) {
     EXPECT_LE(peak, doc.megabytes << 20) << "peak resident memory grew by " << (peak >> 10) << " KB";
   }
@@ -193,11 +193,11 @@ TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
     SetParseTimeBound(bound);
     double seconds = 0;
     EXPECT_EQ(Run(server.Url("/" + d.first), &seconds), -3);
-    EXPECT_THAT(log_.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
+    EXPECT_THAT(log.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
                                                          "Deverezu: cParser::DownloadAndParse(): parsing took more than 2 ms"));
     // the transfer and the stop's few milliseconds
-    EXPECT_LE(seconds, (kSlowBuild ? 0.2 : 0.05) + bound / 1000.0);
-    SetParseTimeBound(kSlowBuild ? 60000 : 0);
+    EXPECT_LE(seconds, (SlowBuild ? 0.2 : 0.05) + bound / 1000.0);
+    SetParseTimeBound(SlowBuild ? 60000 : 0);
     int items = Parser.items.Count();
     EXPECT_EQ(Run(server.Url("/" + d.first)), 0);
     EXPECT_LT(items, Parser.items.Count());
@@ -252,7 +252,7 @@ TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
     if (std::find(names.begin(), names.end(), d.name) != names.end())
       server.Serve("/" + std::string(d.name), testhttp::Response::Ok(d.body));
   // The document's own bound must stop it, not the clock of a slow build.
-  if (kSlowBuild)
+  if (SlowBuild)
     SetParseTimeBound(60000);
   for (const std::string &name : names) {
     SCOPED_TRACE(name);
@@ -273,4 +273,4 @@ TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
   }
 }
 
-}  // namespace
+} // namespace

@@ -25,26 +25,26 @@ namespace {
 class RepeatTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedLevel_ = SysLogLevel;
+    savedLevel = SysLogLevel;
     SysLogLevel = 0;  // nothing formatted or kept per opening
-    copyAt_.emplace(scratch_ / "copy.vdr");
+    copyAt.emplace(scratch / "copy.vdr");
     cCharSetConv::SetSystemCharacterTable(nullptr);
-    ASSERT_TRUE(testutil::WriteFile(scratch_ / "max.xml", testutil::MaxFeed()));
-    ASSERT_TRUE(testutil::WriteFeedList(scratch_ / "conf", "Feed: " + testutil::FileUrl(scratch_ / "max.xml") + "\n"));
-    cPlugin::SetConfigDirectory((scratch_ / "conf").c_str());
-    ASSERT_TRUE(plugin_.Start());
+    ASSERT_TRUE(testutil::WriteFile(scratch / "max.xml", testutil::MaxFeed()));
+    ASSERT_TRUE(testutil::WriteFeedList(scratch / "conf", "Feed: " + testutil::FileUrl(scratch / "max.xml") + "\n"));
+    cPlugin::SetConfigDirectory((scratch / "conf").c_str());
+    ASSERT_TRUE(plugin.Start());
   }
   void TearDown() override {
-    SysLogLevel = savedLevel_;
+    SysLogLevel = savedLevel;
     Parser.items.Clear();
     hoststate::Reset();
   }
 
   // One opening as a user does it: the list, the first item's page, scroll,
   // the notice from the page, and Back until the OSD is closed.
-  void OpenOnce() {
+  void OpenOnce(void) {
     hoststate::MenuLoop loop;
-    loop.Open(plugin_.MainMenuAction());
+    loop.Open(plugin.MainMenuAction());
     ASSERT_TRUE(loop.IsOpen());
     ASSERT_GT(Parser.items.Count(), 300);
     loop.Key(kDown);
@@ -68,10 +68,10 @@ class RepeatTest : public ::testing::Test {
     hoststate::Reset();
   }
 
-  testutil::TempDir scratch_{"deverezu-robust"};
-  std::optional<testutil::CopyFileAt> copyAt_;
-  cPluginDeverezuReader plugin_;
-  int savedLevel_ = 3;
+  testutil::TempDir scratch{"deverezu-robust"};
+  std::optional<testutil::CopyFileAt> copyAt;
+  cPluginDeverezuReader plugin;
+  int savedLevel = 3;
 };
 
 // A thousand openings hold no more heap than ten: a leak of more than about
@@ -130,12 +130,12 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
 
   static const char *names[] = {"Up", "Down", "Menu", "Ok",  "Back", "Left", "Right", "Red", "Green", "Yellow", "Blue",
                                 "0",  "1",    "2",    "3",   "4",    "5",    "6",     "7",   "8",     "9"};
-  const int kNames = sizeof(names) / sizeof(names[0]);
+  const int NameCount = sizeof(names) / sizeof(names[0]);
   std::mt19937 rng(20240601);
   std::vector<std::string> keys;
   std::string script;
   for (int i = 0; i < 10000; i++) {
-    std::string k = names[rng() % kNames];
+    std::string k = names[rng() % NameCount];
     if (rng() % 4 == 0)
       k += ":repeat";
     keys.push_back(k);
@@ -169,4 +169,4 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
     EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after four Backs: " << line;
 }
 
-}  // namespace
+} // namespace
