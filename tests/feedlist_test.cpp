@@ -60,7 +60,7 @@ struct ListCase {
   std::vector<std::string> urls;
   std::vector<int> badLines;  // reported as "ERROR: error in FILE, line N"
 };
-void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ListCase &C, std::ostream *Os) { *Os << C.name; }
 
 class FeedListFiles : public FeedList, public ::testing::WithParamInterface<ListCase> {};
 
@@ -79,7 +79,7 @@ TEST_P(FeedListFiles, LoadsTheEntriesAndReportsBadLines)
   EXPECT_EQ(err, c.ok ? "" : "vdr: error while reading '" + file + "'\n");
 }
 
-const ListCase listCases[] = {
+const ListCase ListCases[] = {
   {"CommentsAndBlanksOnly", "# feeds\n\n   \n\t# more\n", true, {}, {}},
   {"SpacesAroundTheColon", "  News   :   http://a.example/rss  \n", true, {"http://a.example/rss"}, {}},
   {"NameEndsAtTheFirstColon", "News: http://a.example:8080/rss\n", true, {"http://a.example:8080/rss"}, {}},
@@ -101,7 +101,7 @@ const ListCase listCases[] = {
    false, {"u1", "u2"}, {2, 3, 5}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, FeedListFiles, ::testing::ValuesIn(listCases),
+INSTANTIATE_TEST_SUITE_P(Cases, FeedListFiles, ::testing::ValuesIn(ListCases),
                          [](const ::testing::TestParamInfo<ListCase> &i) { return std::string(i.param.name); });
 
 TEST_F(FeedList, MissingFileFailsWithTheStandardErrorLineOnly)
@@ -165,4 +165,4 @@ TEST(FeedListEntry, ParseTrimsTheUrlOnBothSides)
       }
 }
 
-}  // namespace
+} // namespace

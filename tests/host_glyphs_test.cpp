@@ -20,7 +20,7 @@ class Glyphs : public ::testing::Test {
   void TearDown() override { cCharSetConv::SetSystemCharacterTable(nullptr); }
 };
 
-const std::string fffd = "\xEF\xBF\xBD";
+const std::string Fffd = "\xEF\xBF\xBD";
 
 // The glyphs as drawn, one string each, and the columns they take.
 std::vector<std::string> Shown(const std::string &Text, int *Columns)
@@ -40,15 +40,15 @@ TEST_F(Glyphs, EveryCharacterIsDrawnInTheColumnsCountedForIt)
     { "plain", nullptr, "ab", { "a", "b" }, 2 },
     { "tab as one space", nullptr, "a\tb", { "a", " ", "b" }, 3 },
     { "line feed takes no column", nullptr, "a\nb", { "a", "LF", "b" }, 2 },
-    { "C0 controls", nullptr, "a\x01\x1b\r", { "a", fffd, fffd, fffd }, 4 },
-    { "DEL", nullptr, "\x7f", { fffd }, 1 },
-    { "C1 controls", nullptr, "\xc2\x80x\xc2\x93\xc2\x9f", { fffd, "x", fffd, fffd }, 4 },
-    { "bytes that are no UTF-8", nullptr, "\xff\xc0\xaf\xed\xa0\x80", { fffd, fffd, fffd, fffd, fffd, fffd }, 6 },
-    { "cut sequence at the end", nullptr, "a\xe2\x82", { "a", fffd, fffd }, 3 },
+    { "C0 controls", nullptr, "a\x01\x1b\r", { "a", Fffd, Fffd, Fffd }, 4 },
+    { "DEL", nullptr, "\x7f", { Fffd }, 1 },
+    { "C1 controls", nullptr, "\xc2\x80x\xc2\x93\xc2\x9f", { Fffd, "x", Fffd, Fffd }, 4 },
+    { "bytes that are no UTF-8", nullptr, "\xff\xc0\xaf\xed\xa0\x80", { Fffd, Fffd, Fffd, Fffd, Fffd, Fffd }, 6 },
+    { "cut sequence at the end", nullptr, "a\xe2\x82", { "a", Fffd, Fffd }, 3 },
     { "letters and a wide character", nullptr, "K\xc3\xa4s\xe6\x97\xa5", { "K", "\xc3\xa4", "s", "\xe6\x97\xa5" }, 5 },
     { "combining characters join their letter", nullptr, "e\xcc\x81\xcc\xa3x", { "e\xcc\x81\xcc\xa3", "x" }, 2 },
     { "a combining character without a letter", nullptr, "\xcc\x81" "a", { " \xcc\x81", "a" }, 2 },
-    { "unassigned code point", nullptr, "\xcd\xb8", { fffd }, 1 },
+    { "unassigned code point", nullptr, "\xcd\xb8", { Fffd }, 1 },
     { "Latin-1 letters", "ISO-8859-1", "K\xe4se", { "K", "\xe4", "s", "e" }, 4 },
     { "Latin-1 C1 bytes", "ISO-8859-1", "\x85\x93x", { "?", "?", "x" }, 3 },
     { "Latin-9 euro sign", "ISO-8859-15", "\xa4", { "\xa4" }, 1 },
@@ -134,4 +134,4 @@ TEST_F(Glyphs, WrappedRowsKeepEveryWordOfALongParagraphInOrder)
       }
 }
 
-}  // namespace
+} // namespace

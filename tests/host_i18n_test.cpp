@@ -14,7 +14,7 @@
 
 namespace {
 
-const char *poHead =
+const char *PoHead =
   "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 class HostI18n : public ::testing::Test {
@@ -48,7 +48,7 @@ class HostI18n : public ::testing::Test {
     std::string messages = dir + "/" + Locale + "/LC_MESSAGES";
     ASSERT_EQ(system(("mkdir -p " + messages).c_str()), 0);
     std::string po = dir + "/" + Locale + "-" + Domain + ".po";
-    ASSERT_TRUE(testutil::WriteFile(po, poHead + Entries));
+    ASSERT_TRUE(testutil::WriteFile(po, PoHead + Entries));
     testutil::ProcessResult r = testutil::Run({"/usr/bin/msgfmt", "-c", "-o", messages + "/" + Domain + ".mo", po}, dir);
     ASSERT_EQ(r.status, 0) << r.err;
   }
@@ -121,4 +121,4 @@ TEST_F(HostI18n, TranslationsComeInTheSystemCharacterSetAndStayValid)
   EXPECT_STREQ(first, "\xe2\x82\xac und \xc3\x9f");
 }
 
-}  // namespace
+} // namespace

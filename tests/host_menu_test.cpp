@@ -22,7 +22,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-const hoststate::Screen &Screen() { return hoststate::CurrentScreen(); }
+const hoststate::Screen &Screen(void) { return hoststate::CurrentScreen(); }
 
 // A menu built from a row pattern: 'S' a selectable row, 'n' one that is not.
 // Rows are named "row <index>".
@@ -60,10 +60,10 @@ class cTestText : public cMenuText {
   bool *deleted;
 };
 
-std::string Lines(int n)
+std::string Lines(int N)
 {
   std::string s;
-  for (int i = 0; i < n; i++)
+  for (int i = 0; i < N; i++)
       s += (i ? "\nline " : "line ") + std::to_string(i);
   return s;
 }
@@ -85,7 +85,7 @@ class HostMenu : public ::testing::Test {
 };
 
 // The row the screen shows as current, "" for none.
-std::string CurrentRow()
+std::string CurrentRow(void)
 {
   const hoststate::Screen &s = Screen();
   return s.current >= 0 && size_t(s.current) < s.rows.size() ? s.rows[size_t(s.current)] : "";
@@ -330,7 +330,7 @@ TEST_F(HostMenu, TextPageShowsItsTextAndTellsTheStatusMonitors)
 }
 
 // The text rows on screen, top to bottom.
-std::vector<std::string> ShownRows()
+std::vector<std::string> ShownRows(void)
 {
   const hoststate::Screen &s = Screen();
   auto first = s.textRows.begin() + s.textOffset;
@@ -614,4 +614,4 @@ TEST_F(HostMenu, ConfigDirectoryIsBelowPluginsAndIsCreated)
   cPlugin::SetConfigDirectory(NULL);
 }
 
-}  // namespace
+} // namespace

@@ -24,15 +24,15 @@ using ::testing::IsEmpty;
 
 // Found by argument lookup from the vector and matcher comparisons.
 namespace hoststate {
-static bool operator==(const LogLine &a, const LogLine &b)
+static bool operator==(const LogLine &A, const LogLine &B)
 {
-  return a.priority == b.priority && a.text == b.text;
+  return A.priority == B.priority && A.text == B.text;
 }
-static void PrintTo(const LogLine &l, std::ostream *os)
+static void PrintTo(const LogLine &L, std::ostream *Os)
 {
-  *os << "{" << l.priority << ", \"" << l.text << "\"}";
+  *Os << "{" << L.priority << ", \"" << L.text << "\"}";
 }
-}  // namespace hoststate
+} // namespace hoststate
 
 namespace {
 
@@ -51,22 +51,22 @@ class HostTools : public ::testing::Test {
 
 // compactspace as the host defines it, written the slow and obvious way, to
 // check the linear version against on random texts.
-std::string CompactReference(std::string s)
+std::string CompactReference(std::string S)
 {
   size_t b = 0;
-  while (b < s.size() && (unsigned char)s[b] >= 1 && (unsigned char)s[b] <= ' ')
+  while (b < S.size() && (unsigned char)S[b] >= 1 && (unsigned char)S[b] <= ' ')
     b++;
-  s.erase(0, b);
-  while (!s.empty() && isspace((unsigned char)s.back()))
-    s.pop_back();
-  for (size_t p = 0; p < s.size(); p++) {
+  S.erase(0, b);
+  while (!S.empty() && isspace((unsigned char)S.back()))
+    S.pop_back();
+  for (size_t p = 0; p < S.size(); p++) {
     size_t q = p;
-    while (q < s.size() && (unsigned char)s[q] <= ' ')
+    while (q < S.size() && (unsigned char)S[q] <= ' ')
       q++;
     if (q - p > 1)
-      s.erase(p + 1, q - p - 1);
+      S.erase(p + 1, q - p - 1);
   }
-  return s;
+  return S;
 }
 
 struct TextCase {
@@ -294,15 +294,15 @@ class cTracked : public cListObject {
 };
 
 // The order forwards, checked against the backward links and Count.
-std::string Order(cList<cTracked> &l)
+std::string Order(cList<cTracked> &L)
 {
   std::string fwd, back;
-  for (cTracked *t = l.First(); t; t = l.Next(t))
+  for (cTracked *t = L.First(); t; t = L.Next(t))
     fwd += t->name;
-  for (cTracked *t = l.Last(); t; t = l.Prev(t))
+  for (cTracked *t = L.Last(); t; t = L.Prev(t))
     back.insert(back.begin(), t->name);
   EXPECT_EQ(fwd, back) << "forward and backward links disagree";
-  EXPECT_EQ(int(fwd.size()), l.Count());
+  EXPECT_EQ(int(fwd.size()), L.Count());
   return fwd;
 }
 
@@ -441,13 +441,13 @@ int liveEntries = 0;
 // Takes any line except one starting with "bad".
 class cTestEntry : public cListObject {
  public:
-  cTestEntry() { liveEntries++; }
+  cTestEntry(void) { liveEntries++; }
   ~cTestEntry() override { liveEntries--; }
-  bool Parse(const char *s)
+  bool Parse(const char *S)
   {
-    if (strncmp(s, "bad", 3) == 0)
+    if (strncmp(S, "bad", 3) == 0)
       return false;
-    text = s;
+    text = S;
     return true;
   }
   std::string text;
@@ -455,7 +455,7 @@ class cTestEntry : public cListObject {
 
 class cTestEntries : public cConfig<cTestEntry> {
  public:
-  std::vector<std::string> Texts()
+  std::vector<std::string> Texts(void)
   {
     std::vector<std::string> t;
     for (cTestEntry *e = First(); e; e = Next(e))
@@ -472,17 +472,17 @@ class HostConfig : public HostTools {
     SysLogLevel = 3;
     ASSERT_FALSE(dir.Path().empty());
   }
-  std::string Write(const char *name, const std::string &content)
+  std::string Write(const char *Name, const std::string &Content)
   {
-    std::string path = dir / name;
-    EXPECT_TRUE(testutil::WriteFile(path, content)) << path;
+    std::string path = dir / Name;
+    EXPECT_TRUE(testutil::WriteFile(path, Content)) << path;
     return path;
   }
   // Loads with standard error captured into err.
-  bool Load(cTestEntries &l, const char *path, bool comments, bool mustExist)
+  bool Load(cTestEntries &L, const char *Path, bool Comments, bool MustExist)
   {
     testing::internal::CaptureStderr();
-    bool r = l.Load(path, comments, mustExist);
+    bool r = L.Load(Path, Comments, MustExist);
     err = testing::internal::GetCapturedStderr();
     return r;
   }
@@ -580,4 +580,4 @@ TEST_F(HostConfig, LoadingAgainReplacesTheList)
   EXPECT_STREQ(l.FileName(), second.c_str());
 }
 
-}  // namespace
+} // namespace

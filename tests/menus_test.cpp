@@ -50,29 +50,29 @@ extern "C" CURLcode curl_easy_perform(CURL *Curl)
 }
 
 namespace hoststate {
-static bool operator==(const TextItemNote &a, const TextItemNote &b)
+static bool operator==(const TextItemNote &A, const TextItemNote &B)
 {
-  return a.hasText == b.hasText && a.text == b.text && a.scroll == b.scroll;
+  return A.hasText == B.hasText && A.text == B.text && A.scroll == B.scroll;
 }
-static void PrintTo(const TextItemNote &n, std::ostream *os)
+static void PrintTo(const TextItemNote &N, std::ostream *Os)
 {
-  *os << "{" << (n.hasText ? "\"" + n.text + "\"" : std::string("null")) << ", " << n.scroll << "}";
+  *Os << "{" << (N.hasText ? "\"" + N.text + "\"" : std::string("null")) << ", " << N.scroll << "}";
 }
-}  // namespace hoststate
+} // namespace hoststate
 
 namespace {
 
 using hoststate::Message;
 using hoststate::TextItemNote;
 
-const Message loading{mtStatus, "Loading Deverezu items ...", 0};
-const Message takeDown{mtStatus, "", 0, true};
+const Message Loading{mtStatus, "Loading Deverezu items ...", 0};
+const Message TakeDown{mtStatus, "", 0, true};
 
-const hoststate::Screen &Screen() { return hoststate::CurrentScreen(); }
+const hoststate::Screen &Screen(void) { return hoststate::CurrentScreen(); }
 
 // Three listed items around one with neither title nor description, which is
 // not listed: row n must still open the n-th listed item.
-const char *threeItems =
+const char *ThreeItems =
   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
   "<rss version=\"2.0\"><channel><title>Channel</title>"
   "<item><title>First</title><link>http://a.example/1</link>"
@@ -84,7 +84,7 @@ const char *threeItems =
   "<pubDate>Wed, 19 Mar 2025 12:00:00 +0100</pubDate><description>Three.</description></item>"
   "</channel></rss>";
 
-const char *otherFeed =
+const char *OtherFeed =
   "<rss version=\"2.0\"><channel><item><title>Other</title></item></channel></rss>";
 
 class Menus : public ::testing::Test {
@@ -120,7 +120,7 @@ class Menus : public ::testing::Test {
   {
     ASSERT_TRUE(DeverezuItems.Load(Write("deverezu.conf", Lines).c_str()));
   }
-  void OpenItems()
+  void OpenItems(void)
   {
     hoststate::Reset();
     statusAtTransfer.clear();
@@ -135,7 +135,7 @@ class Menus : public ::testing::Test {
 
 TEST_F(Menus, ListShowsTheTitlesOfTheFirstFeedOnly)
 {
-  List("Main: " + FeedUrl("main.xml", threeItems) + "\nOther: " + FeedUrl("other.xml", otherFeed) + "\n");
+  List("Main: " + FeedUrl("main.xml", ThreeItems) + "\nOther: " + FeedUrl("other.xml", OtherFeed) + "\n");
   OpenItems();
   EXPECT_EQ(Screen().title, "Select Deverezu item");
   EXPECT_THAT(Screen().rows, ElementsAre("First", "Second", "Third"));
@@ -144,13 +144,13 @@ TEST_F(Menus, ListShowsTheTitlesOfTheFirstFeedOnly)
   EXPECT_EQ(Screen().buttons[0] + Screen().buttons[1] + Screen().buttons[2], "");
   // The loading notice is up while the feed downloads, gone with the list.
   EXPECT_THAT(statusAtTransfer, ElementsAre("Loading Deverezu items ..."));
-  EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Loading, TakeDown));
   EXPECT_EQ(hoststate::StatusLine(), "");
 }
 
 TEST_F(Menus, RowNOpensTheNthListedItemAndOkComesBack)
 {
-  List("Main: " + FeedUrl("main.xml", threeItems) + "\n");
+  List("Main: " + FeedUrl("main.xml", ThreeItems) + "\n");
   const char *pages[] = {
     "Mon, 17 Mar 2025 10:00:00 +0100\n\nFirst\n\nOne.",
     "Tue, 18 Mar 2025 11:00:00 +0100\n\nSecond\n\nTwo.",
@@ -181,7 +181,7 @@ struct FailureCase {
   bool noParser;        // XML_ParserCreate fails
   std::vector<std::string> errors;  // the plugin's error log lines, byte for byte
 };
-void PrintTo(const FailureCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FailureCase &C, std::ostream *Os) { *Os << C.name; }
 
 class MenuFailures : public Menus, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -197,9 +197,9 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
   // built; the error stays an error message for the host's default time.
   EXPECT_THAT(statusAtTransfer, ElementsAre("Loading Deverezu items ..."));
   if (c.message)
-     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, Message{mtError, c.message, 0}, takeDown));
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(Loading, Message{mtError, c.message, 0}, TakeDown));
   else
-     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(Loading, TakeDown));
   // The plugin's error lines, then the host's for its error message.
   std::vector<std::string> errors = c.errors;
   if (c.message)
@@ -218,7 +218,7 @@ TEST_P(MenuFailures, LeaveTheListWithoutRowsAndTheBlueKeyWorking)
   EXPECT_EQ(Screen().title, "Deverezu-Impressum");
 }
 
-const FailureCase failureCases[] = {
+const FailureCase FailureCases[] = {
   {"Unreachable", nullptr, "Can't download Deverezu item!", false,
    {"Deverezu: cParser::DownloadAndParse(): couldn't download the stream"}},
   // The item before the error stays in the parser's list but gets no row.
@@ -226,17 +226,17 @@ const FailureCase failureCases[] = {
    {"Deverezu: cParser::DownloadAndParse(): Parse error at line 1:\nmismatched tag\n"}},
   {"NoTitledItem", "<rss><channel><item><link>http://a.example/</link></item></channel></rss>", nullptr, false, {}},
   {"EmptyBody", "", nullptr, false, {}},
-  {"NoXmlParser", threeItems, "Unknown error!", true,
+  {"NoXmlParser", ThreeItems, "Unknown error!", true,
    {"Deverezu: cParser::DownloadAndParse(): couldn't allocate memory for parser"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, MenuFailures, ::testing::ValuesIn(failureCases),
+INSTANTIATE_TEST_SUITE_P(Cases, MenuFailures, ::testing::ValuesIn(FailureCases),
                          [](const ::testing::TestParamInfo<FailureCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Menus, EmptyFeedListFetchesNothingAndShowsNoMessage)
 {
   // Items of an earlier download stay: nothing is fetched.
-  List("Main: " + FeedUrl("main.xml", threeItems) + "\n");
+  List("Main: " + FeedUrl("main.xml", ThreeItems) + "\n");
   ASSERT_EQ(Parser.DownloadAndParse(DeverezuItems.First()->Url()), 0);
   static_cast<cListBase &>(DeverezuItems).Clear();
   OpenItems();
@@ -253,7 +253,7 @@ TEST_F(Menus, EmptyFeedListFetchesNothingAndShowsNoMessage)
 
 TEST_F(Menus, HeldOkAndBlueDoNothing)
 {
-  List("Main: " + FeedUrl("main.xml", threeItems) + "\n");
+  List("Main: " + FeedUrl("main.xml", ThreeItems) + "\n");
   OpenItems();
   EXPECT_EQ(loop.Key(eKeys(kOk | k_Repeat)), osContinue);
   EXPECT_EQ(loop.Key(eKeys(kBlue | k_Repeat)), osContinue);
@@ -269,7 +269,7 @@ TEST_F(Menus, HeldOkAndBlueDoNothing)
 
 TEST_F(Menus, BlueOpensTheNoticeFromTheListAndFromThePage)
 {
-  List("Main: " + FeedUrl("main.xml", threeItems) + "\n");
+  List("Main: " + FeedUrl("main.xml", ThreeItems) + "\n");
   OpenItems();
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(loop.Key(kBlue), osContinue);
@@ -401,4 +401,4 @@ TEST_F(Menus, NoticePageShowsTheTextAndEchoesIt)
   EXPECT_FALSE(loop.IsOpen());
 }
 
-}  // namespace
+} // namespace

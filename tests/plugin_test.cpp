@@ -31,10 +31,10 @@ namespace {
 
 using hoststate::Message;
 
-const Message loading{mtStatus, "Loading Deverezu items ...", 0};
-const Message takeDown{mtStatus, "", 0, true};
+const Message Loading{mtStatus, "Loading Deverezu items ...", 0};
+const Message TakeDown{mtStatus, "", 0, true};
 
-const char *feed =
+const char *Feed =
   "<rss version=\"2.0\"><channel>"
   "<item><title>Alpha</title></item><item><title>Beta</title></item>"
   "</channel></rss>";
@@ -61,9 +61,9 @@ class Plugin : public ::testing::Test {
     cPlugin::SetConfigDirectory(NULL);
     I18nInitialize(NULL);
   }
-  std::string WriteFeed()
+  std::string WriteFeed(void)
   {
-    EXPECT_TRUE(testutil::WriteFile(dir + "/feed.xml", feed));
+    EXPECT_TRUE(testutil::WriteFile(dir + "/feed.xml", Feed));
     return "file://" + dir + "/feed.xml";
   }
   void WriteList(const std::string &Content)
@@ -72,7 +72,7 @@ class Plugin : public ::testing::Test {
     ASSERT_TRUE(testutil::WriteFile(listFile, Content));
   }
   // Start(), keeping what went to standard error.
-  bool Start()
+  bool Start(void)
   {
     ::testing::internal::CaptureStderr();
     bool ok = plugin->Start();
@@ -80,7 +80,7 @@ class Plugin : public ::testing::Test {
     return ok;
   }
   // The host's main-menu pick: the returned menu goes to the menu loop.
-  void PickMainMenuEntry()
+  void PickMainMenuEntry(void)
   {
     cOsdObject *menu = plugin->MainMenuAction();
     ASSERT_NE(dynamic_cast<cDeverezuItemsMenu *>(menu), nullptr);
@@ -151,7 +151,7 @@ struct BadListCase {
   std::vector<std::string> rows;  // what the menu shows afterwards
   bool fetches;                   // there is a feed to download
 };
-void PrintTo(const BadListCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BadListCase &C, std::ostream *Os) { *Os << C.name; }
 
 class PluginBadList : public Plugin, public ::testing::WithParamInterface<BadListCase> {};
 
@@ -184,21 +184,21 @@ TEST_P(PluginBadList, StartShowsOneInfoMessageAndThePluginRuns)
   PickMainMenuEntry();
   // Without a feed nothing loads, so no loading notice either.
   if (c.fetches)
-     EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+     EXPECT_THAT(hoststate::Messages(), ElementsAre(Loading, TakeDown));
   else
      EXPECT_THAT(hoststate::Messages(), IsEmpty());
   EXPECT_EQ(hoststate::CurrentScreen().title, "Select Deverezu item");
   EXPECT_EQ(hoststate::CurrentScreen().rows, c.rows);
 }
 
-const BadListCase badLists[] = {
+const BadListCase BadLists[] = {
   {"Missing", nullptr, "missing", {}, false},
   {"Directory", "/", "a directory", {}, false},
   // The good line after the bad one is still read and used.
   {"Malformed", "# feeds\nno colon\nFeed: URL\n", "a bad line", {"Alpha", "Beta"}, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, PluginBadList, ::testing::ValuesIn(badLists),
+INSTANTIATE_TEST_SUITE_P(Cases, PluginBadList, ::testing::ValuesIn(BadLists),
                          [](const ::testing::TestParamInfo<BadListCase> &i) { return std::string(i.param.name); });
 
 TEST_F(Plugin, GoodListStartsQuietlyAndIsReadOnlyOnce)
@@ -212,7 +212,7 @@ TEST_F(Plugin, GoodListStartsQuietlyAndIsReadOnlyOnce)
   for (int pick = 0; pick < 2; pick++) {
       hoststate::Reset();
       PickMainMenuEntry();
-      EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, takeDown));
+      EXPECT_THAT(hoststate::Messages(), ElementsAre(Loading, TakeDown));
       EXPECT_THAT(hoststate::CurrentScreen().rows, ElementsAre("Alpha", "Beta"));
       loop.Close();
       }
@@ -224,7 +224,7 @@ TEST_F(Plugin, LoadingNoticeComesBeforeTheMenusError)
   ASSERT_TRUE(Start());
   hoststate::Reset();
   PickMainMenuEntry();
-  EXPECT_THAT(hoststate::Messages(), ElementsAre(loading, Message{mtError, "Can't download Deverezu item!", 0}, takeDown));
+  EXPECT_THAT(hoststate::Messages(), ElementsAre(Loading, Message{mtError, "Can't download Deverezu item!", 0}, TakeDown));
   EXPECT_EQ(hoststate::StatusLine(), "");
   EXPECT_THAT(hoststate::CurrentScreen().rows, IsEmpty());
 }
@@ -247,7 +247,7 @@ TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
   PickMainMenuEntry();
   EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtStatus, "Deverezu-Beiträge werden geladen ...", 0},
                                                  Message{mtError, "Fehler beim Laden der Deverezu-Beiträge!", 0},
-                                                 takeDown));
+                                                 TakeDown));
   EXPECT_EQ(hoststate::CurrentScreen().title, "Deverezu-Beitrag auswählen");
   EXPECT_EQ(hoststate::CurrentScreen().buttons[3], "Impressum");
 
@@ -272,7 +272,7 @@ TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
   PickMainMenuEntry();
   EXPECT_THAT(hoststate::Messages(), ElementsAre(Message{mtStatus, "Deverezu-Beiträge werden geladen ...", 0},
                                                  Message{mtError, "Fehler beim Lesen der Deverezu-Beiträge!", 0},
-                                                 takeDown));
+                                                 TakeDown));
   loop.Close();
 
   WriteList("Feed: " + WriteFeed() + "\n");
@@ -284,4 +284,4 @@ TEST_F(Plugin, WithAGermanOsdItsTextsAreGerman)
   EXPECT_EQ(hoststate::CurrentScreen().buttons[3], "Impressum");
 }
 
-}  // namespace
+} // namespace

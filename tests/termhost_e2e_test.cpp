@@ -16,7 +16,7 @@
 namespace {
 
 // The notice as "X:" lines, split at its line feeds.
-std::string NoticeLines()
+std::string NoticeLines(void)
 {
   std::string lines, text = Impressum;
   for (size_t from = 0;;) {
@@ -28,7 +28,7 @@ std::string NoticeLines()
       }
 }
 
-const char *feed =
+const char *Feed =
   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
   "<rss version=\"2.0\">\n<channel>\n<title>Loopback</title>\n"
   "<item>\n<title>Grüße aus Köln</title>\n<link>http://a.example/1</link>\n"
@@ -40,13 +40,13 @@ const char *feed =
   "</channel>\n</rss>\n";
 
 // VDR's main menu, the cursor on its first row, and back on the plugin's.
-const std::string mainMenu = "T:VDR\nS: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nI: 5 Deverezu\nI: 6 Setup\n";
-const std::string mainMenuOnPlugin = "T:VDR\nI: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nS: 5 Deverezu\nI: 6 Setup\n";
+const std::string MainMenu = "T:VDR\nS: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nI: 5 Deverezu\nI: 6 Setup\n";
+const std::string MainMenuOnPlugin = "T:VDR\nI: 1 Schedule\nI: 2 Channels\nI: 3 Timers\nI: 4 Recordings\nS: 5 Deverezu\nI: 6 Setup\n";
 // The loading notice, shown in the status line during the download and
 // taken down once the menu is built (a take-down prints nothing).
-const std::string loading = "M:status:Loading Deverezu items ...\n";
-const std::string listHead = "T:Select Deverezu item\n";
-const std::string blue = "B:Impressum\n";
+const std::string Loading = "M:status:Loading Deverezu items ...\n";
+const std::string ListHead = "T:Select Deverezu item\n";
+const std::string Blue = "B:Impressum\n";
 
 struct E2eCase {
   const char *name;
@@ -54,7 +54,7 @@ struct E2eCase {
   const char *keys;
   std::string out;   // standard output, every block
 };
-void PrintTo(const E2eCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const E2eCase &C, std::ostream *Os) { *Os << C.name; }
 
 class TermhostScript : public ::testing::TestWithParam<E2eCase> {
  protected:
@@ -63,7 +63,7 @@ class TermhostScript : public ::testing::TestWithParam<E2eCase> {
     dir = tmp.Path();
     ASSERT_FALSE(dir.empty());
     ASSERT_EQ(mkdir((dir + "/plugins").c_str(), 0755), 0);
-    server.Serve("/feed.xml", testhttp::Response::Ok(feed));
+    server.Serve("/feed.xml", testhttp::Response::Ok(Feed));
     server.Serve("/bad.xml", testhttp::Response::Ok("<rss><channel><item><title>Kept</title></item><item></channel></rss>"));
   }
   void TearDown() override
@@ -94,36 +94,36 @@ TEST_P(TermhostScript, PrintsEveryBlock)
   EXPECT_EQ(r.err.find(echo) != std::string::npos, noticeShown);
 }
 
-const E2eCase e2eCases[] = {
+const E2eCase E2eCases[] = {
   {"BrowseAFeed", "Loopback: URL/feed.xml\nSecond: URL/bad.xml\n", "5 Down Ok Blue Ok Ok Back Back",
-   "== start\n" + mainMenu +
-   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
-   "== Down\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
-   "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
+   "== start\n" + MainMenu +
+   "== 5\n" + ListHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + Blue + Loading +
+   "== Down\n" + ListHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + Blue +
+   "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + Blue +
    "== Blue\nT:Deverezu-Impressum\n" + NoticeLines() +
-   "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + blue +
-   "== Ok\n" + listHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + blue +
-   "== Back\n" + mainMenuOnPlugin +
+   "== Ok\nT:Deverezu item\nX:Tue, 18 Mar 2025 11:30:00 +0100\nX:\nX:Zwei & drei\nX:\nX:Erste Zeile.\n" + Blue +
+   "== Ok\n" + ListHead + "I:Grüße aus Köln\nS:Zwei & drei\n" + Blue +
+   "== Back\n" + MainMenuOnPlugin +
    "== Back\n"},
   {"FirstItemPage", "Loopback: URL/feed.xml\n", "5 Ok",
-   "== start\n" + mainMenu +
-   "== 5\n" + listHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + blue + loading +
-   "== Ok\nT:Deverezu item\nX:Mon, 17 Mar 2025 10:00:00 +0100\nX:\nX:Grüße aus Köln\nX:\nX:Text mit fetten Wörtern.\n" + blue},
+   "== start\n" + MainMenu +
+   "== 5\n" + ListHead + "S:Grüße aus Köln\nI:Zwei & drei\n" + Blue + Loading +
+   "== Ok\nT:Deverezu item\nX:Mon, 17 Mar 2025 10:00:00 +0100\nX:\nX:Grüße aus Köln\nX:\nX:Text mit fetten Wörtern.\n" + Blue},
   {"FeedNotFound", "Gone: URL/missing.xml\n", "5 Ok Blue",
-   "== start\n" + mainMenu +
-   "== 5\n" + listHead + blue + loading + "M:error:Can't download Deverezu item!\n" +
-   "== Ok\n" + listHead + blue +
+   "== start\n" + MainMenu +
+   "== 5\n" + ListHead + Blue + Loading + "M:error:Can't download Deverezu item!\n" +
+   "== Ok\n" + ListHead + Blue +
    "== Blue\nT:Deverezu-Impressum\n" + NoticeLines()},
   {"MalformedFeed", "Bad: URL/bad.xml\n", "5",
-   "== start\n" + mainMenu +
-   "== 5\n" + listHead + blue + loading + "M:error:Can't parse Deverezu item!\n"},
+   "== start\n" + MainMenu +
+   "== 5\n" + ListHead + Blue + Loading + "M:error:Can't parse Deverezu item!\n"},
   {"NoListFile", nullptr, "5 Back",
-   "== start\n" + mainMenu + "M:info:ConfigFile deverezu.conf not found!\n" +
-   "== 5\n" + listHead + blue +
-   "== Back\n" + mainMenuOnPlugin},
+   "== start\n" + MainMenu + "M:info:ConfigFile deverezu.conf not found!\n" +
+   "== 5\n" + ListHead + Blue +
+   "== Back\n" + MainMenuOnPlugin},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, TermhostScript, ::testing::ValuesIn(e2eCases),
+INSTANTIATE_TEST_SUITE_P(Cases, TermhostScript, ::testing::ValuesIn(E2eCases),
                          [](const ::testing::TestParamInfo<E2eCase> &i) { return std::string(i.param.name); });
 
-}  // namespace
+} // namespace

@@ -82,31 +82,31 @@ std::string MainMenu(int Current)
   return b;
 }
 
-const std::string notFound = "M:info:ConfigFile deverezu.conf not found!\n";
+const std::string NotFound = "M:info:ConfigFile deverezu.conf not found!\n";
 // The loading notice in the status line; only a feed to download shows it.
 // Its take-down prints nothing.
-const std::string loading = "M:status:Loading Deverezu items ...\n";
-const std::string startBlock = "== start\n" + MainMenu(0) + notFound;
+const std::string Loading = "M:status:Loading Deverezu items ...\n";
+const std::string StartBlock = "== start\n" + MainMenu(0) + NotFound;
 
 TEST_F(Termhost, StartsTheMainMenuWithThePluginsEntry)
 {
   Result r = Run({ "-c", config, "--keys", "" });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, startBlock);
+  EXPECT_EQ(r.out, StartBlock);
   // The plugin's configuration directory is made for it.
   struct stat st;
   EXPECT_EQ(stat((config + "/plugins").c_str(), &st), 0);
   // Without --keys and without a terminal it is script mode as well.
   Result bare = Run({ "-c", config });
   EXPECT_EQ(bare.status, 0) << bare.err;
-  EXPECT_EQ(bare.out, startBlock);
+  EXPECT_EQ(bare.out, StartBlock);
 }
 
 TEST_F(Termhost, PluginMenuIsASubMenuOfTheMainMenuAndMenuTogglesIt)
 {
   Result r = Run({ "-c", config, "--keys", "Menu Menu Down:repeat 5 Down:repeat Back Back Ok Menu Down Down Down Down Ok" });
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, startBlock +
+  EXPECT_EQ(r.out, StartBlock +
     "== Menu\n"                         // closes the open main menu
     "== Menu\n" + MainMenu(0) +         // opens it anew, cursor on top
     "== Down:repeat\n" + MainMenu(1) +
@@ -166,7 +166,7 @@ TEST_F(Termhost, OpenStartsWithThePluginsEntryPicked)
   EXPECT_EQ(r.out,
     "== start\n"
     "T:Select Deverezu item\n"
-    "B:Impressum\n" + notFound +
+    "B:Impressum\n" + NotFound +
     "== Back\n" + MainMenu(4) +         // picked from the main menu
     "== Back\n");
 }
@@ -186,7 +186,7 @@ TEST_F(Termhost, RowsTextLinesAndEscapesInTheBlocks)
     "T:Select Deverezu item\n"
     "S:Back\\\\slash\n"
     "I:Second\n"
-    "B:Impressum\n" + loading +
+    "B:Impressum\n" + Loading +
     "== Down\n"
     "T:Select Deverezu item\n"
     "I:Back\\\\slash\n"
@@ -357,7 +357,7 @@ TEST_F(Termhost, LogLinesFollowTheLevelAndTheLogOption)
       Result r = Run(args);
       SCOPED_TRACE(::testing::PrintToString(c.args));
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.out, startBlock);  // the message shows whatever is logged
+      EXPECT_EQ(r.out, StartBlock);  // the message shows whatever is logged
       EXPECT_EQ(r.err.find(info) != std::string::npos, c.onStderr) << r.err;
       EXPECT_EQ(ReadFile(logFile).find(info) != std::string::npos, c.inFile);
       }
@@ -467,16 +467,16 @@ std::string PageText(const Block &B)
 }
 
 // White space runs as one blank, none at the ends.
-std::string Collapse(const std::string &s)
+std::string Collapse(const std::string &S)
 {
-  std::istringstream in(s);
+  std::istringstream in(S);
   std::string word, r;
   while (in >> word)
         r += (r.empty() ? "" : " ") + word;
   return r;
 }
 
-const std::string track = "\xe2\x94\x82", thumb = "\xe2\x96\x88";
+const std::string Track = "\xe2\x94\x82", Thumb = "\xe2\x96\x88";
 
 class TermhostScreen : public Termhost {
  protected:
@@ -560,10 +560,10 @@ class TermhostScreen : public Termhost {
        EXPECT_EQ(AreaRows(down.back(), W, H).back(), rows.back());
        // The scroll bar: thumb on top at first, at the bottom in the end.
        const Block &first = down[opened.size() - 1], &last = down.back();
-       EXPECT_EQ(Cut(first.screen[1], W - 1, W), thumb);
-       EXPECT_EQ(Cut(last.screen[size_t(area)], W - 1, W), thumb);
-       EXPECT_EQ(Cut(first.screen[size_t(area)], W - 1, W), track);
-       EXPECT_EQ(Cut(last.screen[1], W - 1, W), track);
+       EXPECT_EQ(Cut(first.screen[1], W - 1, W), Thumb);
+       EXPECT_EQ(Cut(last.screen[size_t(area)], W - 1, W), Thumb);
+       EXPECT_EQ(Cut(first.screen[size_t(area)], W - 1, W), Track);
+       EXPECT_EQ(Cut(last.screen[1], W - 1, W), Track);
        }
 
     keys = Open;
@@ -638,14 +638,14 @@ TEST_F(TermhostScreen, ListsAndPagesAsDrawn)
   UseFeed(rss + "</channel></rss>");
   std::vector<Block> b = Script("5 Right Ok", 40, 8);
   ASSERT_EQ(b.size(), 4u);
-  auto Row = [](const std::string &Text, const std::string &Bar) { return " " + Text + std::string(size_t(38 - Text.size()), ' ') + Bar; };
+  auto row = [](const std::string &text, const std::string &bar) { return " " + text + std::string(size_t(38 - text.size()), ' ') + bar; };
   const std::string buttons = std::string(30, ' ') + "Impressum";
   // Five of seven rows shown: a thumb of four rows, on top, then at the end.
   EXPECT_EQ(b[1].screen, std::vector<std::string>({ " Select Deverezu item",
-            Row("Item 1", thumb), Row("Item 2", thumb), Row("Item 3", thumb), Row("Item 4", thumb), Row("Item 5", track),
+            row("Item 1", Thumb), row("Item 2", Thumb), row("Item 3", Thumb), row("Item 4", Thumb), row("Item 5", Track),
             "", buttons }));
   EXPECT_EQ(b[2].screen, std::vector<std::string>({ " Select Deverezu item",
-            Row("Item 3", track), Row("Item 4", thumb), Row("Item 5", thumb), Row("Item 6", thumb), Row("Item 7", thumb),
+            row("Item 3", Track), row("Item 4", Thumb), row("Item 5", Thumb), row("Item 6", Thumb), row("Item 7", Thumb),
             "", buttons }));
   // A page that fits has no scroll bar.
   EXPECT_EQ(b[3].screen, std::vector<std::string>({ " Deverezu item", "", "", " Item 6", "", " Text 6.", "", buttons }));
@@ -861,4 +861,4 @@ TEST_F(Termhost, TheKeyHintShowsTheMostNeededKeysFirstInWholeParts)
       }
 }
 
-}  // namespace
+} // namespace
