@@ -13,7 +13,7 @@ struct BaselineResult {
   size_t bodyBytes = 0;
   size_t elements = 0;   // element ends seen
   size_t textBytes = 0;  // character data collected, summed over elements
-};
+  };
 
 BaselineResult Baseline(const char *Url);
 

@@ -17,7 +17,7 @@ struct Input {
   int references = 0;     // references in the document, XML-level or for the cleaner
   int maxDepth = 0;       // deepest element nesting, counting <rss> as 1
   double target = 0;      // the time ratio ours / baseline this input should stay within
-};
+  };
 
 // Every document stays at or below this: the parser's transfer limit.
 constexpr size_t BodyLimit = MaxBodyLength;

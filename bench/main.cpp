@@ -52,26 +52,30 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<hoststate::LogLine> HostLog;  // emptied outside the timings
 
-double Seconds(Clock::time_point A, Clock::time_point B) {
+double Seconds(Clock::time_point A, Clock::time_point B)
+{
   return std::chrono::duration<double>(B - A).count();
 }
 
-double Median(std::vector<double> V) {
+double Median(std::vector<double> V)
+{
   if (V.empty())
-    return 0;
+     return 0;
   std::sort(V.begin(), V.end());
   size_t n = V.size();
   return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
 }
 
-uint64_t Fnv1a(const std::string &S) {
+uint64_t Fnv1a(const std::string &S)
+{
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : S)
-    h = (h ^ c) * 1099511628211ull;
+      h = (h ^ c) * 1099511628211ull;
   return h;
 }
 
-std::string Mb(double Bytes) {
+std::string Mb(double Bytes)
+{
   char b[32];
   snprintf(b, sizeof b, "%.1f MB", Bytes / 1e6);
   return b;
@@ -89,21 +93,23 @@ struct Options {
   std::string kernel;        // --kernel; empty: this program's own
   // Internal: run in a fresh child to read its peak memory.
   std::string memSide, memUrl, warmUrl;
-};
+  };
 
 // --- Peak memory, read in a fresh process -----------------------------------
 
-long StatusKb(const char *Key) {
+long StatusKb(const char *Key)
+{
   std::ifstream f("/proc/self/status");
   std::string line;
   size_t n = strlen(Key);
   while (std::getline(f, line))
-    if (line.compare(0, n, Key) == 0 && line.size() > n && line[n] == ':')
-      return atol(line.c_str() + n + 1);
+        if (line.compare(0, n, Key) == 0 && line.size() > n && line[n] == ':')
+           return atol(line.c_str() + n + 1);
   return -1;
 }
 
-size_t HeapInUse(void) {
+size_t HeapInUse(void)
+{
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
 }
@@ -112,55 +118,56 @@ struct MemFigure {
   bool ok = false;
   long peak = 0;      // resident bytes above the level before the call, at the peak
   long retained = 0;  // heap bytes still held after the call (ours: the items)
-};
+  };
 
 // Runs this program again with Args (Args[0] its name) in a child process,
 // through BENCH_EMULATOR where that is set, and collects its standard output
 // in Out; true when the child exited with status 0. Where no child could be
 // started, Out says why.
-bool RunSelf(std::vector<std::string> Args, std::string &Out) {
+bool RunSelf(std::vector<std::string> Args, std::string &Out)
+{
   Out.clear();
   char self[PATH_MAX];
   ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) {
-    Out = "cannot read /proc/self/exe";
-    return false;
-  }
+     Out = "cannot read /proc/self/exe";
+     return false;
+     }
   self[len] = 0;
   const char *emulator = getenv("BENCH_EMULATOR");
   std::string program = self;
   if (emulator && *emulator) {
-    program = emulator;
-    Args.insert(Args.begin(), program);
-    Args[1] = self;
-  }
+     program = emulator;
+     Args.insert(Args.begin(), program);
+     Args[1] = self;
+     }
   int fd[2];
   if (pipe(fd) != 0) {
-    Out = "no pipe";
-    return false;
-  }
+     Out = "no pipe";
+     return false;
+     }
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(fd[1], 1);
-    close(fd[0]);
-    close(fd[1]);
-    std::vector<char *> argv;
-    for (std::string &a : Args)
-      argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
+     dup2(fd[1], 1);
+     close(fd[0]);
+     close(fd[1]);
+     std::vector<char *> argv;
+     for (std::string &a : Args)
+         argv.push_back(&a[0]);
+     argv.push_back(nullptr);
+     execv(program.c_str(), argv.data());
+     _exit(127);
+     }
   close(fd[1]);
   if (pid < 0) {
-    close(fd[0]);
-    Out = "no child process";
-    return false;
-  }
+     close(fd[0]);
+     Out = "no child process";
+     return false;
+     }
   char buf[256];
   ssize_t n;
   while ((n = read(fd[0], buf, sizeof buf)) > 0)
-    Out.append(buf, static_cast<size_t>(n));
+        Out.append(buf, static_cast<size_t>(n));
   close(fd[0]);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -174,7 +181,7 @@ MemFigure MeasureMemory(const char *Side, const std::string &Url, const std::str
   if (RunSelf({"deverezu_bench", "--log-level", std::to_string(LogLevel), "--mem-child", Side, Url, Warm},
               out) &&
       sscanf(out.c_str(), "%ld %ld", &m.peak, &m.retained) == 2)
-    m.ok = true;
+     m.ok = true;
   return m;
 }
 
@@ -183,7 +190,7 @@ MemFigure MeasureMemory(const char *Side, const std::string &Url, const std::str
 struct Pair {
   double base = 0, ours = 0;  // median seconds
   int rounds = 0;
-};
+  };
 
 // Runs A and B alternately (A first in even rounds, B first in odd ones) until
 // the budget is spent, within [MinRounds, MaxRounds]; sleeps Pause seconds
@@ -194,25 +201,26 @@ Pair Interleave(const std::function<void()> &A, const std::function<void()> &B, 
   std::vector<double> ta, tb;
   auto t0 = Clock::now();
   for (int r = 0; r < MaxRounds; r++) {
-    for (int k = 0; k < 2; k++) {
-      bool a = (r + k) % 2 == 0;
-      if (Pause > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(Pause));
-      auto s = Clock::now();
-      (a ? A : B)();
-      (a ? ta : tb).push_back(Seconds(s, Clock::now()));
-      if (a && AfterA)
-        AfterA();
-      HostLog.clear();
-    }
-    if (r + 1 >= MinRounds && Seconds(t0, Clock::now()) >= Budget)
-      break;
-  }
+      for (int k = 0; k < 2; k++) {
+          bool a = (r + k) % 2 == 0;
+          if (Pause > 0)
+             std::this_thread::sleep_for(std::chrono::duration<double>(Pause));
+          auto s = Clock::now();
+          (a ? A : B)();
+          (a ? ta : tb).push_back(Seconds(s, Clock::now()));
+          if (a && AfterA)
+             AfterA();
+          HostLog.clear();
+          }
+      if (r + 1 >= MinRounds && Seconds(t0, Clock::now()) >= Budget)
+         break;
+      }
   return Pair{Median(ta), Median(tb), static_cast<int>(ta.size())};
 }
 
 // Whether the copy file at Path holds Body.
-bool CopyHolds(const std::string &Path, const std::string &Body) {
+bool CopyHolds(const std::string &Path, const std::string &Body)
+{
   std::ifstream f(Path, std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   return content == Body;  // a file that can't be read holds ""
@@ -220,27 +228,28 @@ bool CopyHolds(const std::string &Path, const std::string &Body) {
 
 // Median time of one call, timed in batches so short calls are measurable.
 // A budget of 0 calls F once and times nothing.
-double PerCall(const std::function<void()> &F, double Budget) {
+double PerCall(const std::function<void()> &F, double Budget)
+{
   F();  // warm
   if (Budget <= 0)
-    return 0;
+     return 0;
   int batch = 1;
   for (;;) {
-    auto s = Clock::now();
-    for (int i = 0; i < batch; i++)
-      F();
-    if (Seconds(s, Clock::now()) > 0.002 || batch >= (1 << 20))
-      break;
-    batch *= 2;
-  }
+      auto s = Clock::now();
+      for (int i = 0; i < batch; i++)
+          F();
+      if (Seconds(s, Clock::now()) > 0.002 || batch >= (1 << 20))
+         break;
+      batch *= 2;
+      }
   std::vector<double> t;
   auto t0 = Clock::now();
   while (t.size() < 5 || (Seconds(t0, Clock::now()) < Budget && t.size() < 200)) {
-    auto s = Clock::now();
-    for (int i = 0; i < batch; i++)
-      F();
-    t.push_back(Seconds(s, Clock::now()) / batch);
-  }
+        auto s = Clock::now();
+        for (int i = 0; i < batch; i++)
+            F();
+        t.push_back(Seconds(s, Clock::now()) / batch);
+        }
   return Median(t);
 }
 
@@ -248,18 +257,19 @@ double PerCall(const std::function<void()> &F, double Budget) {
 
 // The generated document must be what it claims and both sides must read it
 // fully: a malformed input would time an early failure, not a parse.
-std::string Check(const bench::Input &In, const std::string &Url) {
+std::string Check(const bench::Input &In, const std::string &Url)
+{
   if (In.body.size() > bench::BodyLimit)
-    return "body over 1 MiB";
+     return "body over 1 MiB";
   bench::BaselineResult b = bench::Baseline(Url.c_str());
   if (!b.ok || b.bodyBytes != In.body.size())
-    return "baseline transfer or parse failed";
+     return "baseline transfer or parse failed";
   int rc = Parser.DownloadAndParse(Url.c_str());
   if (rc != 0)
-    return "DownloadAndParse returned " + std::to_string(rc);
+     return "DownloadAndParse returned " + std::to_string(rc);
   if (Parser.items.Count() != In.items)
-    return "listed " + std::to_string(Parser.items.Count()) + " items, document has " +
-           std::to_string(In.items);
+     return "listed " + std::to_string(Parser.items.Count()) + " items, document has " +
+            std::to_string(In.items);
   return "";
 }
 
@@ -280,36 +290,38 @@ struct Workspace {
   void Close(void);
   std::string Url(const bench::Input &In) const { return server.Url("/" + In.name); }
   std::string Url(const hostile::Document &D) const { return server.Url("/hostile/" + std::string(D.name)); }
-};
+  };
 
-bool Workspace::Open(bool Small) {
+bool Workspace::Open(bool Small)
+{
   char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
   if (!mkdtemp(dirTemplate)) {
-    perror("mkdtemp");
-    return false;
-  }
+     perror("mkdtemp");
+     return false;
+     }
   dir = dirTemplate;
   small = Small;
   copy = dir + "/copy.vdr";
   SetCopyFileName(copy.c_str());  // never the shared /tmp/deverezu.vdr
   inputs = bench::MakeAll(Small ? bench::SmallLimit : bench::BodyLimit);
   for (const auto &in : inputs)
-    server.Add("/" + in.name, in.body);
+      server.Add("/" + in.name, in.body);
   hostile = hostile::Documents();
   for (const auto &d : hostile)
-    server.Add("/hostile/" + std::string(d.name), d.body);
+      server.Add("/hostile/" + std::string(d.name), d.body);
   server.Add("/warm",
              "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><item><title>w</title>"
              "<description>&amp;auml; <b>x</b></description></item></channel></rss>");
   if (!server.Start()) {
-    perror("loopback server");
-    return false;
-  }
+     perror("loopback server");
+     return false;
+     }
   warm = server.Url("/warm");
   return true;
 }
 
-void Workspace::Close(void) {
+void Workspace::Close(void)
+{
   server.Stop();
   Parser.items.Clear();
   unlink(copy.c_str());
@@ -321,16 +333,18 @@ void Workspace::Close(void) {
 
 // --- The inputs' table --------------------------------------------------------------
 
-void PrintTableHead(void) {
+void PrintTableHead(void)
+{
   printf("%-11s %9s %6s %6s %7s %6s %10s %10s %6s %-7s %11s %11s %11s %11s %8s %9s\n", "input",
          "body B", "items", "refs", "depth", "rounds", "base ms", "ours ms", "ratio", "target",
          "peak ours", "limit", "peak base", "kept ours", "copy ms", "copy/base");
 }
 
-void PrintTableNotes(const std::vector<bench::Input> &Inputs) {
+void PrintTableNotes(const std::vector<bench::Input> &Inputs)
+{
   printf("\nbody fingerprints (FNV-1a, the same on every run):");
   for (const auto &in : Inputs)
-    printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
+      printf(" %s=%016llx", in.name.c_str(), static_cast<unsigned long long>(Fnv1a(in.body)));
   printf("\npeak = resident bytes above the level before the call (fresh child, VmHWM reset); "
          "limit = 4 x body + 8 MB; kept = heap still held afterwards;\n"
          "copy ms = the copy file write alone (DownloadAndParse's own step, over its earlier "
@@ -340,17 +354,18 @@ void PrintTableNotes(const std::vector<bench::Input> &Inputs) {
 
 // One row: checks In, then (Timed) times both sides, reads both peaks in
 // fresh children and times the copy file write. False if a check failed.
-bool InputRow(const bench::Input &In, const Workspace &W, const Options &O, bool Timed) {
+bool InputRow(const bench::Input &In, const Workspace &W, const Options &O, bool Timed)
+{
   const std::string url = W.Url(In);
   std::string bad = Check(In, url);
   if (!bad.empty()) {
-    printf("%-11s CHECK FAILED: %s\n", In.name.c_str(), bad.c_str());
-    return false;
-  }
+     printf("%-11s CHECK FAILED: %s\n", In.name.c_str(), bad.c_str());
+     return false;
+     }
   Pair t;  // no rounds untimed
   if (Timed)
-    t = Interleave([&] { bench::Baseline(url.c_str()); },
-                   [&] { Parser.DownloadAndParse(url.c_str()); }, O.budget, 5, 401, O.pause);
+     t = Interleave([&] { bench::Baseline(url.c_str()); },
+                    [&] { Parser.DownloadAndParse(url.c_str()); }, O.budget, 5, 401, O.pause);
   MemFigure mo = MeasureMemory("ours", url, W.warm, O.logLevel);
   MemFigure mb = MeasureMemory("base", url, W.warm, O.logLevel);
   const double limit = 4.0 * static_cast<double>(In.body.size()) + 8e6;
@@ -361,16 +376,16 @@ bool InputRow(const bench::Input &In, const Workspace &W, const Options &O, bool
   const bool copyOk = CopyHolds(W.copy, In.body);
   char ratio[16] = "-", base[16] = "-", ours[16] = "-", copyMs[16] = "-", share[16] = "-";
   if (Timed) {
-    snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
-    snprintf(base, sizeof base, "%.3f", t.base * 1e3);
-    snprintf(ours, sizeof ours, "%.3f", t.ours * 1e3);
-    if (copyOk) {
-      snprintf(share, sizeof share, "%.2f", copyTime / t.base);
-      snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
-    }
-  }
+     snprintf(ratio, sizeof ratio, "%.2f", t.ours / t.base);
+     snprintf(base, sizeof base, "%.3f", t.base * 1e3);
+     snprintf(ours, sizeof ours, "%.3f", t.ours * 1e3);
+     if (copyOk) {
+        snprintf(share, sizeof share, "%.2f", copyTime / t.base);
+        snprintf(copyMs, sizeof copyMs, "%.3f", copyTime * 1e3);
+        }
+     }
   if (!copyOk)
-    snprintf(copyMs, sizeof copyMs, "failed");
+     snprintf(copyMs, sizeof copyMs, "failed");
   printf("%-11s %9zu %6d %6d %7d %6d %10s %10s %6s <=%-5.2f %11s %11s %11s %11s %8s %9s\n",
          In.name.c_str(), In.body.size(), In.items, In.references, In.maxDepth, t.rounds, base, ours,
          ratio, In.target, mo.ok ? Mb(mo.peak).c_str() : "failed", Mb(limit).c_str(),
@@ -384,7 +399,8 @@ bool InputRow(const bench::Input &In, const Workspace &W, const Options &O, bool
 // SetTitle on a typical title and SetDescription on a description dense
 // with references, through cItem's public setters; timed or called once.
 // False if a setter stored nothing, or kept a reference of the title.
-bool Setters(bool Timed) {
+bool Setters(bool Timed)
+{
   const std::string title = bench::TypicalTitle();
   const std::string desc = bench::EntityDenseDescription(16383);
   cItem item;
@@ -394,16 +410,17 @@ bool Setters(bool Timed) {
   const size_t titleLength = strlen(item.GetTitle()), descLength = strlen(item.GetDescription());
   if (titleLength == 0 || strchr(item.GetTitle(), '&') || descLength == 0 ||
       descLength >= cItem::DescriptionRoom) {
-    printf("setters: CHECK FAILED: stored a title of %zu bytes \"%s\", a description of %zu bytes\n",
-           titleLength, item.GetTitle(), descLength);
-    return false;
-  }
+     printf("setters: CHECK FAILED: stored a title of %zu bytes \"%s\", a description of %zu bytes\n",
+            titleLength, item.GetTitle(), descLength);
+     return false;
+     }
   if (Timed) {
-    printf("setter                          raw bytes   per call\n");
-    printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
-    printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
-  } else
-    printf("setters: a title of %zu bytes and a description of %zu bytes stored\n", titleLength, descLength);
+     printf("setter                          raw bytes   per call\n");
+     printf("SetTitle, typical title         %9zu %9.2f us\n", title.size(), tt * 1e6);
+     printf("SetDescription, entity-dense    %9zu %9.2f us\n\n", desc.size(), td * 1e6);
+     }
+  else
+     printf("setters: a title of %zu bytes and a description of %zu bytes stored\n", titleLength, descLength);
   return true;
 }
 
@@ -412,13 +429,14 @@ bool Setters(bool Timed) {
 // MainMenuAction until our host shows the first page of rows (checked
 // against the titles), against DownloadAndParse alone, on In. A budget of
 // 0 checks only. False if the menu showed other rows.
-bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget) {
+bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget)
+{
   const std::string url = W.Url(In);
   std::string plugins = W.dir + "/plugins";
   if (mkdir(plugins.c_str(), 0700) != 0 && errno != EEXIST) {
-    printf("menu open on %s: CHECK FAILED: cannot create %s\n", In.name.c_str(), plugins.c_str());
-    return false;
-  }
+     printf("menu open on %s: CHECK FAILED: cannot create %s\n", In.name.c_str(), plugins.c_str());
+     return false;
+     }
   {
     std::ofstream conf(plugins + "/deverezu.conf");
     conf << In.name << ": " << url << "\n";
@@ -435,22 +453,22 @@ bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget) {
     const int page = std::min(In.items, hoststate::ScreenLines());
     std::string bad;
     if (static_cast<int>(s.rows.size()) != page)
-      bad = "menu showed " + std::to_string(s.rows.size()) + " rows, expected " + std::to_string(page);
+       bad = "menu showed " + std::to_string(s.rows.size()) + " rows, expected " + std::to_string(page);
     cItem *it = Parser.items.First();
     for (int i = 0; bad.empty() && i < page; i++, it = Parser.items.Next(it))
-      if (!it || s.rows[static_cast<size_t>(i)] != it->GetTitle())
-        bad = "row " + std::to_string(i) + " is not the item's title";
+        if (!it || s.rows[static_cast<size_t>(i)] != it->GetTitle())
+           bad = "row " + std::to_string(i) + " is not the item's title";
     loop.Close();
     hoststate::Reset();
     if (!bad.empty()) {
-      printf("menu open on %s: CHECK FAILED: %s\n", In.name.c_str(), bad.c_str());
-      return false;
-    }
+       printf("menu open on %s: CHECK FAILED: %s\n", In.name.c_str(), bad.c_str());
+       return false;
+       }
   }
   if (Budget <= 0) {
-    printf("menu open on %s: the first page shows the first titles\n", In.name.c_str());
-    return true;
-  }
+     printf("menu open on %s: the first page shows the first titles\n", In.name.c_str());
+     return true;
+     }
   // The menu's close is outside its timing: it is not part of opening.
   hoststate::MenuLoop loop;
   const Pair t = Interleave([&] { loop.Open(plugin.MainMenuAction()); },
@@ -467,15 +485,16 @@ bool MenuOpen(const bench::Input &In, const Workspace &W, double Budget) {
 
 // Median seconds of F, called until the budget is spent, within [MinRounds,
 // MaxRounds].
-double Alone(const std::function<void()> &F, double Budget, int MinRounds, int MaxRounds) {
+double Alone(const std::function<void()> &F, double Budget, int MinRounds, int MaxRounds)
+{
   std::vector<double> t;
   auto t0 = Clock::now();
   for (int r = 0; r < MaxRounds && (r < MinRounds || Seconds(t0, Clock::now()) < Budget); r++) {
-    auto s = Clock::now();
-    F();
-    t.push_back(Seconds(s, Clock::now()));
-    HostLog.clear();
-  }
+      auto s = Clock::now();
+      F();
+      t.push_back(Seconds(s, Clock::now()));
+      HostLog.clear();
+      }
   return Median(t);
 }
 
@@ -483,46 +502,48 @@ double Alone(const std::function<void()> &F, double Budget, int MinRounds, int M
 // for its result; prints the slowest against typical as a ratio. Each is
 // timed on its own, so a call never pays for the items of another
 // document. False if a result differed.
-bool Hostile(const Workspace &W, double Budget) {
+bool Hostile(const Workspace &W, double Budget)
+{
   const std::string typicalUrl = W.Url(*bench::Find(W.inputs, "typical"));
   double worst = 0;
   std::string worstName;
   bool ok = true;
   for (const hostile::Document &d : W.hostile) {
-    const std::string url = W.Url(d);
-    cCharSetConv::SetSystemCharacterTable(d.charset);
-    // A document that must list does so under an emulator too, where the clock would stop it.
-    SetParseTimeBound(W.small && d.rc == 0 ? 60000 : 0);
-    int rc = Parser.DownloadAndParse(url.c_str());
-    SetParseTimeBound(0);
-    HostLog.clear();
-    if (rc != d.rc) {
-      printf("hostile %s: CHECK FAILED: DownloadAndParse returned %d, not %d\n", d.name, rc, d.rc);
-      ok = false;
-    } else if (Budget > 0) {
-      double t = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
-      printf("hostile %-34s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
-      if (d.charset) {  // against the same document on a UTF-8 box
-        cCharSetConv::SetSystemCharacterTable(nullptr);
-        double utf8 = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
-        printf("hostile %-34s in %s against UTF-8 %.3f ms: ratio %.2f (target <= 2)\n", d.name, d.charset,
-               utf8 * 1e3, t / utf8);
+      const std::string url = W.Url(d);
+      cCharSetConv::SetSystemCharacterTable(d.charset);
+      // A document that must list does so under an emulator too, where the clock would stop it.
+      SetParseTimeBound(W.small && d.rc == 0 ? 60000 : 0);
+      int rc = Parser.DownloadAndParse(url.c_str());
+      SetParseTimeBound(0);
+      HostLog.clear();
+      if (rc != d.rc) {
+         printf("hostile %s: CHECK FAILED: DownloadAndParse returned %d, not %d\n", d.name, rc, d.rc);
+         ok = false;
+         }
+      else if (Budget > 0) {
+         double t = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
+         printf("hostile %-34s %9zu B %10.3f ms\n", d.name, d.body.size(), t * 1e3);
+         if (d.charset) {  // against the same document on a UTF-8 box
+            cCharSetConv::SetSystemCharacterTable(nullptr);
+            double utf8 = Alone([&] { Parser.DownloadAndParse(url.c_str()); }, Budget, 3, 41);
+            printf("hostile %-34s in %s against UTF-8 %.3f ms: ratio %.2f (target <= 2)\n", d.name, d.charset,
+                   utf8 * 1e3, t / utf8);
+            }
+         if (t > worst) {
+            worst = t;
+            worstName = d.name;
+            }
+         }
+      cCharSetConv::SetSystemCharacterTable(nullptr);
       }
-      if (t > worst) {
-        worst = t;
-        worstName = d.name;
-      }
-    }
-    cCharSetConv::SetSystemCharacterTable(nullptr);
-  }
   if (Budget <= 0)
-    printf("hostile: %zu documents, each with its result\n", W.hostile.size());
+     printf("hostile: %zu documents, each with its result\n", W.hostile.size());
   else if (ok) {
-    Parser.DownloadAndParse(typicalUrl.c_str());  // the hostile items go outside the timing
-    double typical = Alone([&] { Parser.DownloadAndParse(typicalUrl.c_str()); }, Budget, 5, 401);
-    printf("hostile, the slowest: %s %.3f ms against typical %.3f ms: ratio %.1f\n\n", worstName.c_str(), worst * 1e3,
-           typical * 1e3, worst / typical);
-  }
+     Parser.DownloadAndParse(typicalUrl.c_str());  // the hostile items go outside the timing
+     double typical = Alone([&] { Parser.DownloadAndParse(typicalUrl.c_str()); }, Budget, 5, 401);
+     printf("hostile, the slowest: %s %.3f ms against typical %.3f ms: ratio %.1f\n\n", worstName.c_str(), worst * 1e3,
+            typical * 1e3, worst / typical);
+     }
   Parser.items.Clear();
   return ok;
 }
@@ -535,70 +556,73 @@ const char MenuInput[] = "max";
 // The memory figure's child: one warm-up call on a tiny feed, so one-time
 // library set-up is not counted, then the measured call, with a copy file
 // of its own. Prints "peak-growth retained" in bytes.
-int MemChildRun(const Options &O) {
+int MemChildRun(const Options &O)
+{
   char dirTemplate[] = "/tmp/deverezu-bench.XXXXXX";
   if (!mkdtemp(dirTemplate))
-    return 6;
+     return 6;
   const std::string copy = std::string(dirTemplate) + "/copy.vdr";
   SetCopyFileName(copy.c_str());
   const bool ours = O.memSide == "ours";
   auto call = [&](const std::string &url) {
     if (ours)
-      return Parser.DownloadAndParse(url.c_str()) == 0;
+       return Parser.DownloadAndParse(url.c_str()) == 0;
     return bench::Baseline(url.c_str()).ok;
-  };
+    };
   int rc = 0;
   if (!call(O.warmUrl))
-    rc = 3;
+     rc = 3;
   malloc_trim(0);
   if (!rc) {
-    std::ofstream c("/proc/self/clear_refs");
-    c << "5";  // resets VmHWM to the current resident size
-    if (!c)
-      rc = 4;
-  }
+     std::ofstream c("/proc/self/clear_refs");
+     c << "5";  // resets VmHWM to the current resident size
+     if (!c)
+        rc = 4;
+     }
   long rss0 = StatusKb("VmRSS"), hwm0 = StatusKb("VmHWM");
   if (!rc && (rss0 < 0 || hwm0 < 0 || hwm0 > rss0 + 64))
-    rc = 4;  // the reset did not take: the peak would be the process's old one
+     rc = 4;  // the reset did not take: the peak would be the process's old one
   if (!rc) {
-    size_t heap0 = HeapInUse();
-    bool ok = call(O.memUrl);
-    long hwm1 = StatusKb("VmHWM");
-    size_t heap1 = HeapInUse();
-    if (ok)
-      printf("%ld %ld\n", (hwm1 - rss0) * 1024, static_cast<long>(heap1) - static_cast<long>(heap0));
-    else
-      rc = 5;
-  }
+     size_t heap0 = HeapInUse();
+     bool ok = call(O.memUrl);
+     long hwm1 = StatusKb("VmHWM");
+     size_t heap1 = HeapInUse();
+     if (ok)
+        printf("%ld %ld\n", (hwm1 - rss0) * 1024, static_cast<long>(heap1) - static_cast<long>(heap0));
+     else
+        rc = 5;
+     }
   unlink(copy.c_str());
   rmdir(dirTemplate);
   return rc;
 }
 
 // Three calls of ours (or of the baseline) on one input, for a profiler.
-int ProfileRun(const Options &O, const Workspace &W) {
+int ProfileRun(const Options &O, const Workspace &W)
+{
   const bench::Input *in = bench::Find(W.inputs, O.profile);
   if (!in) {
-    fprintf(stderr, "no input named %s\n", O.profile.c_str());
-    return 2;
-  }
+     fprintf(stderr, "no input named %s\n", O.profile.c_str());
+     return 2;
+     }
   const std::string url = W.Url(*in);
   // Under callgrind a parse takes some fifty times as long: the time bound
   // would stop the larger inputs.
   SetParseTimeBound(3600 * 1000);
   int failures = 0;
   for (int i = 0; i < 3; i++)
-    if (O.profileBase ? !bench::Baseline(url.c_str()).ok : Parser.DownloadAndParse(url.c_str()) != 0)
-      failures++;
+      if (O.profileBase ? !bench::Baseline(url.c_str()).ok : Parser.DownloadAndParse(url.c_str()) != 0)
+         failures++;
   return failures ? 1 : 0;
 }
 
 // Every check once, no timing: each input, the setters, the menu.
-int SmokeRun(const Options &O, const Workspace &W) {
+int SmokeRun(const Options &O, const Workspace &W)
+{
   int failures = 0;
   PrintTableHead();
   for (const auto &in : W.inputs)
-    failures += !InputRow(in, W, O, false);
+      failures += !InputRow(in, W, O, false);
   PrintTableNotes(W.inputs);
   failures += !Setters(false);
   failures += !MenuOpen(*bench::Find(W.inputs, MenuInput), W, 0);
@@ -608,12 +632,13 @@ int SmokeRun(const Options &O, const Workspace &W) {
 
 // The figures: every input's row, the setters, the menu; or one of them
 // (--only).
-int FullRun(const Options &O, const Workspace &W) {
+int FullRun(const Options &O, const Workspace &W)
+{
   const bool all = O.only.empty();
   if (!all && O.only != "setters" && O.only != "menu" && O.only != "hostile" && !bench::Find(W.inputs, O.only)) {
-    fprintf(stderr, "no input named %s\n", O.only.c_str());
-    return 2;
-  }
+     fprintf(stderr, "no input named %s\n", O.only.c_str());
+     return 2;
+     }
   printf("Deverezu benchmark: ours = Parser.DownloadAndParse, base = libcurl easy transfer "
          "+ one Expat parse collecting character data per element.\n"
          "Same loopback server and bytes, interleaved rounds, medians. Log level %d, system "
@@ -622,57 +647,59 @@ int FullRun(const Options &O, const Workspace &W) {
          O.small ? ", small inputs" : "", blocks::Name);
   int failures = 0;
   if (all || bench::Find(W.inputs, O.only)) {
-    PrintTableHead();
-    for (const auto &in : W.inputs)
-      if (all || O.only == in.name)
-        failures += !InputRow(in, W, O, true);
-    PrintTableNotes(W.inputs);
-  }
+     PrintTableHead();
+     for (const auto &in : W.inputs)
+         if (all || O.only == in.name)
+            failures += !InputRow(in, W, O, true);
+     PrintTableNotes(W.inputs);
+     }
   if (all || O.only == "setters")
-    failures += !Setters(true);
+     failures += !Setters(true);
   if (all || O.only == "menu")
-    failures += !MenuOpen(*bench::Find(W.inputs, MenuInput), W, O.budget);
+     failures += !MenuOpen(*bench::Find(W.inputs, MenuInput), W, O.budget);
   if (all || O.only == "hostile")
-    failures += !Hostile(W, O.budget / 4);
+     failures += !Hostile(W, O.budget / 4);
   return failures ? 1 : 0;
 }
 
-bool ParseArgs(int Argc, char **Argv, Options &O) {
+bool ParseArgs(int Argc, char **Argv, Options &O)
+{
   for (int i = 1; i < Argc; i++) {
-    std::string a = Argv[i];
-    auto need = [&](int n) { return i + n < Argc; };
-    if (a == "--budget" && need(1))
-      O.budget = atof(Argv[++i]);
-    else if (a == "--pause" && need(1))
-      O.pause = atof(Argv[++i]) / 1e3;
-    else if (a == "--only" && need(1))
-      O.only = Argv[++i];
-    else if (a == "--log-level" && need(1))
-      O.logLevel = atoi(Argv[++i]);
-    else if (a == "--smoke")
-      O.smoke = true;
-    else if (a == "--small")
-      O.small = true;
-    else if (a == "--profile" && need(1))
-      O.profile = Argv[++i];
-    else if (a == "--profile-base" && need(1)) {
-      O.profile = Argv[++i];
-      O.profileBase = true;
-    }
-    else if (a == "--kernel" && need(1))
-      O.kernel = Argv[++i];
-    else if (a == "--mem-child" && need(3)) {
-      O.memSide = Argv[++i];
-      O.memUrl = Argv[++i];
-      O.warmUrl = Argv[++i];
-    } else {
-      fprintf(stderr,
-              "usage: %s [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small] [--smoke] "
-              "[--profile NAME] [--profile-base NAME] [--kernel portable|sse2|neon]\n",
-              Argv[0]);
-      return false;
-    }
-  }
+      std::string a = Argv[i];
+      auto need = [&](int n) { return i + n < Argc; };
+      if (a == "--budget" && need(1))
+         O.budget = atof(Argv[++i]);
+      else if (a == "--pause" && need(1))
+         O.pause = atof(Argv[++i]) / 1e3;
+      else if (a == "--only" && need(1))
+         O.only = Argv[++i];
+      else if (a == "--log-level" && need(1))
+         O.logLevel = atoi(Argv[++i]);
+      else if (a == "--smoke")
+         O.smoke = true;
+      else if (a == "--small")
+         O.small = true;
+      else if (a == "--profile" && need(1))
+         O.profile = Argv[++i];
+      else if (a == "--profile-base" && need(1)) {
+         O.profile = Argv[++i];
+         O.profileBase = true;
+         }
+      else if (a == "--kernel" && need(1))
+         O.kernel = Argv[++i];
+      else if (a == "--mem-child" && need(3)) {
+         O.memSide = Argv[++i];
+         O.memUrl = Argv[++i];
+         O.warmUrl = Argv[++i];
+         }
+      else {
+         fprintf(stderr,
+                 "usage: %s [--budget SECONDS] [--pause MS] [--only NAME] [--log-level N] [--small] [--smoke] "
+                 "[--profile NAME] [--profile-base NAME] [--kernel portable|sse2|neon]\n",
+                 Argv[0]);
+         return false;
+         }
+      }
   return true;
 }
 
@@ -680,46 +707,49 @@ bool ParseArgs(int Argc, char **Argv, Options &O) {
 // portable one, this program's twin in its place, with the same arguments
 // (through BENCH_EMULATOR where that is set). Returns only where the
 // kernel can't be had, after saying why.
-void UseKernel(const std::string &Kernel, char **Argv) {
+void UseKernel(const std::string &Kernel, char **Argv)
+{
   if (Kernel != portableblocks::Name) {
-    fprintf(stderr, "--kernel %s: not in this build, which has %s and %s (sse2 needs x86-64, neon AArch64)\n",
-            Kernel.c_str(), blocks::Name, portableblocks::Name);
-    return;
-  }
+     fprintf(stderr, "--kernel %s: not in this build, which has %s and %s (sse2 needs x86-64, neon AArch64)\n",
+             Kernel.c_str(), blocks::Name, portableblocks::Name);
+     return;
+     }
   char self[PATH_MAX];
   ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
   if (len <= 0) {
-    fprintf(stderr, "--kernel %s: cannot read /proc/self/exe\n", Kernel.c_str());
-    return;
-  }
+     fprintf(stderr, "--kernel %s: cannot read /proc/self/exe\n", Kernel.c_str());
+     return;
+     }
   self[len] = 0;
   std::string twin = self;
   twin = twin.substr(0, twin.rfind('/') + 1) + "deverezu_bench_portable";
   std::vector<char *> args(Argv, Argv + 1);
   args[0] = &twin[0];
   for (char **a = Argv + 1; *a; a++)
-    args.push_back(*a);
+      args.push_back(*a);
   args.push_back(nullptr);
   const char *emulator = getenv("BENCH_EMULATOR");
   if (emulator && *emulator) {
-    args.insert(args.begin(), const_cast<char *>(emulator));
-    execv(emulator, args.data());
-  } else
-    execv(twin.c_str(), args.data());
+     args.insert(args.begin(), const_cast<char *>(emulator));
+     execv(emulator, args.data());
+     }
+  else
+     execv(twin.c_str(), args.data());
   fprintf(stderr, "--kernel %s: cannot start %s: %s (built with the target deverezu_bench)\n", Kernel.c_str(),
           twin.c_str(), strerror(errno));
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
   Options opt;
   if (!ParseArgs(argc, argv, opt))
-    return 2;
+     return 2;
   if (!opt.kernel.empty() && opt.kernel != blocks::Name) {
-    UseKernel(opt.kernel, argv);
-    return 2;
-  }
+     UseKernel(opt.kernel, argv);
+     return 2;
+     }
   SysLogLevel = opt.logLevel;
   // Host log lines (the menu's "Loading ..." message) go to a list that is
   // dropped, not between the figures.
@@ -734,19 +764,19 @@ int main(int argc, char **argv) {
   curl_global_init(CURL_GLOBAL_ALL);
   int rc;
   if (!opt.memSide.empty())
-    rc = MemChildRun(opt);
+     rc = MemChildRun(opt);
   else {
-    Workspace w;
-    if (!w.Open(opt.small))
-      rc = 1;
-    else if (!opt.profile.empty())
-      rc = ProfileRun(opt, w);
-    else if (opt.smoke)
-      rc = SmokeRun(opt, w);
-    else
-      rc = FullRun(opt, w);
-    w.Close();
-  }
+     Workspace w;
+     if (!w.Open(opt.small))
+        rc = 1;
+     else if (!opt.profile.empty())
+        rc = ProfileRun(opt, w);
+     else if (opt.smoke)
+        rc = SmokeRun(opt, w);
+     else
+        rc = FullRun(opt, w);
+     w.Close();
+     }
   curl_global_cleanup();
   // Only a failed check fails the run, never a time figure.
   return rc;

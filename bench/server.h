@@ -11,7 +11,7 @@
 namespace bench {
 
 class Server {
- public:
+public:
   Server(void) = default;
   ~Server();
   // Serves Body at Path ("/name"); call before Start.
@@ -19,7 +19,7 @@ class Server {
   bool Start(void);  // binds 127.0.0.1 on a free port
   void Stop(void);
   std::string Url(const std::string &Path) const;
- private:
+private:
   void Run(void);
   void Serve(int Fd);
   std::map<std::string, std::string> bodies;
@@ -27,6 +27,6 @@ class Server {
   int port = 0;
   std::atomic<bool> stopping{false};
   std::thread thread;
-};
+  };
 
 } // namespace bench

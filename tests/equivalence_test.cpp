@@ -30,7 +30,7 @@ typedef std::vector<std::string> tPieces;
 struct tAlphabet {
   const char *what;
   tPieces pieces;
-};
+  };
 
 const tAlphabet Alphabets[] = {
   { "markup", { "<", ">", "a", "bc", " ", "<p>", "</p>", "<b>", "</b>", "<br>", "<li>", "<td>", "<pre>", "</pre>",
@@ -59,7 +59,7 @@ std::string RandomText(std::mt19937 &Random, const tPieces &Pieces, size_t Lengt
   std::uniform_int_distribution<size_t> pick(0, Pieces.size() - 1);
   std::string text;
   while (text.size() < Length)
-      text += Pieces[pick(Random)];
+        text += Pieces[pick(Random)];
   return text;
 }
 
@@ -71,11 +71,11 @@ std::string Printable(const std::string &S)
 }
 
 class Equivalence : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { cCharSetConv::SetSystemCharacterTable(NULL); }
   void TearDown() override { cCharSetConv::SetSystemCharacterTable(NULL); }
   testutil::LogCapture capture{0};
-};
+  };
 
 using fields::StripInPlace;
 using fields::Stored;
@@ -148,7 +148,7 @@ struct tKernel {
   uint32_t (*textStops32)(const unsigned char *, bool, bool);
   unsigned (*tagStops16)(const unsigned char *, unsigned char, unsigned &);
   const unsigned char *(*findByte)(const unsigned char *, const unsigned char *, unsigned char);
-};
+  };
 
 const tKernel Kernels[] = {
   { blocks::Name, blocks::TextStops16, blocks::TextStops32, blocks::TagStops16, blocks::FindByte },
@@ -193,7 +193,7 @@ TEST_F(Equivalence, EveryTextKernelAgreesWithItsScalarTwinOnMixedBlocks)
   for (int n = 0; n < 40000; n++) {
       std::string text;
       while (text.size() < 32)
-          text += oneIn(random) ? pieces[pick(random)] : odd[pickOdd(random)];
+            text += oneIn(random) ? pieces[pick(random)] : odd[pickOdd(random)];
       unsigned char block[32];
       memcpy(block, text.data(), 32);
       for (const tKernel &k : Kernels)
@@ -247,7 +247,7 @@ TEST_F(Equivalence, EveryTagKernelAgreesWithItsScalarTwin)
     unsigned stops = k.tagStops16(block + 1, block[0], pairs);
     ASSERT_EQ(stops, scalarblocks::TagStops16(block + 1, block[0], scalarPairs)) << k.name << Bytes(block, 17);
     ASSERT_EQ(pairs, scalarPairs) << k.name << Bytes(block, 17);
-  };
+    };
   std::mt19937 random(4);
   std::uniform_int_distribution<size_t> pick(0, sizeof(bytes) - 1);
   for (int n = 0; n < 40000; n++) {

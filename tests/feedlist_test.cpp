@@ -29,7 +29,7 @@ std::vector<std::string> Urls(cDeverezuItems &Items)
 }
 
 class FeedList : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     dir = tmp.Path();
@@ -51,7 +51,7 @@ class FeedList : public ::testing::Test {
   testutil::TempDir tmp{"deverezu-feedlist"};
   std::string dir, file, err;
   testutil::LogCapture log;
-};
+  };
 
 struct ListCase {
   const char *name;
@@ -59,7 +59,7 @@ struct ListCase {
   bool ok;
   std::vector<std::string> urls;
   std::vector<int> badLines;  // reported as "ERROR: error in FILE, line N"
-};
+  };
 void PrintTo(const ListCase &C, std::ostream *Os) { *Os << C.name; }
 
 class FeedListFiles : public FeedList, public ::testing::WithParamInterface<ListCase> {};

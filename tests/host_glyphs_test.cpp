@@ -15,10 +15,10 @@ using ::testing::ElementsAreArray;
 namespace {
 
 class Glyphs : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { cCharSetConv::SetSystemCharacterTable(nullptr); }
   void TearDown() override { cCharSetConv::SetSystemCharacterTable(nullptr); }
-};
+  };
 
 const std::string Fffd = "\xEF\xBF\xBD";
 

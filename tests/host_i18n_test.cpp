@@ -18,7 +18,7 @@ const char *PoHead =
   "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
 
 class HostI18n : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     dir = tmp.Path();
@@ -54,7 +54,7 @@ class HostI18n : public ::testing::Test {
   }
   testutil::TempDir tmp{"deverezu-i18n"};
   std::string dir;
-};
+  };
 
 TEST_F(HostI18n, TextsAreFoundInTheLocaleThenInItsLanguage)
 {

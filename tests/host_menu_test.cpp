@@ -27,7 +27,7 @@ const hoststate::Screen &Screen(void) { return hoststate::CurrentScreen(); }
 // A menu built from a row pattern: 'S' a selectable row, 'n' one that is not.
 // Rows are named "row <index>".
 class cTestMenu : public cOsdMenu {
- public:
+public:
   explicit cTestMenu(const char *Title, const std::string &Pattern = "", bool *Deleted = nullptr)
   : cOsdMenu(Title), deleted(Deleted)
   {
@@ -43,12 +43,12 @@ class cTestMenu : public cOsdMenu {
   using cOsdMenu::DisplayMenu;
   using cOsdMenu::HasSubMenu;
   using cOsdMenu::SetHelp;
- private:
+private:
   bool *deleted;
-};
+  };
 
 class cTestText : public cMenuText {
- public:
+public:
   cTestText(const char *Title, const char *Text, eDvbFont Font, bool *Deleted = nullptr)
   : cMenuText(Title, Text, Font), deleted(Deleted) {}
   ~cTestText() override
@@ -56,9 +56,9 @@ class cTestText : public cMenuText {
     if (deleted)
        *deleted = true;
   }
- private:
+private:
   bool *deleted;
-};
+  };
 
 std::string Lines(int N)
 {
@@ -69,7 +69,7 @@ std::string Lines(int N)
 }
 
 class HostMenu : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     hoststate::Reset();
@@ -82,7 +82,7 @@ class HostMenu : public ::testing::Test {
   }
   testutil::LogCapture capture{3};
   std::vector<hoststate::LogLine> &log = capture.Lines;
-};
+  };
 
 // The row the screen shows as current, "" for none.
 std::string CurrentRow(void)
@@ -100,7 +100,7 @@ TEST_F(HostMenu, CursorMovesOverSelectableRowsStopsAtTheEndsAndPages)
     int lines;
     int startCurrent;  // after Display
     std::vector<Step> steps;
-  };
+    };
   const Case cases[] = {
     { "stops at both ends, no wrap", "SSS", 10, 0,
       { { kUp, 0, "row 0" }, { kDown, 1, "row 0" }, { kDown, 2, "row 0" }, { kDown, 2, "row 0" },
@@ -543,7 +543,7 @@ TEST_F(HostMenu, MessagesAreRecordedAndLoggedAsTheHostLogsThem)
     eMessageType type;
     int level;
     std::vector<hoststate::LogLine> expected;
-  };
+    };
   const Case cases[] = {
     { mtInfo, 3, { { LOG_INFO, "info: the text" } } },
     { mtError, 3, { { LOG_ERR, "ERROR: the text" } } },
@@ -585,10 +585,10 @@ TEST_F(HostMenu, MessageHookSeesEachMessageAsItIsShown)
 }
 
 class cBarePlugin : public cPlugin {
- public:
+public:
   const char *Version(void) override { return "1"; }
   const char *Description(void) override { return "bare"; }
-};
+  };
 
 TEST_F(HostMenu, ConfigDirectoryIsBelowPluginsAndIsCreated)
 {

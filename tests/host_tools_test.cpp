@@ -38,14 +38,14 @@ namespace {
 
 // Captures the log, and puts back the global host settings a test changes.
 class HostTools : public ::testing::Test {
- protected:
+protected:
   void TearDown() override
   {
     cCharSetConv::SetSystemCharacterTable(NULL);
   }
   testutil::LogCapture capture{3};
   std::vector<hoststate::LogLine> &log = capture.Lines;
-};
+  };
 
 // --- Text tools ---------------------------------------------------------------
 
@@ -55,24 +55,24 @@ std::string CompactReference(std::string S)
 {
   size_t b = 0;
   while (b < S.size() && (unsigned char)S[b] >= 1 && (unsigned char)S[b] <= ' ')
-    b++;
+        b++;
   S.erase(0, b);
   while (!S.empty() && isspace((unsigned char)S.back()))
-    S.pop_back();
+        S.pop_back();
   for (size_t p = 0; p < S.size(); p++) {
-    size_t q = p;
-    while (q < S.size() && (unsigned char)S[q] <= ' ')
-      q++;
-    if (q - p > 1)
-      S.erase(p + 1, q - p - 1);
-  }
+      size_t q = p;
+      while (q < S.size() && (unsigned char)S[q] <= ' ')
+            q++;
+      if (q - p > 1)
+         S.erase(p + 1, q - p - 1);
+      }
   return S;
 }
 
 struct TextCase {
   const char *in;
   const char *out;
-};
+  };
 
 TEST_F(HostTools, CompactspaceCutsRunsToTheirFirstByte)
 {
@@ -93,11 +93,11 @@ TEST_F(HostTools, CompactspaceCutsRunsToTheirFirstByte)
     {"\xc3\xa4  \xc3\xb6", "\xc3\xa4 \xc3\xb6"},  // bytes above 0x7f are text
   };
   for (const TextCase &c : cases) {
-    std::string buf(c.in);
-    char *r = compactspace(&buf[0]);
-    EXPECT_EQ(r, &buf[0]) << "returns its argument";
-    EXPECT_STREQ(buf.c_str(), c.out) << "input: \"" << c.in << "\"";
-  }
+      std::string buf(c.in);
+      char *r = compactspace(&buf[0]);
+      EXPECT_EQ(r, &buf[0]) << "returns its argument";
+      EXPECT_STREQ(buf.c_str(), c.out) << "input: \"" << c.in << "\"";
+      }
   EXPECT_EQ(compactspace(nullptr), nullptr);
 }
 
@@ -112,16 +112,16 @@ TEST_F(HostTools, CompactspaceAgreesWithTheHostRuleOnRandomTexts)
     };
   std::mt19937 rng(12345);
   for (const std::string &alphabet : alphabets) {
-    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 80);
-    for (int round = 0; round < 5000; round++) {
-      std::string in;
-      for (size_t n = length(rng); n > 0; n--)
-        in += alphabet[pick(rng)];
-      std::string buf(in);
-      compactspace(&buf[0]);
-      ASSERT_EQ(std::string(buf.c_str()), CompactReference(in)) << "input bytes: " << ::testing::PrintToString(in);
-    }
-  }
+      std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1), length(0, 80);
+      for (int round = 0; round < 5000; round++) {
+          std::string in;
+          for (size_t n = length(rng); n > 0; n--)
+              in += alphabet[pick(rng)];
+          std::string buf(in);
+          compactspace(&buf[0]);
+          ASSERT_EQ(std::string(buf.c_str()), CompactReference(in)) << "input bytes: " << ::testing::PrintToString(in);
+          }
+      }
 }
 
 TEST_F(HostTools, StripspaceAndIsempty)
@@ -134,10 +134,10 @@ TEST_F(HostTools, StripspaceAndIsempty)
     {"a\x01", "a\x01"},  // isspace, not skipspace's 1..0x20
   };
   for (const TextCase &c : strip) {
-    std::string buf(c.in);
-    EXPECT_EQ(stripspace(&buf[0]), &buf[0]);
-    EXPECT_STREQ(buf.c_str(), c.out) << "input: \"" << c.in << "\"";
-  }
+      std::string buf(c.in);
+      EXPECT_EQ(stripspace(&buf[0]), &buf[0]);
+      EXPECT_STREQ(buf.c_str(), c.out) << "input: \"" << c.in << "\"";
+      }
   EXPECT_EQ(stripspace(nullptr), nullptr);
 
   const struct {
@@ -147,7 +147,7 @@ TEST_F(HostTools, StripspaceAndIsempty)
     {nullptr, true}, {"", true}, {" \t\n", true}, {"\x01\x1f", true}, {" a ", false}, {"\xc2\xa0", false},
   };
   for (const auto &c : empties)
-    EXPECT_EQ(isempty(c.s), c.empty) << (c.s ? c.s : "(null)");
+      EXPECT_EQ(isempty(c.s), c.empty) << (c.s ? c.s : "(null)");
 }
 
 TEST_F(HostTools, SkipspaceStopsAtFirstByteAboveSpace)
@@ -164,7 +164,7 @@ struct CopyCase {
   const char *src;
   int n;
   const char *out;
-};
+  };
 
 // The destination is bigger than n and prefilled, so a write past room n shows.
 TEST_F(HostTools, CopiesStayWithinRoomAndCutAtCharacterBoundaries)
@@ -185,14 +185,14 @@ TEST_F(HostTools, CopiesStayWithinRoomAndCutAtCharacterBoundaries)
     {"ISO-8859-15", "abc", 10, "abc"},
   };
   for (const CopyCase &c : cases) {
-    cCharSetConv::SetSystemCharacterTable(c.table);
-    char dest[16];
-    memset(dest, '#', sizeof(dest));
-    EXPECT_EQ(Utf8Strn0Cpy(dest, c.src, c.n), dest);
-    EXPECT_STREQ(dest, c.out) << "table " << (c.table ? c.table : "UTF-8") << ", n " << c.n;
-    for (int i = c.n; i < int(sizeof(dest)); i++)
-      ASSERT_EQ(dest[i], '#') << "byte " << i << " written with room " << c.n;
-  }
+      cCharSetConv::SetSystemCharacterTable(c.table);
+      char dest[16];
+      memset(dest, '#', sizeof(dest));
+      EXPECT_EQ(Utf8Strn0Cpy(dest, c.src, c.n), dest);
+      EXPECT_STREQ(dest, c.out) << "table " << (c.table ? c.table : "UTF-8") << ", n " << c.n;
+      for (int i = c.n; i < int(sizeof(dest)); i++)
+          ASSERT_EQ(dest[i], '#') << "byte " << i << " written with room " << c.n;
+      }
 
   const struct {
     const char *src;
@@ -200,22 +200,22 @@ TEST_F(HostTools, CopiesStayWithinRoomAndCutAtCharacterBoundaries)
     const char *out;
   } plain[] = {{"abc", 3, "ab"}, {"abc", 4, "abc"}, {"abc", 10, "abc"}, {"abc", 1, ""}, {"", 5, ""}};
   for (const auto &c : plain) {
-    char dest[16];
-    memset(dest, '#', sizeof(dest));
-    EXPECT_EQ(strn0cpy(dest, c.src, c.n), dest);
-    EXPECT_STREQ(dest, c.out) << "n " << c.n;
-    for (size_t i = c.n; i < sizeof(dest); i++)
-      ASSERT_EQ(dest[i], '#') << "byte " << i << " written with room " << c.n;
-  }
+      char dest[16];
+      memset(dest, '#', sizeof(dest));
+      EXPECT_EQ(strn0cpy(dest, c.src, c.n), dest);
+      EXPECT_STREQ(dest, c.out) << "n " << c.n;
+      for (size_t i = c.n; i < sizeof(dest); i++)
+          ASSERT_EQ(dest[i], '#') << "byte " << i << " written with room " << c.n;
+      }
 }
 
 TEST_F(HostTools, SystemCharacterTableIsNullForUtf8AndACopyOtherwise)
 {
   for (const char *utf8 : {"UTF-8", "utf-8", "Utf-8", "utf8", "UTF8"}) {
-    cCharSetConv::SetSystemCharacterTable("ISO-8859-1");
-    cCharSetConv::SetSystemCharacterTable(utf8);
-    EXPECT_EQ(cCharSetConv::SystemCharacterTable(), nullptr) << utf8;
-  }
+      cCharSetConv::SetSystemCharacterTable("ISO-8859-1");
+      cCharSetConv::SetSystemCharacterTable(utf8);
+      EXPECT_EQ(cCharSetConv::SystemCharacterTable(), nullptr) << utf8;
+      }
   cCharSetConv::SetSystemCharacterTable("ISO-8859-1");
   cCharSetConv::SetSystemCharacterTable(NULL);
   EXPECT_EQ(cCharSetConv::SystemCharacterTable(), nullptr);
@@ -277,7 +277,7 @@ TEST_F(HostTools, ReadLineStripsLineEndsAndTakesAnyLength)
   cReadLine reader;
   std::vector<std::string> lines;
   for (char *s; (s = reader.Read(f)) != NULL; )
-    lines.push_back(s);
+      lines.push_back(s);
   EXPECT_EQ(reader.Read(f), nullptr) << "stays at end of file";
   fclose(f);
   EXPECT_THAT(lines, ElementsAre("one", "two", "", "", "a\rb", "cr\r", longLine, "last"));
@@ -286,21 +286,21 @@ TEST_F(HostTools, ReadLineStripsLineEndsAndTakesAnyLength)
 // --- Lists ---------------------------------------------------------------------
 
 class cTracked : public cListObject {
- public:
+public:
   explicit cTracked(char Name, std::string *Destroyed = nullptr): name(Name), destroyed(Destroyed) {}
   ~cTracked() override { if (destroyed) *destroyed += name; }
   char name;
   std::string *destroyed;
-};
+  };
 
 // The order forwards, checked against the backward links and Count.
 std::string Order(cList<cTracked> &L)
 {
   std::string fwd, back;
   for (cTracked *t = L.First(); t; t = L.Next(t))
-    fwd += t->name;
+      fwd += t->name;
   for (cTracked *t = L.Last(); t; t = L.Prev(t))
-    back.insert(back.begin(), t->name);
+      back.insert(back.begin(), t->name);
   EXPECT_EQ(fwd, back) << "forward and backward links disagree";
   EXPECT_EQ(int(fwd.size()), L.Count());
   return fwd;
@@ -325,12 +325,12 @@ TEST_F(HostTools, ListAddInsGetAndIndex)
     char name;  // 0: null
   } gets[] = {{0, '0'}, {1, 'a'}, {5, 'd'}, {6, 0}, {-1, 0}, {1000, 0}};
   for (const auto &g : gets) {
-    cTracked *t = l.Get(g.index);
-    if (g.name)
-      ASSERT_TRUE(t && t->name == g.name) << "Get(" << g.index << ")";
-    else
-      EXPECT_EQ(t, nullptr) << "Get(" << g.index << ")";
-  }
+      cTracked *t = l.Get(g.index);
+      if (g.name)
+         ASSERT_TRUE(t && t->name == g.name) << "Get(" << g.index << ")";
+      else
+         EXPECT_EQ(t, nullptr) << "Get(" << g.index << ")";
+      }
   EXPECT_EQ(l.Get(4)->Index(), 4);
   EXPECT_TRUE(l.Contains(c));
   cTracked stranger('s');
@@ -344,10 +344,10 @@ TEST_F(HostTools, ListOwnsItsElements)
     cList<cTracked> l;
     cTracked *kept = nullptr;
     for (char n : std::string("abcde")) {
-      l.Add(new cTracked(n, &destroyed));
-      if (n == 'c')
-        kept = l.Last();
-    }
+        l.Add(new cTracked(n, &destroyed));
+        if (n == 'c')
+           kept = l.Last();
+        }
     l.Del(l.First());                // deletes by default
     l.Del(l.Last());
     EXPECT_EQ(destroyed, "ae");
@@ -381,12 +381,12 @@ TEST_F(HostTools, ListMovePutsTheElementWhereTheTargetWas)
     {2, 2, "abcd"}, {0, 9, "abcd"}, {-1, 0, "abcd"},
   };
   for (const auto &c : cases) {
-    cList<cTracked> l;
-    for (char n : std::string("abcd"))
-      l.Add(new cTracked(n));
-    l.Move(c.from, c.to);
-    EXPECT_EQ(Order(l), c.order) << "Move(" << c.from << ", " << c.to << ")";
-  }
+      cList<cTracked> l;
+      for (char n : std::string("abcd"))
+          l.Add(new cTracked(n));
+      l.Move(c.from, c.to);
+      EXPECT_EQ(Order(l), c.order) << "Move(" << c.from << ", " << c.to << ")";
+      }
 }
 
 // --- Log -------------------------------------------------------------------------
@@ -402,13 +402,13 @@ TEST_F(HostTools, LogIsGuardedByLevel)
     {0, {}}, {1, {err}}, {2, {err, info}}, {3, {err, info, debug}}, {-1, {}},
   };
   for (const auto &c : cases) {
-    log.clear();
-    SysLogLevel = c.level;
-    esyslog("Deverezu: %c %d", 'e', 1);
-    isyslog("Deverezu: %c %d", 'i', 2);
-    dsyslog("Deverezu: %c %d", 'd', 3);
-    EXPECT_EQ(log, c.lines) << "level " << c.level;
-  }
+      log.clear();
+      SysLogLevel = c.level;
+      esyslog("Deverezu: %c %d", 'e', 1);
+      isyslog("Deverezu: %c %d", 'i', 2);
+      dsyslog("Deverezu: %c %d", 'd', 3);
+      EXPECT_EQ(log, c.lines) << "level " << c.level;
+      }
 }
 
 TEST_F(HostTools, LogFormatsLongTextsAndTheErrnoText)
@@ -440,32 +440,32 @@ int liveEntries = 0;
 
 // Takes any line except one starting with "bad".
 class cTestEntry : public cListObject {
- public:
+public:
   cTestEntry(void) { liveEntries++; }
   ~cTestEntry() override { liveEntries--; }
   bool Parse(const char *S)
   {
     if (strncmp(S, "bad", 3) == 0)
-      return false;
+       return false;
     text = S;
     return true;
   }
   std::string text;
-};
+  };
 
 class cTestEntries : public cConfig<cTestEntry> {
- public:
+public:
   std::vector<std::string> Texts(void)
   {
     std::vector<std::string> t;
     for (cTestEntry *e = First(); e; e = Next(e))
-      t.push_back(e->text);
+        t.push_back(e->text);
     return t;
   }
-};
+  };
 
 class HostConfig : public HostTools {
- protected:
+protected:
   void SetUp() override
   {
     HostTools::SetUp();
@@ -488,7 +488,7 @@ class HostConfig : public HostTools {
   }
   testutil::TempDir dir{"host_tools_test"};
   std::string err;
-};
+  };
 
 TEST_F(HostConfig, LoadCutsCommentsSkipsBlanksAndCountsEveryLine)
 {
@@ -536,13 +536,13 @@ TEST_F(HostConfig, MissingFileFailsOnlyWhenItMustExist)
 {
   std::string path = dir / "missing.conf";
   for (bool mustExist : {true, false}) {
-    log.clear();
-    cTestEntries l;
-    EXPECT_EQ(Load(l, path.c_str(), true, mustExist), !mustExist);
-    EXPECT_EQ(err, mustExist ? "vdr: error while reading '" + path + "'\n" : "") << "mustExist " << mustExist;
-    EXPECT_THAT(log, IsEmpty());
-    EXPECT_EQ(l.Count(), 0);
-  }
+      log.clear();
+      cTestEntries l;
+      EXPECT_EQ(Load(l, path.c_str(), true, mustExist), !mustExist);
+      EXPECT_EQ(err, mustExist ? "vdr: error while reading '" + path + "'\n" : "") << "mustExist " << mustExist;
+      EXPECT_THAT(log, IsEmpty());
+      EXPECT_EQ(l.Count(), 0);
+      }
 }
 
 // A socket exists but cannot be opened as a file, even by root.

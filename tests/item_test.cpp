@@ -24,7 +24,7 @@ struct Field {
   tSetter set;
   tGetter get;
   size_t room;
-};
+  };
 
 const Field Date = { "date", &cItem::SetDate, &cItem::GetDate, cItem::DateRoom };
 const Field Title = { "title", &cItem::SetTitle, &cItem::GetTitle, cItem::TitleRoom };
@@ -44,7 +44,7 @@ struct StoreCase {
   Field field;
   std::string raw;
   std::string stored;
-};
+  };
 
 // Each case on an item of its own.
 template <size_t N>
@@ -63,7 +63,7 @@ void System(const char *Set)
 }
 
 class Item : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     System(NULL);
@@ -75,7 +75,7 @@ class Item : public ::testing::Test {
   testutil::LogCapture capture{2};
   std::vector<hoststate::LogLine> &log = capture.Lines;
   cItem item;
-};
+  };
 
 TEST_F(Item, NewAndClearedItemsAreEmpty)
 {
@@ -160,7 +160,7 @@ TEST_F(Item, TheSystemSetsCharacters)
     Field field;
     std::string raw;
     std::string stored;
-  };
+    };
   const Case cases[] = {
     { "a stand-in", "ISO-8859-1", Title, "a\xE2\x82\xAC" "b " + quote + "q" + quote, "aEURb \"q\"" },
     { "letters in the set", "ISO-8859-15", Title, "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xFC\xDF" "e \xA4" },
@@ -195,7 +195,7 @@ TEST_F(Item, ReferenceLettersInTheSystemSet)
     const char *set;
     std::string raw;
     std::string stored;
-  };
+    };
   const Case cases[] = {
     { "ISO-8859-15", "&auml;&Ouml;&szlig; &euro;&#8364;", "\xE4\xD6\xDF \xA4\xA4" },
     { "ISO-8859-15", "&quot;x&quot; &amp;amp; &lt;b&gt;", "\"x\" &amp; <b>" },
@@ -225,7 +225,7 @@ TEST_F(Item, FieldsTheParserCut)
     std::string raw;
     std::string utf8;
     std::string latin9;
-  };
+    };
   const Case cases[] = {
     { "a description", cItem::fDescription, &cItem::GetDescription, "<p>short text", "short text\xE2\x80\xA6", "short text..." },
     { "white space before the mark goes", cItem::fDescription, &cItem::GetDescription, "a b <br>&nbsp; ", "a b\xE2\x80\xA6", "a b..." },
@@ -270,7 +270,7 @@ TEST_F(Item, TitleFromTheDescription)
     bool listed;
     std::string utf8;         // the title then
     std::string latin9;
-  };
+    };
   const Case cases[] = {
     { "a title stays", "T", "D", true, "T", "T" },
     { "neither: not listed", "<b></b>", "<p> </p>", false, "", "" },
@@ -307,7 +307,7 @@ TEST_F(Item, DebugLogAtLevelThree)
     Field field;
     const char *raw;
     const char *line;
-  };
+    };
   const Case cases[] = {
     { Date, " 1  Jan ", "Deverezu: cItem::SetDate(): Date: '1 Jan'" },
     { Title, " <b>Hi</b>  there ", "Deverezu: cItem::SetTitle(): 'Hi there'" },
@@ -352,7 +352,7 @@ TEST_F(Item, ReusedConvertersGiveFreshResults)
   struct Step {
     const char *set;
     std::string raw;
-  };
+    };
   const Step steps[] = {
     { NULL, "Gr\xC3\xBC\xC3\x9F" "e" },
     { "ISO-8859-15", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC" },

@@ -88,7 +88,7 @@ const char *OtherFeed =
   "<rss version=\"2.0\"><channel><item><title>Other</title></item></channel></rss>";
 
 class Menus : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     dir = tmp.Path();
@@ -131,7 +131,7 @@ class Menus : public ::testing::Test {
   std::optional<testutil::CopyFileAt> copyAt;
   testutil::LogCapture log;
   hoststate::MenuLoop loop;
-};
+  };
 
 TEST_F(Menus, ListShowsTheTitlesOfTheFirstFeedOnly)
 {
@@ -180,7 +180,7 @@ struct FailureCase {
   const char *message;  // the one error message, or null for none
   bool noParser;        // XML_ParserCreate fails
   std::vector<std::string> errors;  // the plugin's error log lines, byte for byte
-};
+  };
 void PrintTo(const FailureCase &C, std::ostream *Os) { *Os << C.name; }
 
 class MenuFailures : public Menus, public ::testing::WithParamInterface<FailureCase> {};

@@ -47,18 +47,21 @@ const char *const DownloadError = "Deverezu: cParser::DownloadAndParse(): couldn
 const char *const TransferError = "Deverezu: cParser::DownloadAndParse(): transfer: ";
 const size_t OneMiB = MaxBodyLength;
 
-std::string CopyError(const std::string &Copy) {
+std::string CopyError(const std::string &Copy)
+{
   return "Deverezu: cParser::DownloadAndParse(): couldn't write " + Copy;
 }
 
-std::string Feed(const std::string &Title) {
+std::string Feed(const std::string &Title)
+{
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
          "<item><title>" + Title + "</title><link>http://example.org/</link></item>"
          "</channel></rss>\n";
 }
 
 // A feed of exactly Size bytes, padded with a comment inside the root.
-std::string FeedOfSize(const std::string &Title, size_t Size) {
+std::string FeedOfSize(const std::string &Title, size_t Size)
+{
   std::string head = "<rss><channel><item><title>" + Title + "</title></item><!--";
   std::string tail = "--></channel></rss>";
   return head + std::string(Size - head.size() - tail.size(), 'p') + tail;
@@ -68,7 +71,8 @@ using testutil::ReadFile;
 using testutil::Titles;
 using testutil::WriteFile;
 
-size_t AllocatedBytes(void) {
+size_t AllocatedBytes(void)
+{
 #if defined(__SANITIZE_ADDRESS__)
   return __sanitizer_get_current_allocated_bytes();
 #else
@@ -78,34 +82,39 @@ size_t AllocatedBytes(void) {
 }
 
 class ParserHttpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+protected:
+  void SetUp() override
+  {
     dir = tmp.Path();
     ASSERT_FALSE(dir.empty());
     copyFile = dir + "/copy.vdr";
     copyAt.emplace(copyFile);
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     Parser.items.Clear();
   }
 
-  int Get(const std::string &Url) {
+  int Get(const std::string &Url)
+  {
     logCapture.Lines.clear();
     return Parser.DownloadAndParse(Url.c_str());
   }
-  std::vector<std::string> Log(void) const {
+  std::vector<std::string> Log(void) const
+  {
     std::vector<std::string> l;
     for (const auto &line : logCapture.Lines)
-      l.push_back(line.text);
+        l.push_back(line.text);
     return l;
   }
   // Names in the directory other than those given: left-over temporary files.
-  std::vector<std::string> Strays(const std::vector<std::string> &Known) const {
+  std::vector<std::string> Strays(const std::vector<std::string> &Known) const
+  {
     std::vector<std::string> s;
     for (const std::string &n : testutil::ListDir(dir))
-      if (std::find(Known.begin(), Known.end(), n) == Known.end())
-        s.push_back(n);
+        if (std::find(Known.begin(), Known.end(), n) == Known.end())
+           s.push_back(n);
     return s;
   }
 
@@ -114,7 +123,7 @@ class ParserHttpTest : public ::testing::Test {
   std::string dir, copyFile;
   std::optional<testutil::CopyFileAt> copyAt;
   testutil::LogCapture logCapture{2};  // errors and info: the tests assert the whole log
-};
+  };
 
 // --- Transfers that give a body to parse ---
 
@@ -122,12 +131,13 @@ struct OkCase {
   const char *name;
   // Sets up the server; returns the URL to fetch and sets the body expected.
   std::function<std::string(testhttp::Server &, std::string *Body)> setup;
-};
+  };
 void PrintTo(const OkCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserHttpOkTest : public ParserHttpTest, public ::testing::WithParamInterface<OkCase> {};
 
-TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy) {
+TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy)
+{
   std::string body;
   std::string url = GetParam().setup(server, &body);
   ASSERT_EQ(Get(url), 0);
@@ -146,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOkTest, ::testing::Values(
       *b = Feed("Served");
       s.Serve("/feed", testhttp::Response::Ok(*b));
       return s.Url("/feed");
-    }},
+      }},
     OkCase{"ChunkedInSmallPieces", [](testhttp::Server &s, std::string *b) {
       *b = Feed("Served");
       testhttp::Response r = testhttp::Response::Ok(*b);
@@ -154,41 +164,41 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOkTest, ::testing::Values(
       r.chunkSize = 7;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }},
+      }},
     OkCase{"EndedByClose", [](testhttp::Server &s, std::string *b) {
       *b = Feed("Served");
       testhttp::Response r = testhttp::Response::Ok(*b);
       r.contentLength = -2;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }},
+      }},
     OkCase{"FiveRedirects", [](testhttp::Server &s, std::string *b) {
       *b = Feed("Served");
       s.Serve("/feed", testhttp::Response::Ok(*b));
       for (int i = 1; i <= 5; i++)
-        s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(
-            i == 5 ? "/feed" : s.Url("/r" + std::to_string(i + 1)), i % 2 ? 302 : 301));
+          s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(
+              i == 5 ? "/feed" : s.Url("/r" + std::to_string(i + 1)), i % 2 ? 302 : 301));
       return s.Url("/r1");
-    }},
+      }},
     // A line break ahead of the declaration is passed over by the parser;
     // the copy keeps it.
     OkCase{"LineBreakBeforeDeclaration", [](testhttp::Server &s, std::string *b) {
       *b = "\r\n" + Feed("Served");
       s.Serve("/feed", testhttp::Response::Ok(*b));
       return s.Url("/feed");
-    }},
+      }},
     OkCase{"ContentLengthExactlyOneMiB", [](testhttp::Server &s, std::string *b) {
       *b = FeedOfSize("Served", OneMiB);
       s.Serve("/feed", testhttp::Response::Ok(*b));
       return s.Url("/feed");
-    }},
+      }},
     OkCase{"ChunkedExactlyOneMiB", [](testhttp::Server &s, std::string *b) {
       *b = FeedOfSize("Served", OneMiB);
       testhttp::Response r = testhttp::Response::Ok(*b);
       r.chunked = true;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }}),
+      }}),
     [](const ::testing::TestParamInfo<OkCase> &i) { return std::string(i.param.name); });
 
 // --- Transfers that fail ---
@@ -199,14 +209,15 @@ struct FailCase {
   std::function<std::string(testhttp::Server &, const std::string &Dir)> setup;
   // What the info line after the error line says (a part of it).
   const char *why;
-};
+  };
 void PrintTo(const FailCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserHttpFailTest : public ParserHttpTest, public ::testing::WithParamInterface<FailCase> {};
 
 // Every case would parse into items if its body were taken; none may be, and
 // the copy and the list of the earlier call must not survive or change.
-TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy) {
+TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy)
+{
   const std::string earlier = Feed("Earlier");
   server.Serve("/earlier", testhttp::Response::Ok(earlier));
   ASSERT_EQ(Get(server.Url("/earlier")), 0);
@@ -230,52 +241,52 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
       testhttp::Server gone;
       gone.Stop();
       return gone.Url("/feed");
-    }, "Couldn't connect to server"},
+      }, "Couldn't connect to server"},
     FailCase{"Status404WithFeedBody", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Status(404, Feed("Error page")));
       return s.Url("/feed");
-    }, "The requested URL returned error: 404"},
+      }, "The requested URL returned error: 404"},
     FailCase{"Status500WithFeedBody", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Status(500, Feed("Error page")));
       return s.Url("/feed");
-    }, "The requested URL returned error: 500"},
+      }, "The requested URL returned error: 500"},
     FailCase{"SixRedirects", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Ok(Feed("Too far")));
       for (int i = 1; i <= 6; i++)
-        s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(i == 6 ? "/feed" : "/r" + std::to_string(i + 1)));
+          s.Serve("/r" + std::to_string(i), testhttp::Response::Redirect(i == 6 ? "/feed" : "/r" + std::to_string(i + 1)));
       return s.Url("/r1");
-    }, "Maximum (5) redirects followed"},
+      }, "Maximum (5) redirects followed"},
     FailCase{"RedirectToFileScheme", [](testhttp::Server &s, const std::string &dir) {
       WriteFile(dir + "/local.xml", Feed("Local file"));
       s.Serve("/feed", testhttp::Response::Redirect("file://" + dir + "/local.xml"));
       return s.Url("/feed");
-    }, "Protocol \"file\" not supported"},
+      }, "Protocol \"file\" not supported"},
     FailCase{"RedirectToFtpScheme", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Redirect("ftp://127.0.0.1:" + std::to_string(s.Port()) + "/feed"));
       return s.Url("/feed");
-    }, "Protocol \"ftp\" not supported"},
+      }, "Protocol \"ftp\" not supported"},
     FailCase{"ChunkedOverOneMiB", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(FeedOfSize("Too big", OneMiB + 1));
       r.chunked = true;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }, "the body is larger than 1048576 bytes"},
+      }, "the body is larger than 1048576 bytes"},
     FailCase{"UnannouncedOverOneMiB", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(FeedOfSize("Too big", 3 * OneMiB));
       r.contentLength = -2;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }, "the body is larger than 1048576 bytes"},
+      }, "the body is larger than 1048576 bytes"},
     FailCase{"DeclaredOverOneMiB", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Ok(FeedOfSize("Too big", OneMiB + 1)));
       return s.Url("/feed");
-    }, "Maximum file size exceeded"},
+      }, "Maximum file size exceeded"},
     FailCase{"LengthLongerThanBody", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(Feed("Cut"));
       r.contentLength = (long long)r.body.size() + 100;
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }, "transfer closed with 100 bytes remaining"},
+      }, "transfer closed with 100 bytes remaining"},
     FailCase{"ClosedMidChunkedBody", [](testhttp::Server &s, const std::string &) {
       testhttp::Response r = testhttp::Response::Ok(Feed("Cut"));
       r.chunked = true;
@@ -283,17 +294,18 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
       r.closeAfter = r.body.size() - 1;  // the root's end arrived whole; only the last line end is missing
       s.Serve("/feed", r);
       return s.Url("/feed");
-    }, "transfer closed with outstanding read data"},
+      }, "transfer closed with outstanding read data"},
     FailCase{"MalformedUrl", [](testhttp::Server &s, const std::string &) {
       return "http://[127.0.0.1:" + std::to_string(s.Port()) + "/feed";
-    }, "bad/illegal format"},
+      }, "bad/illegal format"},
     FailCase{"SilentThenClosed", [](testhttp::Server &s, const std::string &) {
       s.Serve("/feed", testhttp::Response::Silent(200));
       return s.Url("/feed");
-    }, "Empty reply from server"}),
+      }, "Empty reply from server"}),
     [](const ::testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ParserHttpTest, EmptyBodyLeavesTheCopyAsItWas) {
+TEST_F(ParserHttpTest, EmptyBodyLeavesTheCopyAsItWas)
+{
   const std::string earlier = Feed("Earlier");
   server.Serve("/earlier", testhttp::Response::Ok(earlier));
   server.Serve("/empty", testhttp::Response::Ok(""));
@@ -313,20 +325,22 @@ struct PlantCase {
   // must stay as it is.
   std::function<std::string(const std::string &Dir, const std::string &Copy)> plant;
   bool copyWritten;  // false: the name can't be replaced, the call still goes on
-};
+  };
 void PrintTo(const PlantCase &C, std::ostream *Os) { *Os << C.name; }
 
 // "absent", or "present:" and the content.
-std::string Snapshot(const std::string &Path) {
+std::string Snapshot(const std::string &Path)
+{
   struct stat st;
   if (lstat(Path.c_str(), &st) != 0)
-    return "absent";
+     return "absent";
   return "present:" + ReadFile(Path);
 }
 
 class ParserCopyGuardTest : public ParserHttpTest, public ::testing::WithParamInterface<PlantCase> {};
 
-TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone) {
+TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone)
+{
   std::string victim = GetParam().plant(dir, copyFile);
   const std::string before = Snapshot(victim);
   const std::string body = Feed("Served");
@@ -335,17 +349,17 @@ TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone) {
   EXPECT_EQ(Get(server.Url("/feed")), 0);
   EXPECT_THAT(Titles(), ElementsAre("Served"));
   if (GetParam().copyWritten)
-    EXPECT_THAT(Log(), IsEmpty());
+     EXPECT_THAT(Log(), IsEmpty());
   else
-    EXPECT_THAT(Log(), ElementsAre(CopyError(copyFile)));
+     EXPECT_THAT(Log(), ElementsAre(CopyError(copyFile)));
   EXPECT_EQ(Snapshot(victim), before) << "written through into " << victim;
   struct stat st;
   ASSERT_EQ(lstat(copyFile.c_str(), &st), 0);
   if (GetParam().copyWritten) {
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    EXPECT_TRUE(ReadFile(copyFile) == body);
-  }
+     EXPECT_TRUE(S_ISREG(st.st_mode));
+     EXPECT_EQ(st.st_mode & 07777, 0600u);
+     EXPECT_TRUE(ReadFile(copyFile) == body);
+     }
   EXPECT_THAT(Strays({"copy.vdr", "victim"}), IsEmpty());
 }
 
@@ -355,23 +369,23 @@ INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
       WriteFile(target, "precious");
       EXPECT_EQ(symlink(target.c_str(), copy.c_str()), 0);
       return target;
-    }, true},
+      }, true},
     PlantCase{"DanglingSymlink", [](const std::string &dir, const std::string &copy) {
       std::string target = dir + "/victim";
       EXPECT_EQ(symlink(target.c_str(), copy.c_str()), 0);
       return target;
-    }, true},
+      }, true},
     PlantCase{"HardLink", [](const std::string &dir, const std::string &copy) {
       std::string other = dir + "/victim";
       WriteFile(other, "planted");
       EXPECT_EQ(link(other.c_str(), copy.c_str()), 0);
       return other;
-    }, true},
+      }, true},
     PlantCase{"DirectoryAtTheName", [](const std::string &, const std::string &copy) {
       EXPECT_EQ(mkdir(copy.c_str(), 0755), 0);
       WriteFile(copy + "/inside", "inside");
       return copy + "/inside";
-    }, false}),
+      }, false}),
     [](const ::testing::TestParamInfo<PlantCase> &i) { return std::string(i.param.name); });
 
 // --- A copy that can't be written is logged on every call; the parse and
@@ -380,48 +394,51 @@ INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
 // While it lives, a file can't grow past Bytes: writes beyond fail with
 // EFBIG instead of raising SIGXFSZ.
 class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t Bytes) {
+public:
+  explicit FileSizeLimit(rlim_t Bytes)
+  {
     getrlimit(RLIMIT_FSIZE, &saved);
     oldHandler = signal(SIGXFSZ, SIG_IGN);
     struct rlimit r = saved;
     r.rlim_cur = Bytes;
     EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &r), 0);
   }
-  ~FileSizeLimit() {
+  ~FileSizeLimit()
+  {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
   }
 
- private:
+private:
   struct rlimit saved;
   sighandler_t oldHandler;
-};
+  };
 
 struct UnwritableCase {
   const char *name;
   // Sets up the scratch directory; returns the copy file's path.
   std::function<std::string(const std::string &Dir)> setup;
   bool sizeLimit;  // the transfer runs with files limited to 100 bytes
-};
+  };
 void PrintTo(const UnwritableCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserUnwritableCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed) {
+TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed)
+{
   const std::string copy = GetParam().setup(dir);
   testutil::CopyFileAt at(copy);
   const std::string body = FeedOfSize("Served", 5000);
   server.Serve("/feed", testhttp::Response::Ok(body));
   for (int call = 0; call < 2; call++) {
-    std::optional<FileSizeLimit> limit;
-    if (GetParam().sizeLimit)
-      limit.emplace(100);
-    EXPECT_EQ(Get(server.Url("/feed")), 0) << call;
-    limit.reset();
-    EXPECT_THAT(Titles(), ElementsAre("Served")) << call;
-    EXPECT_THAT(Log(), ElementsAre(CopyError(copy))) << call;
-  }
+      std::optional<FileSizeLimit> limit;
+      if (GetParam().sizeLimit)
+         limit.emplace(100);
+      EXPECT_EQ(Get(server.Url("/feed")), 0) << call;
+      limit.reset();
+      EXPECT_THAT(Titles(), ElementsAre("Served")) << call;
+      EXPECT_THAT(Log(), ElementsAre(CopyError(copy))) << call;
+      }
   struct stat st;
   EXPECT_NE(lstat(copy.c_str(), &st), 0) << "a cut-off copy is left at the name";
   EXPECT_THAT(Strays({}), IsEmpty());
@@ -430,17 +447,17 @@ TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed) {
 INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopyTest, ::testing::Values(
     UnwritableCase{"NoSuchDirectory", [](const std::string &dir) {
       return dir + "/missing/copy.vdr";
-    }, false},
+      }, false},
     // Our own earlier copy, rewritten in place until the limit stops it.
     UnwritableCase{"OwnCopyCutOffHalfway", [](const std::string &dir) {
       WriteFile(dir + "/copy.vdr", "<rss/>");
       chmod((dir + "/copy.vdr").c_str(), 0600);
       return dir + "/copy.vdr";
-    }, true},
+      }, true},
     // No earlier copy: the new file beside it is cut off.
     UnwritableCase{"NewCopyCutOffHalfway", [](const std::string &dir) {
       return dir + "/copy.vdr";
-    }, true}),
+      }, true}),
     [](const ::testing::TestParamInfo<UnwritableCase> &i) { return std::string(i.param.name); });
 
 // --- Our own earlier copy at the name: afterwards the name holds exactly
@@ -451,12 +468,13 @@ struct EarlierCopyCase {
   const char *name;
   std::string earlier;
   mode_t mode;
-};
+  };
 void PrintTo(const EarlierCopyCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserEarlierCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<EarlierCopyCase> {};
 
-TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
+TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly)
+{
   WriteFile(copyFile, GetParam().earlier);
   ASSERT_EQ(chmod(copyFile.c_str(), GetParam().mode), 0);
   // Someone who opened the earlier copy and keeps it open.
@@ -469,11 +487,11 @@ TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly) {
   std::string seen;
   char buf[4096];
   for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;)
-    seen.append(buf, size_t(n));
+      seen.append(buf, size_t(n));
   close(reader);
   if (GetParam().mode != 0600) {
-    EXPECT_TRUE(seen == GetParam().earlier) << "the new body reached a reader of a copy others could read";
-  }
+     EXPECT_TRUE(seen == GetParam().earlier) << "the new body reached a reader of a copy others could read";
+     }
   EXPECT_THAT(Titles(), ElementsAre("Served"));
   struct stat st;
   ASSERT_EQ(lstat(copyFile.c_str(), &st), 0);
@@ -493,7 +511,8 @@ INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopyTest, ::testing::Values(
     EarlierCopyCase{"ReadOnly", FeedOfSize("Earlier", 5000), 0444}),
     [](const ::testing::TestParamInfo<EarlierCopyCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy) {
+TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy)
+{
   const std::string first = FeedOfSize("First", 200000), second = Feed("Second");
   server.Serve("/first", testhttp::Response::Ok(first));
   server.Serve("/second", testhttp::Response::Ok(second));
@@ -508,7 +527,8 @@ TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy) {
 // The one test of the default name, /tmp/deverezu.vdr, which may be a
 // running VDR's: a child in a private /tmp makes the transfer, so nothing
 // reaches the machine's file and no one else's write races with it.
-TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
+TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer)
+{
   ASSERT_EQ(testutil::DefaultCopyName(), "/tmp/deverezu.vdr");
   const std::string feed = Feed("Served");
   testhttp::Server server;
@@ -524,7 +544,7 @@ TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
      auto fail = [&](int code, const std::string &reason) {
        (void)!write(report[1], reason.data(), reason.size());
        _exit(code);
-     };
+       };
      std::string why;
      if (!testutil::EnterPrivateTmp(&why))
         fail(77, why);
@@ -546,7 +566,7 @@ TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
   std::string why;
   char buf[512];
   for (ssize_t n; (n = read(report[0], buf, sizeof(buf))) > 0;)
-    why.append(buf, size_t(n));
+      why.append(buf, size_t(n));
   close(report[0]);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -558,7 +578,8 @@ TEST(ParserDefaultCopyFile, IsARegularFileWeOwnAfterATransfer) {
 
 // --- The test server itself: others rely on it stopping cleanly ---
 
-TEST(TestHttpServer, StopEndsASilentConnectionPromptly) {
+TEST(TestHttpServer, StopEndsASilentConnectionPromptly)
+{
   testhttp::Server server;
   server.Serve("/slow", testhttp::Response::Silent(20000));
   int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -571,7 +592,7 @@ TEST(TestHttpServer, StopEndsASilentConnectionPromptly) {
   const char req[] = "GET /slow HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   ASSERT_EQ(send(fd, req, sizeof(req) - 1, 0), (ssize_t)(sizeof(req) - 1));
   for (int i = 0; i < 200 && server.Hits("/slow") == 0; i++)
-    usleep(10000);
+      usleep(10000);
   ASSERT_EQ(server.Hits("/slow"), 1);
 
   auto start = std::chrono::steady_clock::now();

@@ -30,45 +30,52 @@ using testutil::Titles;
 
 struct Fields {
   std::string date, title, link, description;
-  bool operator==(const Fields &O) const {
+  bool operator==(const Fields &O) const
+  {
     return date == O.date && title == O.title && link == O.link && description == O.description;
   }
-};
-void PrintTo(const Fields &F, std::ostream *Os) {
+  };
+void PrintTo(const Fields &F, std::ostream *Os)
+{
   *Os << "{date '" << F.date << "', title '" << F.title << "', link '" << F.link << "', description '"
       << F.description << "'}";
 }
 
 class ParserDocTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+protected:
+  void SetUp() override
+  {
     ASSERT_FALSE(scratch.Path().empty());
     copy = scratch / "copy.vdr";
     copyAt.emplace(copy);
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     Parser.items.Clear();
   }
 
-  int Parse(const std::string &Doc) {
+  int Parse(const std::string &Doc)
+  {
     std::string path = scratch / "feed.xml";
     EXPECT_TRUE(testutil::WriteFile(path, Doc)) << path;
     logCapture.Lines.clear();
     return Parser.DownloadAndParse(("file://" + path).c_str());
   }
-  static Fields At(int Index) {
+  static Fields At(int Index)
+  {
     const cItem *i = Parser.items.Get(Index);
     if (!i)
-      return {"<none>", "<none>", "<none>", "<none>"};
+       return {"<none>", "<none>", "<none>", "<none>"};
     return {i->GetDate(), i->GetTitle(), i->GetLink(), i->GetDescription()};
   }
   // The parser's own log lines (the item setters log too, at debug level).
-  std::vector<std::string> ParserLog(int Priority) const {
+  std::vector<std::string> ParserLog(int Priority) const
+  {
     std::vector<std::string> l;
     for (const auto &line : logCapture.Lines)
-      if (line.priority == Priority && line.text.rfind("Deverezu: cParser::", 0) == 0)
-        l.push_back(line.text);
+        if (line.priority == Priority && line.text.rfind("Deverezu: cParser::", 0) == 0)
+           l.push_back(line.text);
     return l;
   }
 
@@ -76,14 +83,16 @@ class ParserDocTest : public ::testing::Test {
   testutil::LogCapture logCapture{3};
   std::string copy;
   std::optional<testutil::CopyFileAt> copyAt;
-};
+  };
 
-std::string Rss(const std::string &ChannelBody) {
+std::string Rss(const std::string &ChannelBody)
+{
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>\n" +
          ChannelBody + "\n</channel></rss>\n";
 }
 
-TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields) {
+TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields)
+{
   ASSERT_EQ(Parse(Rss(
       "<title>The channel</title>\n"
       "<item>\n"
@@ -110,12 +119,13 @@ struct ListingCase {
   const char *name;
   std::string doc;
   std::vector<std::string> titles;
-};
+  };
 void PrintTo(const ListingCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserListingTest : public ParserDocTest, public ::testing::WithParamInterface<ListingCase> {};
 
-TEST_P(ParserListingTest, ListsTheseTitles) {
+TEST_P(ParserListingTest, ListsTheseTitles)
+{
   ASSERT_EQ(Parse(GetParam().doc), 0);
   EXPECT_THAT(Titles(), ElementsAreArray(GetParam().titles));
 }
@@ -160,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
 
 // An item start inside an open item sets that item aside with what it has
 // collected so far; after the inner item it takes its fields again.
-TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact) {
+TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact)
+{
   ASSERT_EQ(Parse(Rss(
       "<item><title>Outer</title><description>Outer text</description>"
       "<item><title>Inner</title><link>http://inner</link></item>"
@@ -177,24 +188,25 @@ struct EndOfItemCase {
   const char *name;
   const char *title, *description;  // null: no such element
   const char *listed;               // the title it is listed under; null: not listed
-};
+  };
 void PrintTo(const EndOfItemCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserItemEndTest : public ParserDocTest, public ::testing::WithParamInterface<EndOfItemCase> {};
 
-TEST_P(ParserItemEndTest, ListsWhatHasATitle) {
+TEST_P(ParserItemEndTest, ListsWhatHasATitle)
+{
   const EndOfItemCase &c = GetParam();
   std::string fields;
   if (c.title)
-    fields += std::string("<title>") + c.title + "</title>";
+     fields += std::string("<title>") + c.title + "</title>";
   if (c.description)
-    fields += std::string("<description>") + c.description + "</description>";
+     fields += std::string("<description>") + c.description + "</description>";
   ASSERT_EQ(Parse(Rss("<item>" + fields + "</item>")), 0);
   ASSERT_EQ(Parser.items.Count(), c.listed ? 1 : 0);
   if (c.listed) {
-    EXPECT_EQ(At(0).title, c.listed);
-    EXPECT_EQ(At(0).description, c.description ? c.description : "");
-  }
+     EXPECT_EQ(At(0).title, c.listed);
+     EXPECT_EQ(At(0).description, c.description ? c.description : "");
+     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, ParserItemEndTest, ::testing::Values(
@@ -210,12 +222,13 @@ struct DescriptionCase {
   const char *name;
   std::string fields;
   std::string description;
-};
+  };
 void PrintTo(const DescriptionCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserDescriptionTest : public ParserDocTest, public ::testing::WithParamInterface<DescriptionCase> {};
 
-TEST_P(ParserDescriptionTest, DescriptionIs) {
+TEST_P(ParserDescriptionTest, DescriptionIs)
+{
   ASSERT_EQ(Parse(Rss("<item><title>T</title>" + GetParam().fields + "</item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 1);
   EXPECT_EQ(At(0).description, GetParam().description);
@@ -240,12 +253,13 @@ struct CutCase {
   const char *name;
   std::string text;      // the description's content in the document
   std::string collected;
-};
+  };
 void PrintTo(const CutCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserTextLimitTest : public ParserDocTest, public ::testing::WithParamInterface<CutCase> {};
 
-TEST_P(ParserTextLimitTest, CollectsThisMuch) {
+TEST_P(ParserTextLimitTest, CollectsThisMuch)
+{
   ASSERT_EQ(Parse("<rss><channel><description>" + GetParam().text +
                   "</description><link>next</link></channel></rss>"), 0);
   // The cut ends with the element: the next field is collected in full.
@@ -287,7 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimitTest, ::testing::Values(
 
 // In an item, the text collected up to the cut is what the setter gets: its
 // start is all there, nothing after the cut is.
-TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles) {
+TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles)
+{
   ASSERT_EQ(Parse(Rss("<item><title>T</title><description>" + A16000 + "&#88;" + std::string(500, 'b') +
                       "&#89;" + std::string(10, 'c') + "</description></item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 1);
@@ -299,23 +314,25 @@ TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles) {
 // The item is told when the parser cut a field: a text whose markup makes up
 // most of the collected bytes fits the field's room once cleaned, so only
 // the parser's cut can mark its end.
-TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut) {
+TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut)
+{
   std::string tags;
   for (int i = 0; i < 5400; i++)
-    tags += "<b>";
+      tags += "<b>";
   for (size_t tail : {50u, 500u}) {
-    SCOPED_TRACE(tail);
-    ASSERT_EQ(Parse(Rss("<item><title>T</title><description><![CDATA[" + tags + "Hello world " +
-                        std::string(tail, 'x') + "]]></description></item>")), 0);
-    ASSERT_EQ(Parser.items.Count(), 1);
-    std::string d = At(0).description;
-    bool cut = tags.size() + 12 + tail > 16383;
-    EXPECT_EQ(d.rfind("Hello world xxx", 0), 0u) << d;
-    EXPECT_EQ(testutil::EndsWithCutMark(d), cut) << d;
-  }
+      SCOPED_TRACE(tail);
+      ASSERT_EQ(Parse(Rss("<item><title>T</title><description><![CDATA[" + tags + "Hello world " +
+                          std::string(tail, 'x') + "]]></description></item>")), 0);
+      ASSERT_EQ(Parser.items.Count(), 1);
+      std::string d = At(0).description;
+      bool cut = tags.size() + 12 + tail > 16383;
+      EXPECT_EQ(d.rfind("Hello world xxx", 0), 0u) << d;
+      EXPECT_EQ(testutil::EndsWithCutMark(d), cut) << d;
+      }
 }
 
-TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
+TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly)
+{
   // No white space between the tags: the log shows the raw collected text.
   const std::string doc =
       "<rss><channel><title>Chan</title><link>http://chan</link><pubDate>today</pubDate>"
@@ -337,31 +354,32 @@ TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly) {
 // The debug lines of one parse stop at their budget of lines or of bytes,
 // followed by one line that counts the rest; the errors are all there, and
 // the next parse has its budget again.
-TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget) {
+TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget)
+{
   struct {
     const char *name;
     std::string item;
     int items;
     size_t written;  // the debug lines written
-  } cases[] = {
-    { "many lines", "<item><title>x</title></item>", 1500, MaxDebugLines },
-    { "long lines", "<item><description>" + std::string(10000, 'd') + "</description></item>", 40,
-      MaxDebugBytes / 10000 },
-  };
+    } cases[] = {
+      { "many lines", "<item><title>x</title></item>", 1500, MaxDebugLines },
+      { "long lines", "<item><description>" + std::string(10000, 'd') + "</description></item>", 40,
+        MaxDebugBytes / 10000 },
+    };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string items;
-    for (int i = 0; i < c.items; i++)
-      items += c.item;
-    for (int round = 0; round < 2; round++) {
-      ASSERT_EQ(Parse(Rss(items) + "<junk/>"), -3);
-      std::vector<std::string> debug = logCapture.Texts(LOG_DEBUG);
-      ASSERT_EQ(debug.size(), c.written + 1);
-      EXPECT_EQ(debug.back(), "Deverezu: cParser::DownloadAndParse(): " + std::to_string(c.items - c.written) +
-                                  " more debug lines of this parse left out");
-      EXPECT_THAT(ParserLog(LOG_ERR), ElementsAre(::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): Parse error at line ")));
-    }
-  }
+      SCOPED_TRACE(c.name);
+      std::string items;
+      for (int i = 0; i < c.items; i++)
+          items += c.item;
+      for (int round = 0; round < 2; round++) {
+          ASSERT_EQ(Parse(Rss(items) + "<junk/>"), -3);
+          std::vector<std::string> debug = logCapture.Texts(LOG_DEBUG);
+          ASSERT_EQ(debug.size(), c.written + 1);
+          EXPECT_EQ(debug.back(), "Deverezu: cParser::DownloadAndParse(): " + std::to_string(c.items - c.written) +
+                                      " more debug lines of this parse left out");
+          EXPECT_THAT(ParserLog(LOG_ERR), ElementsAre(::testing::StartsWith("Deverezu: cParser::DownloadAndParse(): Parse error at line ")));
+          }
+      }
   // Outside a parse a setter always logs.
   cItem item;
   logCapture.Lines.clear();
@@ -373,7 +391,8 @@ TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget) {
 // case and mapped as the real set, not as Latin-1.
 class ParserLatin9Test : public ParserDocTest, public ::testing::WithParamInterface<const char *> {};
 
-TEST_P(ParserLatin9Test, MapsTheEightDifferingBytes) {
+TEST_P(ParserLatin9Test, MapsTheEightDifferingBytes)
+{
   std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + GetParam() + "\"?>\n"
       "<rss><channel><item><title>5\xA4 \xA6\xA8 \xB4\xB8 \xBC\xBD\xBE \xE4\xFC</title></item></channel></rss>";
   ASSERT_EQ(Parse(doc), 0);
@@ -385,10 +404,10 @@ INSTANTIATE_TEST_SUITE_P(Spellings, ParserLatin9Test,
     [](const ::testing::TestParamInfo<const char *> &i) {
       std::string n = i.param;
       for (char &c : n)
-        if (c == '-')
-          c = '_';
+          if (c == '-')
+             c = '_';
       return n;
-    });
+      });
 
 // Sets Expat doesn't know are read through iconv's tables, each as its
 // declaration names it: single-byte sets by their map, multi-byte sets
@@ -399,23 +418,25 @@ struct EncodingCase {
   const char *declared;
   std::string title;     // the title's bytes in that set
   std::string utf8;      // the title as listed in a UTF-8 system
-};
+  };
 void PrintTo(const EncodingCase &C, std::ostream *Os) { *Os << C.name; }
 
-std::string Declared(const std::string &Encoding, const std::string &Title) {
+std::string Declared(const std::string &Encoding, const std::string &Title)
+{
   return "<?xml version=\"1.0\" encoding=\"" + Encoding + "\"?>\n"
          "<rss><channel><item><title>" + Title + "</title></item></channel></rss>";
 }
 
 class ParserEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<EncodingCase> {};
 
-TEST_P(ParserEncodingTest, ReadsTheTitle) {
+TEST_P(ParserEncodingTest, ReadsTheTitle)
+{
   // Twice: the second parse reads the set from the tables kept by the first.
   for (int pass = 0; pass < 2; pass++) {
-    ASSERT_EQ(Parse(Declared(GetParam().declared, GetParam().title)), 0) << "pass " << pass;
-    EXPECT_THAT(Titles(), ElementsAre(GetParam().utf8)) << "pass " << pass;
-    EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
-  }
+      ASSERT_EQ(Parse(Declared(GetParam().declared, GetParam().title)), 0) << "pass " << pass;
+      EXPECT_THAT(Titles(), ElementsAre(GetParam().utf8)) << "pass " << pass;
+      EXPECT_THAT(ParserLog(LOG_ERR), IsEmpty());
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, ParserEncodingTest, ::testing::Values(
@@ -440,12 +461,13 @@ struct RefusedCase {
   const char *name;
   std::string doc;
   std::string error;  // Expat's text in the log line
-};
+  };
 void PrintTo(const RefusedCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserRefusedEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(ParserRefusedEncodingTest, FailsTheParse) {
+TEST_P(ParserRefusedEncodingTest, FailsTheParse)
+{
   EXPECT_EQ(Parse(GetParam().doc), -3);
   ASSERT_EQ(ParserLog(LOG_ERR).size(), 1u);
   EXPECT_THAT(ParserLog(LOG_ERR)[0], ::testing::EndsWith(":\n" + GetParam().error + "\n"));
@@ -471,15 +493,16 @@ struct CorpusEncodingCase {
   int items;
   std::string firstTitle;
   std::string firstDescriptionStart = "";
-};
+  };
 void PrintTo(const CorpusEncodingCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserCorpusEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<CorpusEncodingCase> {};
 
-TEST_P(ParserCorpusEncodingTest, ListsTheItems) {
+TEST_P(ParserCorpusEncodingTest, ListsTheItems)
+{
   std::string path = testutil::CorpusPath(GetParam().file);
   if (access(path.c_str(), R_OK) != 0)
-    GTEST_SKIP() << path << " is not there";
+     GTEST_SKIP() << path << " is not there";
   logCapture.Lines.clear();
   ASSERT_EQ(Parser.DownloadAndParse(("file://" + path).c_str()), 0);
   EXPECT_EQ(Parser.items.Count(), GetParam().items);
@@ -514,29 +537,32 @@ struct ReadingCase {
   int rc;
   std::vector<std::string> titles;
   std::string info;        // the parser's info line, "" for none
-};
+  };
 void PrintTo(const ReadingCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserReadingTest : public ParserDocTest, public ::testing::WithParamInterface<ReadingCase> {
- protected:
-  void SetUp() override {
+protected:
+  void SetUp() override
+  {
     ParserDocTest::SetUp();
     for (const char *l : { "de_DE", "ru_RU", "ja_JP", "zh_CN", "zh_TW", "pl_PL", "el_GR" }) {
-      ASSERT_EQ(mkdir((locales / l).c_str(), 0700), 0) << l;
-      ASSERT_EQ(mkdir((locales / l + "/LC_MESSAGES").c_str(), 0700), 0) << l;
-    }
+        ASSERT_EQ(mkdir((locales / l).c_str(), 0700), 0) << l;
+        ASSERT_EQ(mkdir((locales / l + "/LC_MESSAGES").c_str(), 0700), 0) << l;
+        }
     localeDir = locales.Path();
     I18nInitialize(localeDir.c_str());
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     I18nInitialize(NULL);
     ParserDocTest::TearDown();
   }
   testutil::TempDir locales{"deverezu-locales"};
   std::string localeDir;
-};
+  };
 
-TEST_P(ParserReadingTest, ReadsWhatThePublisherWrote) {
+TEST_P(ParserReadingTest, ReadsWhatThePublisherWrote)
+{
   const ReadingCase &c = GetParam();
   I18nSetLocale(c.locale);
   ASSERT_STREQ(I18nLocale(I18nCurrentLanguage()), c.locale);
@@ -544,23 +570,25 @@ TEST_P(ParserReadingTest, ReadsWhatThePublisherWrote) {
   EXPECT_THAT(Titles(), ElementsAreArray(c.titles));
   std::vector<std::string> info = ParserLog(LOG_INFO);
   if (c.info.empty())
-    EXPECT_THAT(info, IsEmpty());
+     EXPECT_THAT(info, IsEmpty());
   else
-    EXPECT_THAT(info, ElementsAre("Deverezu: cParser::DownloadAndParse(): " + c.info));
+     EXPECT_THAT(info, ElementsAre("Deverezu: cParser::DownloadAndParse(): " + c.info));
   // only a final failure logs the parse error
   EXPECT_EQ(ParserLog(LOG_ERR).size(), c.rc ? 1u : 0u);
 }
 
-std::string Undeclared(const std::string &Items) {
+std::string Undeclared(const std::string &Items)
+{
   return "<rss version=\"2.0\"><channel>" + Items + "</channel></rss>\n";
 }
 std::string Item(const std::string &Title) { return "<item><title>" + Title + "</title></item>"; }
 
 // UTF-16LE of an ASCII text, as Expat detects it without a byte order mark.
-std::string Utf16Le(const std::string &Ascii) {
+std::string Utf16Le(const std::string &Ascii)
+{
   std::string s;
   for (char c : Ascii)
-    s += c, s += '\0';
+      s += c, s += '\0';
   return s;
 }
 
@@ -600,7 +628,8 @@ INSTANTIATE_TEST_SUITE_P(Rules, ParserReadingTest, ::testing::Values(
 // feedparser's encoding documents: the multi-byte ones parse (the channel
 // title shows in the debug log as read), the sets the handler can't take
 // and unknown names fail.
-TEST_F(ParserDocTest, FeedparserEncodingDocuments) {
+TEST_F(ParserDocTest, FeedparserEncodingDocuments)
+{
   const struct { const char *file; int rc; } documents[] = {
     { "big5.xml", 0 }, { "euc-kr.xml", 0 }, { "euc-kr-item.xml", 0 }, { "euc-kr-attribute.xml", 0 },
     { "bozo_bogus_encoding.xml", -3 }, { "u16.xml", -3 }, { "utf16.xml", -3 }, { "utf_32.xml", -3 },
@@ -608,11 +637,11 @@ TEST_F(ParserDocTest, FeedparserEncodingDocuments) {
     };
   std::string dir = testutil::CorpusPath("feedparser/encoding");
   if (access(dir.c_str(), R_OK) != 0)
-    GTEST_SKIP() << dir << " is not there";
+     GTEST_SKIP() << dir << " is not there";
   for (const auto &d : documents) {
-    logCapture.Lines.clear();
-    EXPECT_EQ(Parser.DownloadAndParse(("file://" + dir + "/" + d.file).c_str()), d.rc) << d.file;
-  }
+      logCapture.Lines.clear();
+      EXPECT_EQ(Parser.DownloadAndParse(("file://" + dir + "/" + d.file).c_str()), d.rc) << d.file;
+      }
   logCapture.Lines.clear();
   ASSERT_EQ(Parser.DownloadAndParse(("file://" + dir + "/euc-kr.xml").c_str()), 0);
   // U+B144 after the white space ahead of the title element
@@ -626,7 +655,7 @@ TEST_F(ParserDocTest, FeedparserEncodingDocuments) {
 struct LeadCase {
   const char *name;
   std::string lead;
-};
+  };
 void PrintTo(const LeadCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserLeadTest : public ParserDocTest, public ::testing::WithParamInterface<LeadCase> {};
@@ -634,14 +663,16 @@ class ParserLeadTest : public ParserDocTest, public ::testing::WithParamInterfac
 const std::string DeclaredFeed =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel><item><title>A</title></item></channel></rss>\n";
 
-TEST_P(ParserLeadTest, DeclarationAfterTheLeadIsRead) {
+TEST_P(ParserLeadTest, DeclarationAfterTheLeadIsRead)
+{
   std::string body = GetParam().lead + DeclaredFeed;
   ASSERT_EQ(Parse(body), 0);
   EXPECT_THAT(Titles(), ElementsAre("A"));
   EXPECT_TRUE(testutil::ReadFile(copy) == body) << "the copy differs from the body";
 }
 
-TEST_P(ParserLeadTest, ErrorLineCountsTheLead) {
+TEST_P(ParserLeadTest, ErrorLineCountsTheLead)
+{
   std::string lead = GetParam().lead;
   long leadLines = std::count(lead.begin(), lead.end(), '\n');
   ASSERT_EQ(Parse(lead + "<?xml version=\"1.0\"?>\n<rss>\n<oops></rss>\n"), -3);
@@ -662,12 +693,13 @@ struct ParseErrorCase {
   std::string doc;
   std::string log;
   std::vector<std::string> titles;  // completed before the error
-};
+  };
 void PrintTo(const ParseErrorCase &C, std::ostream *Os) { *Os << C.name; }
 
 class ParserErrorTest : public ParserDocTest, public ::testing::WithParamInterface<ParseErrorCase> {};
 
-TEST_P(ParserErrorTest, FailsWithTheLogLine) {
+TEST_P(ParserErrorTest, FailsWithTheLogLine)
+{
   EXPECT_EQ(Parse(GetParam().doc), -3);
   EXPECT_THAT(ParserLog(LOG_ERR), ElementsAre(GetParam().log));
   EXPECT_THAT(Titles(), ElementsAreArray(GetParam().titles));
@@ -691,7 +723,8 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nno element found\n", {}}),
     [](const ::testing::TestParamInfo<ParseErrorCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ParserDocTest, EmptyBodyGivesEmptyListAndNoCopy) {
+TEST_F(ParserDocTest, EmptyBodyGivesEmptyListAndNoCopy)
+{
   ASSERT_EQ(Parse(Rss("<item><title>Old</title></item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 1);
   ASSERT_EQ(unlink(copy.c_str()), 0);
@@ -707,7 +740,8 @@ TEST_F(ParserDocTest, EmptyBodyGivesEmptyListAndNoCopy) {
 // text behind; the next call must not see them.
 class ParserAfterErrorTest : public ParserDocTest, public ::testing::WithParamInterface<ListingCase> {};
 
-TEST_P(ParserAfterErrorTest, StartsClean) {
+TEST_P(ParserAfterErrorTest, StartsClean)
+{
   ASSERT_EQ(Parse("<rss><channel><item><title>Stale text <oops></title>"), -3);
   ASSERT_EQ(Parse(GetParam().doc), 0);
   EXPECT_THAT(Titles(), ElementsAreArray(GetParam().titles));
@@ -721,7 +755,8 @@ INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterErrorTest, ::testing::Values(
 
 // The document must never make the parser read anything else: neither an
 // external DTD nor an external entity (both name a local file here).
-TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead) {
+TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead)
+{
   const std::string secret = scratch / "secret.txt";
   ASSERT_TRUE(testutil::WriteFile(secret, "SECRET"));
   const std::string dtd = scratch / "rss.dtd";
@@ -736,7 +771,8 @@ TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead) {
 
 // Element names are cut, not refused: a long field name still matches by its
 // prefix, and a long parent name still decides by its first characters.
-TEST_F(ParserDocTest, LongElementNamesMatchByPrefix) {
+TEST_F(ParserDocTest, LongElementNamesMatchByPrefix)
+{
   std::string longItem = "item" + std::string(3000, 'x');
   std::string longTitle = "title" + std::string(3000, 'y');
   ASSERT_EQ(Parse(Rss("<" + longItem + "><" + longTitle + ">Long</" + longTitle + "></" + longItem + ">")), 0);

@@ -40,7 +40,7 @@ const char *Feed =
   "</channel></rss>";
 
 class Plugin : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     dir = tmp.Path();
@@ -92,7 +92,7 @@ class Plugin : public ::testing::Test {
   testutil::LogCapture log;
   std::unique_ptr<cPlugin> plugin;
   hoststate::MenuLoop loop;
-};
+  };
 
 // An answer as the tests compare it: a text quoted, null as null.
 std::string Answer(const char *Text) { return Text ? "\"" + std::string(Text) + "\"" : "null"; }
@@ -127,10 +127,10 @@ TEST_F(Plugin, AnswersTheHostsQuestions)
     {"Service without data", [&] { return Answer(p->Service("Any-Service-v1.0")); }, "false"},
     {"SVDRPHelpPages", [&] { return Answer(p->SVDRPHelpPages() != nullptr); }, "false"},
     {"SVDRPCommand, its reply code untouched", [&] {
-       int replyCode = 123;
-       std::string reply = Answer(*p->SVDRPCommand("LIST", "", replyCode));
-       return reply + " " + std::to_string(replyCode);
-       }, "null 123"},
+      int replyCode = 123;
+      std::string reply = Answer(*p->SVDRPCommand("LIST", "", replyCode));
+      return reply + " " + std::to_string(replyCode);
+      }, "null 123"},
     {"Stop", [&] { p->Stop(); return ""; }, ""},
     {"Housekeeping", [&] { p->Housekeeping(); return ""; }, ""},
     {"MainThreadHook", [&] { p->MainThreadHook(); return ""; }, ""},
@@ -150,7 +150,7 @@ struct BadListCase {
   const char *reason;   // what the plugin's own error line gives
   std::vector<std::string> rows;  // what the menu shows afterwards
   bool fetches;                   // there is a feed to download
-};
+  };
 void PrintTo(const BadListCase &C, std::ostream *Os) { *Os << C.name; }
 
 class PluginBadList : public Plugin, public ::testing::WithParamInterface<BadListCase> {};

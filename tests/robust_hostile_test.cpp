@@ -43,18 +43,20 @@ constexpr bool SlowBuild = testutil::Sanitized;
 #endif
 
 // Resident bytes at the peak since the last ResetPeak, from /proc.
-long StatusBytes(const char *Key) {
+long StatusBytes(const char *Key)
+{
   std::ifstream f("/proc/self/status");
   std::string line, key = std::string(Key) + ":";
   while (std::getline(f, line))
-    if (line.compare(0, key.size(), key) == 0)
-      return atol(line.c_str() + key.size()) * 1024;
+        if (line.compare(0, key.size(), key) == 0)
+           return atol(line.c_str() + key.size()) * 1024;
   return -1;
 }
 
 // Resets the peak resident size to the current one; false where the kernel
 // can't.
-bool ResetPeak(void) {
+bool ResetPeak(void)
+{
   std::ofstream f("/proc/self/clear_refs");
   f << "5";
   f.flush();
@@ -62,42 +64,46 @@ bool ResetPeak(void) {
 }
 
 class HostileTest : public ::testing::TestWithParam<hostile::Document> {
- protected:
-  void SetUp() override {
+protected:
+  void SetUp() override
+  {
     copyAt.emplace(scratch / "copy.vdr");
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     SetParseTimeBound(0);
     Parser.items.Clear();
   }
   // One DownloadAndParse of Url; its result and log, and the time it took.
   // With PeakGrowth: the resident memory it added at its peak, the items
   // of the call before destroyed and their memory given back beforehand.
-  int Run(const std::string &Url, double *Seconds = nullptr, long *PeakGrowth = nullptr) {
+  int Run(const std::string &Url, double *Seconds = nullptr, long *PeakGrowth = nullptr)
+  {
     bool peakKnown = false;
     long before = 0;
     if (PeakGrowth) {
-      Parser.items.Clear();
-      malloc_trim(0);  // what earlier tests freed would hide the growth
-      peakKnown = ResetPeak();
-      before = StatusBytes("VmRSS");
-    }
+       Parser.items.Clear();
+       malloc_trim(0);  // what earlier tests freed would hide the growth
+       peakKnown = ResetPeak();
+       before = StatusBytes("VmRSS");
+       }
     log.Lines.clear();
     auto start = std::chrono::steady_clock::now();
     int rc = Parser.DownloadAndParse(Url.c_str());
     if (Seconds)
-      *Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+       *Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (PeakGrowth)
-      *PeakGrowth = peakKnown ? StatusBytes("VmHWM") - before : -1;
+       *PeakGrowth = peakKnown ? StatusBytes("VmHWM") - before : -1;
     return rc;
   }
   testutil::TempDir scratch{"deverezu-robust"};
   std::optional<testutil::CopyFileAt> copyAt;
   testutil::LogCapture log{2};  // as on a box: no debug line per item
-};
+  };
 
-TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
+TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory)
+{
   const hostile::Document &doc = GetParam();
   ASSERT_LE(doc.body.size(), MaxBodyLength) << "a document the transfer would refuse tests nothing here";
   testhttp::Server server;
@@ -105,7 +111,7 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   cCharSetConv::SetSystemCharacterTable(doc.charset);
   // A feed that lists must list in a slow build too, where the clock would stop it.
   if (SlowBuild && doc.rc == 0)
-    SetParseTimeBound(60000);
+     SetParseTimeBound(60000);
   double seconds = 0;
   long peak = 0;
   int rc = Run(server.Url("/feed"), &seconds, &peak);
@@ -113,35 +119,37 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
   EXPECT_EQ(rc, doc.rc);
   // Nothing else to say but the encoding a document without one is read in.
   for (const hoststate::LogLine &l : log.Lines) {
-    if (l.priority == LOG_INFO) {
-      EXPECT_THAT(l.text, ::testing::StartsWith(Fallback));
-    }
-  }
+      if (l.priority == LOG_INFO) {
+         EXPECT_THAT(l.text, ::testing::StartsWith(Fallback));
+         }
+      }
   std::vector<std::string> errors = log.Texts(LOG_ERR);
   if (doc.rc == 0) {
-    EXPECT_THAT(errors, ::testing::IsEmpty());
-  } else {
-    // The parse-error line, then the line that names the bound.
-    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
-    EXPECT_THAT(errors[0], ::testing::StartsWith(ParseError));
-    if (SlowBuild && errors[1] == TimeBound) {
-      printf("%s: the time bound came first in this build\n", doc.name);
-      EXPECT_THAT(errors[0], ::testing::EndsWith(":\nparsing aborted\n"));
-    } else {
-      EXPECT_THAT(errors[0], ::testing::EndsWith(std::string(":\n") + doc.error + "\n"));
-      EXPECT_EQ(errors[1], doc.boundLine);
-      if (doc.items >= 0) {
-        EXPECT_EQ(Parser.items.Count(), doc.items);
-      }
-    }
-  }
+     EXPECT_THAT(errors, ::testing::IsEmpty());
+     }
+  else {
+     // The parse-error line, then the line that names the bound.
+     ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+     EXPECT_THAT(errors[0], ::testing::StartsWith(ParseError));
+     if (SlowBuild && errors[1] == TimeBound) {
+        printf("%s: the time bound came first in this build\n", doc.name);
+        EXPECT_THAT(errors[0], ::testing::EndsWith(":\nparsing aborted\n"));
+        }
+     else {
+        EXPECT_THAT(errors[0], ::testing::EndsWith(std::string(":\n") + doc.error + "\n"));
+        EXPECT_EQ(errors[1], doc.boundLine);
+        if (doc.items >= 0) {
+           EXPECT_EQ(Parser.items.Count(), doc.items);
+           }
+        }
+     }
   if (doc.rc == 0 && doc.items >= 0) {
-    EXPECT_EQ(Parser.items.Count(), doc.items);
-  }
+     EXPECT_EQ(Parser.items.Count(), doc.items);
+     }
   EXPECT_LE(seconds, SlowBuild ? 3 * doc.seconds : doc.seconds);
   if (!testutil::Sanitized && peak >= 0) {
-    EXPECT_LE(peak, doc.megabytes << 20) << "peak resident memory grew by " << (peak >> 10) << " KB";
-  }
+     EXPECT_LE(peak, doc.megabytes << 20) << "peak resident memory grew by " << (peak >> 10) << " KB";
+     }
   printf("%s: %d, %d items, %.3f s, peak +%ld KB\n", doc.name, rc, Parser.items.Count(), seconds, peak >> 10);
   Parser.items.Clear();
   EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
@@ -150,18 +158,19 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory) {
 INSTANTIATE_TEST_SUITE_P(Robust, HostileTest, ::testing::ValuesIn(hostile::Documents()),
                          [](const ::testing::TestParamInfo<hostile::Document> &info) {
                            return std::string(info.param.name);
-                         });
+                           });
 
-TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut) {
+TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut)
+{
   const std::string item = "<item><title>a&nbsp;b &amp; c&mdash;</title><description>&nbsp;x&nbsp;</description></item>";
   const std::string declared = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY nbsp \"&#160;\"><!ENTITY mdash \"&#8212;\">]>\n"
                                "<rss version=\"2.0\"><channel>" + item + "</channel></rss>\n";
   std::string written = "<rss version=\"2.0\"><channel>" + item + "</channel></rss>\n";
   for (const char *name : {"nbsp", "mdash"}) {
-    std::string ref = std::string("&") + name + ";";
-    for (size_t at; (at = written.find(ref)) != std::string::npos;)
-      written.replace(at, ref.size(), name[0] == 'n' ? "&#160;" : "&#8212;");
-  }
+      std::string ref = std::string("&") + name + ";";
+      for (size_t at; (at = written.find(ref)) != std::string::npos;)
+          written.replace(at, ref.size(), name[0] == 'n' ? "&#160;" : "&#8212;");
+      }
   testhttp::Server server;
   server.Serve("/declared", testhttp::Response::Ok(declared));
   server.Serve("/written", testhttp::Response::Ok(written));
@@ -178,48 +187,50 @@ TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut) {
 // The time bound: a parse that runs past it stops there, whatever it
 // parses: many handler calls, or few that clean long texts (tabs in pre
 // from entities, hidden elements of many names without an end tag).
-TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops) {
+TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops)
+{
   std::vector<std::pair<std::string, std::string>> docs = {{"TinyItems", testutil::TinyItems(35000)}};
   for (const hostile::Document &d : hostile::Documents())
-    if (std::string(d.name) == "TabsInPreFromEntities" || std::string(d.name) == "UnclosedHiddenElementsOfManyNames")
-      docs.emplace_back(d.name, d.body);
+      if (std::string(d.name) == "TabsInPreFromEntities" || std::string(d.name) == "UnclosedHiddenElementsOfManyNames")
+         docs.emplace_back(d.name, d.body);
   ASSERT_EQ(docs.size(), 3u);
   testhttp::Server server;
   for (const auto &d : docs)
-    server.Serve("/" + d.first, testhttp::Response::Ok(d.second));
+      server.Serve("/" + d.first, testhttp::Response::Ok(d.second));
   const int bound = 2;
   for (const auto &d : docs) {
-    SCOPED_TRACE(d.first);
-    SetParseTimeBound(bound);
-    double seconds = 0;
-    EXPECT_EQ(Run(server.Url("/" + d.first), &seconds), -3);
-    EXPECT_THAT(log.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
-                                                         "Deverezu: cParser::DownloadAndParse(): parsing took more than 2 ms"));
-    // the transfer and the stop's few milliseconds
-    EXPECT_LE(seconds, (SlowBuild ? 0.2 : 0.05) + bound / 1000.0);
-    SetParseTimeBound(SlowBuild ? 60000 : 0);
-    int items = Parser.items.Count();
-    EXPECT_EQ(Run(server.Url("/" + d.first)), 0);
-    EXPECT_LT(items, Parser.items.Count());
-  }
+      SCOPED_TRACE(d.first);
+      SetParseTimeBound(bound);
+      double seconds = 0;
+      EXPECT_EQ(Run(server.Url("/" + d.first), &seconds), -3);
+      EXPECT_THAT(log.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
+                                                           "Deverezu: cParser::DownloadAndParse(): parsing took more than 2 ms"));
+      // the transfer and the stop's few milliseconds
+      EXPECT_LE(seconds, (SlowBuild ? 0.2 : 0.05) + bound / 1000.0);
+      SetParseTimeBound(SlowBuild ? 60000 : 0);
+      int items = Parser.items.Count();
+      EXPECT_EQ(Run(server.Url("/" + d.first)), 0);
+      EXPECT_LT(items, Parser.items.Count());
+      }
 }
 
 // The handlers' counts: true through many clock readings, and once a bound
 // has stopped the parse false for every kind, whatever credit was left.
-TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
+TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped)
+{
   XML_Parser xml = XML_ParserCreate(nullptr);
   ASSERT_NE(xml, nullptr);
   ArmParseBound(xml);
   const XML_Char *none[] = { nullptr };
   for (int i = 0; i < 10000; i++) {
-    ASSERT_TRUE(ParseBoundStep()) << i;
-    ASSERT_TRUE(ParseBoundPiece(16384)) << i;
-    ASSERT_TRUE(ParseBoundField(16383, 0)) << i;
-  }
+      ASSERT_TRUE(ParseBoundStep()) << i;
+      ASSERT_TRUE(ParseBoundPiece(16384)) << i;
+      ASSERT_TRUE(ParseBoundField(16383, 0)) << i;
+      }
   EXPECT_TRUE(ParseBoundElement(none));
   EXPECT_TRUE(ParseBoundElementEnd());
   for (unsigned i = 0; i < MaxItems; i++)
-    ASSERT_TRUE(ParseBoundItem()) << i;
+      ASSERT_TRUE(ParseBoundItem()) << i;
   EXPECT_FALSE(ParseBoundItem());
   EXPECT_TRUE(ParseStoppedByBound());
   EXPECT_FALSE(ParseBoundStep());
@@ -234,9 +245,10 @@ TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped) {
 
 // What a large document took goes back to the system when the next
 // document replaces it: many items, long texts, many open elements.
-TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
+TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack)
+{
   if (testutil::Sanitized)
-    GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
+     GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";
 #ifdef TEST_EMULATOR
   GTEST_SKIP() << "under an emulator the resident size is the emulator's, whose code cache grows with the code a "
                   "document runs; the native builds measure it";
@@ -244,33 +256,33 @@ TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack) {
   testhttp::Server server;
   std::string typical;
   for (int i = 0; i < 60; i++)
-    typical += "<item><title>Item " + std::to_string(i) + "</title><description>" + std::string(1000, 'x') +
-               "</description></item>";
+      typical += "<item><title>Item " + std::to_string(i) + "</title><description>" + std::string(1000, 'x') +
+                 "</description></item>";
   server.Serve("/typical", testhttp::Response::Ok("<rss><channel>" + typical + "</channel></rss>"));
   const std::vector<std::string> names = {"EntityMadeItems", "TabsMultipliedByEntities", "UnclosedElementsAroundItems"};
   for (const hostile::Document &d : hostile::Documents())
-    if (std::find(names.begin(), names.end(), d.name) != names.end())
-      server.Serve("/" + std::string(d.name), testhttp::Response::Ok(d.body));
+      if (std::find(names.begin(), names.end(), d.name) != names.end())
+         server.Serve("/" + std::string(d.name), testhttp::Response::Ok(d.body));
   // The document's own bound must stop it, not the clock of a slow build.
   if (SlowBuild)
-    SetParseTimeBound(60000);
+     SetParseTimeBound(60000);
   for (const std::string &name : names) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(Run(server.Url("/typical")), 0);
-    long before = StatusBytes("VmRSS");
-    long peak = 0;
-    ASSERT_EQ(Run(server.Url("/" + name), nullptr, &peak), -3);
-    // What the host allocates meanwhile lies above the items, so the heap
-    // can't simply shrink from its top.
-    std::string pinned(100, 'p');
-    ASSERT_EQ(Run(server.Url("/typical")), 0);
-    long after = StatusBytes("VmRSS");
-    // Within 10 MB of the level before, whatever the large document took
-    // at its peak (with the bounds, 10 to 25 MB).
-    EXPECT_LE(after - before, 10L << 20) << "resident " << (before >> 10) << " KB before, peak +" << (peak >> 10)
-                                         << " KB, " << (after >> 10) << " KB after";
-    printf("%s: peak +%ld KB, afterwards +%ld KB\n", name.c_str(), peak >> 10, (after - before) >> 10);
-  }
+      SCOPED_TRACE(name);
+      ASSERT_EQ(Run(server.Url("/typical")), 0);
+      long before = StatusBytes("VmRSS");
+      long peak = 0;
+      ASSERT_EQ(Run(server.Url("/" + name), nullptr, &peak), -3);
+      // What the host allocates meanwhile lies above the items, so the heap
+      // can't simply shrink from its top.
+      std::string pinned(100, 'p');
+      ASSERT_EQ(Run(server.Url("/typical")), 0);
+      long after = StatusBytes("VmRSS");
+      // Within 10 MB of the level before, whatever the large document took
+      // at its peak (with the bounds, 10 to 25 MB).
+      EXPECT_LE(after - before, 10L << 20) << "resident " << (before >> 10) << " KB before, peak +" << (peak >> 10)
+                                           << " KB, " << (after >> 10) << " KB after";
+      printf("%s: peak +%ld KB, afterwards +%ld KB\n", name.c_str(), peak >> 10, (after - before) >> 10);
+      }
 }
 
 } // namespace

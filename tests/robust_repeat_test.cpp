@@ -23,8 +23,9 @@
 namespace {
 
 class RepeatTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+protected:
+  void SetUp() override
+  {
     savedLevel = SysLogLevel;
     SysLogLevel = 0;  // nothing formatted or kept per opening
     copyAt.emplace(scratch / "copy.vdr");
@@ -34,7 +35,8 @@ class RepeatTest : public ::testing::Test {
     cPlugin::SetConfigDirectory((scratch / "conf").c_str());
     ASSERT_TRUE(plugin.Start());
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     SysLogLevel = savedLevel;
     Parser.items.Clear();
     hoststate::Reset();
@@ -42,7 +44,8 @@ class RepeatTest : public ::testing::Test {
 
   // One opening as a user does it: the list, the first item's page, scroll,
   // the notice from the page, and Back until the OSD is closed.
-  void OpenOnce(void) {
+  void OpenOnce(void)
+  {
     hoststate::MenuLoop loop;
     loop.Open(plugin.MainMenuAction());
     ASSERT_TRUE(loop.IsOpen());
@@ -62,7 +65,7 @@ class RepeatTest : public ::testing::Test {
       close(null);
     }
     for (int i = 0; i < 3; i++)
-      loop.Key(kBack);
+        loop.Key(kBack);
     ASSERT_FALSE(loop.IsOpen());
     // The host's own records of messages and notes are not ours to count.
     hoststate::Reset();
@@ -72,31 +75,33 @@ class RepeatTest : public ::testing::Test {
   std::optional<testutil::CopyFileAt> copyAt;
   cPluginDeverezuReader plugin;
   int savedLevel = 3;
-};
+  };
 
 // A thousand openings hold no more heap than ten: a leak of more than about
 // 130 bytes an opening shows; the allocator's caches hold the same after ten
 // openings as after a thousand.
-TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap) {
+TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap)
+{
   if (testutil::Sanitized)
-    GTEST_SKIP() << "AddressSanitizer's allocator keeps no mallinfo2 figures; there LeakSanitizer checks the openings (FiftyOpeningsLeakNothing)";
+     GTEST_SKIP() << "AddressSanitizer's allocator keeps no mallinfo2 figures; there LeakSanitizer checks the openings (FiftyOpeningsLeakNothing)";
   for (int i = 0; i < 10; i++)
-    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+      ASSERT_NO_FATAL_FAILURE(OpenOnce());
   size_t after10 = testutil::HeapBytes();
   for (int i = 10; i < 1000; i++)
-    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+      ASSERT_NO_FATAL_FAILURE(OpenOnce());
   size_t after1000 = testutil::HeapBytes();
   printf("heap in use: %zu bytes after 10 openings, %zu after 1000\n", after10, after1000);
   EXPECT_LE(after1000, after10 + 128 * 1024) << "990 openings left " << (after1000 - after10) << " bytes allocated";
 }
 
-TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
+TEST_F(RepeatTest, FiftyOpeningsLeakNothing)
+{
   for (int i = 0; i < 5; i++)
-    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+      ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
 #ifdef ROBUST_LSAN
   for (int i = 5; i < 50; i++)
-    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+      ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
   EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 #else
@@ -108,7 +113,7 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
   // 700 KB in all.
   size_t before = testutil::HeapBytes();
   for (int i = 5; i < 50; i++)
-    ASSERT_NO_FATAL_FAILURE(OpenOnce());
+      ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
   size_t after = testutil::HeapBytes();
   printf("heap in use: %zu bytes after 5 openings, %zu after 50\n", before, after);
@@ -118,14 +123,15 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing) {
 
 // 10,000 random keys (fixed seed) through the terminal host on a real feed:
 // no crash, every key answered with a block, and a few Backs close all.
-TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
+TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything)
+{
   testutil::TempDir scratch{"deverezu-robust"};
   std::string feed = testutil::CorpusPath("real/rss-parser/guardian.rss");
   if (access(feed.c_str(), R_OK) != 0) {
-    printf("corpus feed %s absent: using a generated feed\n", feed.c_str());
-    feed = scratch / "max.xml";
-    testutil::WriteFile(feed, testutil::MaxFeed());
-  }
+     printf("corpus feed %s absent: using a generated feed\n", feed.c_str());
+     feed = scratch / "max.xml";
+     testutil::WriteFile(feed, testutil::MaxFeed());
+     }
   ASSERT_TRUE(testutil::WriteFeedList(scratch / "conf", "Feed: " + testutil::FileUrl(feed) + "\n"));
 
   static const char *names[] = {"Up", "Down", "Menu", "Ok",  "Back", "Left", "Right", "Red", "Green", "Yellow", "Blue",
@@ -135,17 +141,17 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
   std::vector<std::string> keys;
   std::string script;
   for (int i = 0; i < 10000; i++) {
-    std::string k = names[rng() % NameCount];
-    if (rng() % 4 == 0)
-      k += ":repeat";
-    keys.push_back(k);
-  }
+      std::string k = names[rng() % NameCount];
+      if (rng() % 4 == 0)
+         k += ":repeat";
+      keys.push_back(k);
+      }
   // The deepest stack is the main menu, the list, an item page and the
   // notice: four Backs close it.
   for (int i = 0; i < 4; i++)
-    keys.push_back("Back");
+      keys.push_back("Back");
   for (const std::string &k : keys)
-    script += (script.empty() ? "" : " ") + k;
+      script += (script.empty() ? "" : " ") + k;
 
   std::string termhost = std::string(BUILD_DIR) + "/termhost";
   ASSERT_EQ(access(termhost.c_str(), X_OK), 0) << termhost << " not built";
@@ -158,15 +164,15 @@ TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything) {
   EXPECT_EQ(blocks[0].head, "start");
   int opened = 0;
   for (size_t i = 0; i < keys.size(); i++) {
-    ASSERT_EQ(blocks[i + 1].head, keys[i]) << "block " << i + 1;
-    for (const std::string &line : blocks[i + 1].lines)
-      if (line == "T:Select Deverezu item")
-        opened++;
-  }
+      ASSERT_EQ(blocks[i + 1].head, keys[i]) << "block " << i + 1;
+      for (const std::string &line : blocks[i + 1].lines)
+          if (line == "T:Select Deverezu item")
+             opened++;
+      }
   printf("%d of %zu blocks show the item list\n", opened, keys.size());
   EXPECT_GT(opened, 0) << "the random keys never reached the plugin's menu";
   for (const std::string &line : blocks.back().lines)
-    EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after four Backs: " << line;
+      EXPECT_NE(line.rfind("T:", 0), 0u) << "a menu is still open after four Backs: " << line;
 }
 
 } // namespace

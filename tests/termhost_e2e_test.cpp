@@ -53,11 +53,11 @@ struct E2eCase {
   const char *list;  // the list file, "URL" standing for the server's base; null: none
   const char *keys;
   std::string out;   // standard output, every block
-};
+  };
 void PrintTo(const E2eCase &C, std::ostream *Os) { *Os << C.name; }
 
 class TermhostScript : public ::testing::TestWithParam<E2eCase> {
- protected:
+protected:
   void SetUp() override
   {
     dir = tmp.Path();
@@ -73,7 +73,7 @@ class TermhostScript : public ::testing::TestWithParam<E2eCase> {
   testutil::TempDir tmp{"deverezu-e2e"};
   std::string dir;
   testhttp::Server server;
-};
+  };
 
 TEST_P(TermhostScript, PrintsEveryBlock)
 {

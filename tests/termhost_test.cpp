@@ -37,7 +37,7 @@ namespace {
 using Result = testutil::ProcessResult;
 
 class Termhost : public ::testing::Test {
- protected:
+protected:
   void SetUp() override
   {
     dir = tmp.Path();
@@ -68,7 +68,7 @@ class Termhost : public ::testing::Test {
   // For a test whose expected texts are UTF-8: termhost takes its system
   // character set from the locale, which is the caller's otherwise.
   const std::vector<std::string> utf8Locale = { "LC_ALL=C.UTF-8" };
-};
+  };
 
 // VDR's main menu as a block's lines, the cursor on row Current (0-based).
 std::string MainMenu(int Current)
@@ -479,7 +479,7 @@ std::string Collapse(const std::string &S)
 const std::string Track = "\xe2\x94\x82", Thumb = "\xe2\x96\x88";
 
 class TermhostScreen : public Termhost {
- protected:
+protected:
   // Runs a script at W x H in UTF-8 and checks what every screen must be:
   // H lines, none wider than W, none ending in a blank, every character
   // printable.
@@ -580,7 +580,7 @@ class TermhostScreen : public Termhost {
         EXPECT_EQ(AreaRows(right[opened.size() - 1 + size_t(k)], W, H), expected) << "page " << k;
         }
   }
-};
+  };
 
 // RSS with one item: Title and Description as they stand (escape them).
 std::string OneItem(const std::string &Title, const std::string &Description)
@@ -768,7 +768,7 @@ TEST_F(TermhostScreen, RealFeedsFromTheCorpus)
 struct TerminalRun {
   std::string out;  // all termhost wrote to the terminal
   int status = -1;  // exit status, or 128 + signal
-};
+  };
 
 // Runs termhost with Args on a pseudo terminal of Columns x Lines (TERM=xterm),
 // reads what it draws until Shown turns up (at most 10 seconds), then types

@@ -47,14 +47,14 @@ struct tShown {
   std::string utf8;
   std::string latin9 = "";
   eShownAs as = Description;
-};
+  };
 
 class TextRules : public ::testing::Test {
- protected:
+protected:
   void SetUp() override { cCharSetConv::SetSystemCharacterTable(NULL); }
   void TearDown() override { cCharSetConv::SetSystemCharacterTable(NULL); }
   testutil::LogCapture capture{0};
-};
+  };
 
 std::string Stored(const tShown &C)
 {
@@ -409,11 +409,11 @@ std::string Convert(const std::string &In, const tRows &Rows)
 }
 
 class TextTools : public ::testing::Test {
- protected:
+protected:
   std::vector<std::string> Errors(void) const { return capture.Texts(LOG_ERR); }
   testutil::LogCapture capture{3};
   std::vector<hoststate::LogLine> &log = capture.Lines;
-};
+  };
 
 // Replacement searches from the start again after each replacement, so a
 // key re-formed by a replacement is replaced too, wherever it forms; rows
@@ -466,7 +466,7 @@ TEST_F(TextTools, Charsetconv)
     const char *to;
     int result;
     std::string written;  // the bytes in front of the untouched rest
-  };
+    };
   const Case cases[] = {
     { "euro to ISO-8859-15", "\xE2\x82\xAC", 8, "UTF8", "ISO-8859-15", 1, "\xA4" },
     { "umlauts to ISO-8859-15", "Gr\xC3\xBC\xC3\x9F" "e", 8, "UTF8", "ISO-8859-15", 5, "Gr\xFC\xDF" "e" },

@@ -26,7 +26,7 @@ static double TransferSeconds = 0;  // in curl_easy_perform, this call so far
 struct tLookup {
   const char *library;  // a part of the loaded library's path
   const char *path;     // its whole path, once found
-};
+  };
 
 static int FindLibrary(struct dl_phdr_info *Info, size_t Size, void *Data)
 {

@@ -15,18 +15,20 @@
 namespace fuzz {
 
 // A broken invariant aborts, so libFuzzer keeps the input.
-inline void Check(bool Ok, const char *What) {
+inline void Check(bool Ok, const char *What)
+{
   if (!Ok) {
-    fprintf(stderr, "invariant broken: %s\n", What);
-    abort();
-  }
+     fprintf(stderr, "invariant broken: %s\n", What);
+     abort();
+     }
 }
 
 // Writes the fuzz input to Path, for the code that reads its input from a file.
-inline bool WriteInput(const std::string &Path, const uint8_t *Data, size_t Size) {
+inline bool WriteInput(const std::string &Path, const uint8_t *Data, size_t Size)
+{
   FILE *f = fopen(Path.c_str(), "wb");
   if (!f)
-    return false;
+     return false;
   fwrite(Data, 1, Size, f);
   fclose(f);
   return true;
@@ -34,13 +36,15 @@ inline bool WriteInput(const std::string &Path, const uint8_t *Data, size_t Size
 
 // TMPDIR (or /tmp) + "/deverezu-fuzz-" + Name + this process's id + Suffix:
 // parallel fuzz jobs never share a file.
-inline std::string ScratchPath(const std::string &Name, const std::string &Suffix = "") {
+inline std::string ScratchPath(const std::string &Name, const std::string &Suffix = "")
+{
   const char *base = getenv("TMPDIR");
   return std::string(base && *base ? base : "/tmp") + "/deverezu-fuzz-" + Name + std::to_string(getpid()) + Suffix;
 }
 
 // Logs off: a run of millions of inputs would drown in them.
-inline void QuietLogs(void) {
+inline void QuietLogs(void)
+{
   SysLogLevel = 0;
 }
 
@@ -50,7 +54,8 @@ inline void QuietLogs(void) {
 // target with one of its own defines FUZZ_OWN_INITIALIZER before including
 // this file.
 #ifndef FUZZ_OWN_INITIALIZER
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
   fuzz::QuietLogs();
   return 0;
 }

@@ -35,16 +35,17 @@ void CompareStrip(const std::string &Text, bool OneLine)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
   if (Size < 1)
-    return 0;
+     return 0;
   unsigned op = Data[0];
   const char *set = op & 0x80 ? "ISO-8859-15" : nullptr;
   cCharSetConv::SetSystemCharacterTable(set);
   std::string text((const char *)Data + 1, strnlen((const char *)Data + 1, Size - 1));
   if (op & 1)
-    CompareFields(text, op & 0x40, set);
+     CompareFields(text, op & 0x40, set);
   else
-    CompareStrip(text, op & 2);
+     CompareStrip(text, op & 2);
   return 0;
 }

@@ -22,18 +22,20 @@ std::string listPath;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
   listPath = fuzz::ScratchPath("list-", ".conf");
   fuzz::QuietLogs();
   // The loader reports a bad file on stdio's stderr: send that stream
   // elsewhere. libFuzzer keeps the stream it took at start-up, and the
   // sanitizers write to descriptor 2 directly, so their reports still show.
   if (FILE *null = fopen("/dev/null", "w"))
-    stderr = null;
+     stderr = null;
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
   std::string line((const char *)Data, Size);
   std::string first = line.substr(0, line.find_first_of("\n\0", 0, 2));
   // The line format as documented: the name before the first colon (trailing
@@ -43,28 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   bool expected = false;
   std::string url;
   if (colon != std::string::npos && colon > 0) {
-    std::string name = first.substr(0, colon);
-    while (!name.empty() && isspace((unsigned char)name.back()))
-      name.pop_back();
-    expected = !name.empty();
-    size_t b = colon + 1;
-    while (b < first.size() && (unsigned char)first[b] <= ' ')
-      b++;
-    url = first.substr(b);
-    while (!url.empty() && isspace((unsigned char)url.back()))
-      url.pop_back();
-  }
+     std::string name = first.substr(0, colon);
+     while (!name.empty() && isspace((unsigned char)name.back()))
+           name.pop_back();
+     expected = !name.empty();
+     size_t b = colon + 1;
+     while (b < first.size() && (unsigned char)first[b] <= ' ')
+           b++;
+     url = first.substr(b);
+     while (!url.empty() && isspace((unsigned char)url.back()))
+           url.pop_back();
+     }
   {
     cDeverezuItem entry;
     bool ok = entry.Parse(first.c_str());
     Check(ok == expected, "Parse accepts exactly the lines with a name before a colon");
     if (ok)
-      Check(entry.Url() != nullptr && url == entry.Url(), "the URL is the text after the colon, trimmed");
+       Check(entry.Url() != nullptr && url == entry.Url(), "the URL is the text after the colon, trimmed");
   }
   if (!fuzz::WriteInput(listPath, Data, Size))
-    return 0;
+     return 0;
   DeverezuItems.Load(listPath.c_str());
   for (cDeverezuItem *e = DeverezuItems.First(); e; e = DeverezuItems.Next(e))
-    Check(e->Url() != nullptr, "every loaded entry has a URL");
+      Check(e->Url() != nullptr, "every loaded entry has a URL");
   return 0;
 }

@@ -25,7 +25,8 @@ std::string bodyPath, bodyUrl;
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
   std::string dir = fuzz::ScratchPath("");
   mkdir(dir.c_str(), 0700);
   bodyPath = dir + "/body.xml";
@@ -36,9 +37,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
   if (!fuzz::WriteInput(bodyPath, Data, Size))
-    return 0;
+     return 0;
   // Half the inputs in a UTF-8 system, half in ISO-8859-15, by their size.
   bool utf8 = Size % 2 == 0;
   cCharSetConv::SetSystemCharacterTable(utf8 ? nullptr : "ISO-8859-15");
@@ -46,15 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   Check(rc == 0 || rc == -2 || rc == -3, "return code is 0, -2 or -3");
   Check(rc != -2 || Size > MaxBodyLength, "-2 only for a body over the size limit");
   for (const cItem *it = Parser.items.First(); it; it = Parser.items.Next(it)) {
-    Check(it->GetTitle()[0] != 0, "listed items have a title");
-    Check(strlen(it->GetTitle()) < cItem::TitleRoom, "title within its room");
-    Check(strlen(it->GetDate()) < cItem::DateRoom, "date within its room");
-    Check(strlen(it->GetLink()) < cItem::LinkRoom, "link within its room");
-    Check(strlen(it->GetDescription()) < cItem::DescriptionRoom, "description within its room");
-    Check(!utf8 || (Utf8Valid(it->GetTitle()) && Utf8Valid(it->GetDescription()) && Utf8Valid(it->GetDate()) &&
-              Utf8Valid(it->GetLink())),
-          "texts are UTF-8 in a UTF-8 system");
-  }
+      Check(it->GetTitle()[0] != 0, "listed items have a title");
+      Check(strlen(it->GetTitle()) < cItem::TitleRoom, "title within its room");
+      Check(strlen(it->GetDate()) < cItem::DateRoom, "date within its room");
+      Check(strlen(it->GetLink()) < cItem::LinkRoom, "link within its room");
+      Check(strlen(it->GetDescription()) < cItem::DescriptionRoom, "description within its room");
+      Check(!utf8 || (Utf8Valid(it->GetTitle()) && Utf8Valid(it->GetDescription()) && Utf8Valid(it->GetDate()) &&
+                Utf8Valid(it->GetLink())),
+            "texts are UTF-8 in a UTF-8 system");
+      }
   Parser.items.Clear();
   return 0;
 }

@@ -12,7 +12,7 @@ struct Block {
   std::string head;                 ///< what follows "== ": "start" or the key
   std::vector<std::string> lines;   ///< the block's lines but its P: lines, as printed
   std::vector<std::string> screen;  ///< the P: lines, without "P:" and unescaped
-};
+  };
 
 std::string Unescape(const std::string &Line);
     ///< Line with the host's escapes undone: "\\" a backslash, "\n" a line

@@ -21,7 +21,7 @@ struct tField {
   size_t room;
   bool markup;   ///< cleaned of markup, as oracle::Field's Markup
   bool oneLine;  ///< a title, as oracle::Field's OneLine
-};
+  };
 
 inline const tField All[] = {
   { "date", cItem::fDate, &cItem::GetDate, cItem::DateRoom, false, false },

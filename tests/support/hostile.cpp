@@ -13,95 +13,106 @@ const size_t BodyLimit = MaxBodyLength;
 const char Aborted[] = "parsing aborted";
 const char Amplified[] = "limit on input amplification factor (from DTD and entities) breached";
 
-std::string Repeat(const std::string &S, int N) {
+std::string Repeat(const std::string &S, int N)
+{
   std::string r;
   r.reserve(S.size() * N);
   for (int i = 0; i < N; i++)
-    r += S;
+      r += S;
   return r;
 }
 
 // "<!ENTITY Name "&Inner;" ten times">": each level ten times the one below.
-std::string TenfoldEntity(const std::string &Name, const std::string &Inner) {
+std::string TenfoldEntity(const std::string &Name, const std::string &Inner)
+{
   return "<!ENTITY " + Name + " \"" + Repeat("&" + Inner + ";", 10) + "\">\n";
 }
 
 // An attribute list declaring Count attributes of item, each with a default.
-std::string AttributeDefaults(int Count) {
+std::string AttributeDefaults(int Count)
+{
   std::string d = "<!ATTLIST item";
   for (int i = 0; i < Count; i++)
-    d += " a" + std::to_string(i) + " CDATA \"v\"";
+      d += " a" + std::to_string(i) + " CDATA \"v\"";
   return d + ">\n";
 }
 
 // A document of Dtd (an internal subset), then a channel of Head and Unit
 // (if any) as often as fits in Limit bytes.
-std::string Fill(const std::string &Dtd, const std::string &Head, const std::string &Unit, size_t Limit = BodyLimit) {
+std::string Fill(const std::string &Dtd, const std::string &Head, const std::string &Unit, size_t Limit = BodyLimit)
+{
   std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [\n" + Dtd + "]>\n<rss version=\"2.0\"><channel>" + Head;
   const std::string tail = "</channel></rss>\n";
   while (!Unit.empty() && doc.size() + Unit.size() + tail.size() <= Limit)
-    doc += Unit;
+        doc += Unit;
   return doc + tail;
 }
 
-int CountItems(const std::string &Body) {
+int CountItems(const std::string &Body)
+{
   int count = 0;
   for (size_t at = Body.find("<item>"); at != std::string::npos; at = Body.find("<item>", at + 1))
-    count++;
+      count++;
   return count;
 }
 
 // ASCII as UTF-16LE with its byte order mark.
-std::string Utf16(const std::string &Ascii) {
+std::string Utf16(const std::string &Ascii)
+{
   std::string r = "\xFF\xFE";
   for (char c : Ascii) {
-    r += c;
-    r += '\0';
-  }
+      r += c;
+      r += '\0';
+      }
   return r;
 }
 
-std::string Utf8(unsigned C) {
+std::string Utf8(unsigned C)
+{
   char b[4];
   return std::string(b, Utf8Encode(C, b));
 }
 
 // N ideographs from the seed on, a full stop or comma after every few.
-std::string Chinese(unsigned Seed, int N) {
+std::string Chinese(unsigned Seed, int N)
+{
   std::string r;
   for (int i = 0; i < N; i++) {
-    Seed = Seed * 1103515245u + 12345u;
-    r += Utf8(0x4E00 + (Seed >> 8) % 0x5000);
-    if (i % 13 == 12)
-      r += Utf8(i % 26 == 25 ? 0x3002 : 0xFF0C);
-  }
+      Seed = Seed * 1103515245u + 12345u;
+      r += Utf8(0x4E00 + (Seed >> 8) % 0x5000);
+      if (i % 13 == 12)
+         r += Utf8(i % 26 == 25 ? 0x3002 : 0xFF0C);
+      }
   return r;
 }
 
 // A Chinese news feed as publishers write it: titles of twenty characters,
 // descriptions of three paragraphs in CDATA, a date and a link.
-std::string ChineseFeed(void) {
+std::string ChineseFeed(void)
+{
   std::string items;
   for (unsigned i = 0; items.size() < BodyLimit - 4096; i++) {
-    items += "<item><title>" + Chinese(i, 20) + "</title><link>http://news.example.cn/" + std::to_string(i) +
-             ".html</link><pubDate>Mon, 04 Jan 2027 12:00:00 +0800</pubDate><description><![CDATA[";
-    for (unsigned p = 0; p < 3; p++)
-      items += "<p>" + Chinese(i * 3 + p + 1000, 250) + " 2027</p>";
-    items += "]]></description></item>\n";
-  }
+      items += "<item><title>" + Chinese(i, 20) + "</title><link>http://news.example.cn/" + std::to_string(i) +
+               ".html</link><pubDate>Mon, 04 Jan 2027 12:00:00 +0800</pubDate><description><![CDATA[";
+      for (unsigned p = 0; p < 3; p++)
+          items += "<p>" + Chinese(i * 3 + p + 1000, 250) + " 2027</p>";
+      items += "]]></description></item>\n";
+      }
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel><title>" + Chinese(7, 8) +
          "</title>" + items + "</channel></rss>\n";
 }
 
 // A comment that makes the document's own bytes nearly all of its limit, so
 // entities have to expand it by a large factor, not just past a threshold.
-std::string Padding(size_t Bytes) {
+std::string Padding(size_t Bytes)
+{
   return "<!--" + std::string(Bytes, ' ') + "-->";
 }
 
 } // namespace
 
-std::vector<Document> Documents(void) {
+std::vector<Document> Documents(void)
+{
   std::vector<Document> d;
   // Ten thousand defaults for every item: Expat adds them to each item and
   // compares each declaration with those before it.
@@ -198,7 +209,7 @@ std::vector<Document> Documents(void) {
   d.push_back({"UnclosedHiddenElements", hidden, 0, nullptr, nullptr, CountItems(hidden), 2, 64});
   std::string names;
   for (int i = 0; names.size() < 16300; i++)
-    names += "<h" + std::to_string(i) + " hidden>x";
+      names += "<h" + std::to_string(i) + " hidden>x";
   std::string distinct = Fill("", "", "<item><title>t</title><description><![CDATA[" + names + "]]></description></item>\n");
   d.push_back({"UnclosedHiddenElementsOfManyNames", distinct, 0, nullptr, nullptr, CountItems(distinct), 2, 64});
   // A Chinese feed on a box in Latin-9: every character takes "?".

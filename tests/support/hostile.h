@@ -22,7 +22,7 @@ struct Document {
   double seconds;          // a generous bound on one DownloadAndParse of it
   long megabytes;          // a generous bound on the resident memory it adds at its peak
   const char *charset = nullptr;  // the system character set it is read for; null: UTF-8
-};
+  };
 
 std::vector<Document> Documents(void);
 

@@ -52,10 +52,10 @@ struct Response {
   static Response Redirect(const std::string &Location, int Code = 302);
   // Accept, read the request, say nothing for Ms milliseconds, close.
   static Response Silent(int Ms);
-};
+  };
 
 class Server {
- public:
+public:
   Server(void);   // binds 127.0.0.1 on a free port and starts serving; aborts the test binary if it can't
   ~Server();  // Stop()
   Server(const Server &) = delete;
@@ -77,7 +77,7 @@ class Server {
   // refused. Safe to call more than once.
   void Stop(void);
 
- private:
+private:
   void Run(void);
   void Handle(int Fd);
   bool WaitFor(int Fd, short Events, int Ms);  // false on stop or time-out
@@ -92,6 +92,6 @@ class Server {
   std::map<std::string, Response> responses;
   std::map<std::string, int> hits;
   std::thread thread;
-};
+  };
 
 } // namespace testhttp

@@ -13,7 +13,7 @@ struct tResult {
   // Whether this machine can tell at all: 77 (another Python or Unicode
   // version), 126 or 127 (no Python) can't.
   bool Told(void) const { return status != 77 && status != 126 && status != 127; }
-};
+  };
 
 const tResult &Check(void);
 

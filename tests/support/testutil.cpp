@@ -234,7 +234,7 @@ namespace {
 
 // The copy file of this test program, set up before its first test.
 class CopyEnvironment : public ::testing::Environment {
- public:
+public:
   void SetUp() override
   {
     defaultName = CopyFileName();
@@ -251,7 +251,7 @@ class CopyEnvironment : public ::testing::Environment {
   }
   std::unique_ptr<TempDir> dir;
   std::string path, defaultName;
-};
+  };
 
 CopyEnvironment *const copyEnvironment =
   static_cast<CopyEnvironment *>(::testing::AddGlobalTestEnvironment(new CopyEnvironment));

@@ -35,7 +35,7 @@ std::string FileUrl(const std::string &Path);
 // A private directory under TMPDIR (or /tmp), removed with its content when
 // the object goes. Path() is "" when it could not be made.
 class TempDir {
- public:
+public:
   explicit TempDir(const std::string &Prefix = "deverezu-test");
   ~TempDir();
   TempDir(const TempDir &) = delete;
@@ -43,14 +43,14 @@ class TempDir {
   const std::string &Path(void) const { return path; }
   std::string operator/(const std::string &Name) const { return path + "/" + Name; }
 
- private:
+private:
   std::string path;
-};
+  };
 
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out, err;
-};
+  };
 
 // A child process: standard input from /dev/null, standard output and error
 // into the files OutPath and ErrPath. Argv[0] is the program's path; Env
@@ -58,7 +58,7 @@ struct ProcessResult {
 // is started through Command(). The child is ours and is ended by its PID
 // only.
 class Process {
- public:
+public:
   Process(const std::vector<std::string> &Argv, const std::string &OutPath, const std::string &ErrPath,
           const std::vector<std::string> &Env = {});
   ~Process() { Wait(1); }
@@ -67,11 +67,11 @@ class Process {
   // Waits up to TimeoutSeconds (0: as long as it takes), then kills it.
   ProcessResult Wait(int TimeoutSeconds);
 
- private:
+private:
   std::string outPath, errPath;
   pid_t pid = 0;
   ProcessResult result;
-};
+  };
 
 // Runs a Process to its end; its output files are Scratch/proc.out and .err.
 ProcessResult Run(const std::vector<std::string> &Argv, const std::string &Scratch,
@@ -109,12 +109,12 @@ bool EnterPrivateTmp(std::string *Why);
 // While it lives, the parser's copy file is Path; afterwards it is
 // CopyPath() again.
 class CopyFileAt {
- public:
+public:
   explicit CopyFileAt(const std::string &Path);
   ~CopyFileAt();
   CopyFileAt(const CopyFileAt &) = delete;
   CopyFileAt &operator=(const CopyFileAt &) = delete;
-};
+  };
 
 // Text cut at its paragraph breaks, the two blank lines "\n\n\n" between
 // the legal notice's paragraphs; a text without one is one paragraph.
@@ -131,7 +131,7 @@ bool EndsWithCutMark(const std::string &Text);
 // While it lives, the host's log goes into Lines instead of standard error,
 // and SysLogLevel is Level.
 class LogCapture {
- public:
+public:
   explicit LogCapture(int Level = 3);
   ~LogCapture();
   LogCapture(const LogCapture &) = delete;
@@ -140,9 +140,9 @@ class LogCapture {
   // The texts logged with Priority, in order.
   std::vector<std::string> Texts(int Priority) const;
 
- private:
+private:
   int savedLevel;
-};
+  };
 
 } // namespace testutil
 

@@ -66,7 +66,7 @@ enum eEvent { Char, Space, Kept, Newline, PlainNewline, Line, Paragraph, Break, 
 struct tEvent {
   eEvent kind;
   long c;  // Char: the code point; Kept: ' ' or '\t'; Item: its number, -1 for a bullet
-};
+  };
 
 std::string Lower(std::string S)
 {
@@ -122,15 +122,15 @@ std::vector<std::pair<std::string, std::string>> Attributes(const std::string &S
            }
         size_t n = I++;
         while (I < E && !HtmlSpace(S[I]) && S[I] != '/' && S[I] != '=')
-            I++;
+              I++;
         std::string name = Lower(S.substr(n, I - n)), value;
         size_t q = I;
         while (q < E && HtmlSpace(S[q]))
-            q++;
+              q++;
         if (q < E && S[q] == '=') {
            q++;
            while (q < E && HtmlSpace(S[q]))
-               q++;
+                 q++;
            if (q < E && (S[q] == '"' || S[q] == '\'')) {
               size_t close = S.find(S[q], q + 1);
               if (close == std::string::npos || close > E)
@@ -141,7 +141,7 @@ std::vector<std::pair<std::string, std::string>> Attributes(const std::string &S
            else {
               size_t v = q;
               while (q < E && !HtmlSpace(S[q]))
-                  q++;
+                    q++;
               value = S.substr(v, q - v);
               I = q;
               }
@@ -164,12 +164,12 @@ bool Hidden(const std::vector<std::pair<std::string, std::string>> &A)
              continue;
           size_t q = d + 7;
           while (q < v.size() && HtmlSpace(v[q]))
-              q++;
+                q++;
           if (q == v.size() || v[q] != ':')
              continue;
           q++;
           while (q < v.size() && HtmlSpace(v[q]))
-              q++;
+                q++;
           if (v.compare(q, 4, "none") == 0 && (q + 4 == v.size() || HtmlSpace(v[q + 4]) || v[q + 4] == ';' || v[q + 4] == '!'))
              return true;
           }
@@ -184,9 +184,9 @@ long Start(const std::vector<std::pair<std::string, std::string>> &A)
          continue;
       size_t b = 0, e = value.size();
       while (b < e && HtmlSpace(value[b]))
-          b++;
+            b++;
       while (e > b && HtmlSpace(value[e - 1]))
-          e--;
+            e--;
       std::string digits = value.substr(b, e - b);
       if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
          return 1;
@@ -307,7 +307,7 @@ std::vector<tEvent> Tokenize(const std::string &S, bool OneLine)
         if (c == '<' && n < S.size() && (isalpha((unsigned char)S[n]) || (!endTag && (S[n] == '!' || S[n] == '?')))) {
            size_t q = n;
            while (q < S.size() && !HtmlSpace(S[q]) && S[q] != '/' && S[q] != '>')
-               q++;
+                 q++;
            std::string name = Lower(S.substr(n, q - n));
            size_t after = TagEnd(S, q);
            if (after == std::string::npos)
@@ -525,7 +525,7 @@ struct tConverters {
            iconv_close(c.second);
         }
   }
-};
+  };
 
 iconv_t Converter(const char *Set)
 {
@@ -564,9 +564,9 @@ std::string Field(const std::string &Raw, size_t Room, bool Markup, bool OneLine
      std::vector<unsigned> all = DecodeAll(Raw);
      size_t b = 0, e = all.size();
      while (b < e && all[b] <= ' ')
-         b++;
+           b++;
      while (e > b && all[e - 1] <= ' ')
-         e--;
+           e--;
      for (size_t i = b; i < e; i++) {
          if (!(all[i] <= ' ' && all[i - 1] <= ' '))
             text.push_back(all[i]);

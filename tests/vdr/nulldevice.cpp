@@ -39,8 +39,9 @@ class cCanvasOsd;
 // or nothing. OSDs are drawn and flushed on VDR's main thread, the screen is
 // saved on the SVDRP thread: an OSD writes its image under the screen's lock.
 class cScreen {
- public:
-  void SetSize(int Width, int Height) {
+public:
+  void SetSize(int Width, int Height)
+  {
     width = Width;
     height = Height;
   }
@@ -48,7 +49,8 @@ class cScreen {
   int Height(void) const { return height; }
   std::mutex &Mutex(void) { return mutex; }
 
-  void Attach(cCanvasOsd *Osd) {
+  void Attach(cCanvasOsd *Osd)
+  {
     std::lock_guard<std::mutex> lock(mutex);
     osds.push_back(Osd);
   }
@@ -56,7 +58,8 @@ class cScreen {
   // Picks the OSD to show after one came, went or changed its activity.
   void Compose(void);
   // After an OSD's flush: the count moves on, Kind names its drawing.
-  void Flushed(const char *Kind) {
+  void Flushed(const char *Kind)
+  {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     std::lock_guard<std::mutex> lock(mutex);
@@ -65,14 +68,15 @@ class cScreen {
     lastAt = now.tv_sec + now.tv_nsec / 1e9;
   }
   // "COUNT KIND SECONDS": the flushes so far, how and when the last drew.
-  std::string Flushes(void) {
+  std::string Flushes(void)
+  {
     std::lock_guard<std::mutex> lock(mutex);
     return std::to_string(flushes) + " " + lastKind + " " + Seconds(lastAt);
   }
   // The screen as RGB over black, three bytes a pixel, row by row.
   std::vector<unsigned char> Rgb(void);
 
- private:
+private:
   void PickShown(void);  // under the lock
   std::mutex mutex;
   int width = 0, height = 0;       // set before the first OSD exists
@@ -81,7 +85,7 @@ class cScreen {
   long flushes = 0;
   const char *lastKind = "none";
   double lastAt = 0;  // seconds of CLOCK_MONOTONIC
-};
+  };
 
 cScreen Screen;
 
@@ -91,7 +95,7 @@ cScreen Screen;
 // does all the drawing; Flush takes the dirty parts of the pixmaps (a
 // true-colour OSD) or of the palette bitmaps (any other) into the image.
 class cCanvasOsd : public cOsd {
- public:
+public:
   cCanvasOsd(int Left, int Top, uint Level)
       : cOsd(Left, Top, Level), image((size_t)Screen.Width() * Screen.Height(), clrTransparent) {
     Screen.Attach(this);
@@ -102,160 +106,175 @@ class cCanvasOsd : public cOsd {
   // ARGB as VDR draws it; read under the screen's lock.
   const std::vector<tColor> &Image(void) const { return image; }
 
-  void SetActive(bool On) override {
+  void SetActive(bool On) override
+  {
     cOsd::SetActive(On);
     Screen.Compose();
   }
 
-  eOsdError SetAreas(const tArea *Areas, int NumAreas) override {
+  eOsdError SetAreas(const tArea *Areas, int NumAreas) override
+  {
     eOsdError result = cOsd::SetAreas(Areas, NumAreas);
     if (result == oeOk) {
-      std::lock_guard<std::mutex> lock(Screen.Mutex());
-      std::fill(image.begin(), image.end(), clrTransparent);
-    }
+       std::lock_guard<std::mutex> lock(Screen.Mutex());
+       std::fill(image.begin(), image.end(), clrTransparent);
+       }
     return result;
   }
 
-  void Flush(void) override {
+  void Flush(void) override
+  {
     if (!Active())
-      return;
+       return;
     if (IsTrueColor()) {
-      LOCK_PIXMAPS;
-      while (cPixmapMemory *pm = dynamic_cast<cPixmapMemory *>(RenderPixmaps())) {
-        const cRect &vp = pm->ViewPort();
-        const tColor *data = (const tColor *)pm->Data();
-        std::lock_guard<std::mutex> lock(Screen.Mutex());
-        for (int y = 0; y < vp.Height(); y++)
-          for (int x = 0; x < vp.Width(); x++)
-            Put(vp.X() + x, vp.Y() + y, data[y * vp.Width() + x]);
-        DestroyPixmap(pm);
-      }
-    } else {
-      std::lock_guard<std::mutex> lock(Screen.Mutex());
-      for (int i = 0; cBitmap *b = GetBitmap(i); i++) {
-        int x1, y1, x2, y2;
-        if (!b->Dirty(x1, y1, x2, y2))
-          continue;
-        for (int y = y1; y <= y2; y++)
-          for (int x = x1; x <= x2; x++)
-            Put(b->X0() + x, b->Y0() + y, b->GetColor(x, y));
-        b->Clean();
-      }
-    }
+       LOCK_PIXMAPS;
+       while (cPixmapMemory *pm = dynamic_cast<cPixmapMemory *>(RenderPixmaps())) {
+             const cRect &vp = pm->ViewPort();
+             const tColor *data = (const tColor *)pm->Data();
+             std::lock_guard<std::mutex> lock(Screen.Mutex());
+             for (int y = 0; y < vp.Height(); y++)
+                 for (int x = 0; x < vp.Width(); x++)
+                     Put(vp.X() + x, vp.Y() + y, data[y * vp.Width() + x]);
+             DestroyPixmap(pm);
+             }
+       }
+    else {
+       std::lock_guard<std::mutex> lock(Screen.Mutex());
+       for (int i = 0; cBitmap *b = GetBitmap(i); i++) {
+           int x1, y1, x2, y2;
+           if (!b->Dirty(x1, y1, x2, y2))
+              continue;
+           for (int y = y1; y <= y2; y++)
+               for (int x = x1; x <= x2; x++)
+                   Put(b->X0() + x, b->Y0() + y, b->GetColor(x, y));
+           b->Clean();
+           }
+       }
     Screen.Flushed(IsTrueColor() ? "pixmaps" : "bitmaps");
   }
 
- private:
+private:
   // X, Y relative to the OSD's origin; clipped to the screen.
-  void Put(int X, int Y, tColor C) {
+  void Put(int X, int Y, tColor C)
+  {
     X += Left();
     Y += Top();
     if (X >= 0 && Y >= 0 && X < Screen.Width() && Y < Screen.Height())
-      image[(size_t)Y * Screen.Width() + X] = C;
+       image[(size_t)Y * Screen.Width() + X] = C;
   }
 
   std::vector<tColor> image;
-};
+  };
 
 // --- cScreen (needs cCanvasOsd) ---
 
-void cScreen::Detach(cCanvasOsd *Osd) {
+void cScreen::Detach(cCanvasOsd *Osd)
+{
   std::lock_guard<std::mutex> lock(mutex);
   osds.erase(std::remove(osds.begin(), osds.end(), Osd), osds.end());
   PickShown();
 }
 
-void cScreen::Compose(void) {
+void cScreen::Compose(void)
+{
   std::lock_guard<std::mutex> lock(mutex);
   PickShown();
 }
 
-void cScreen::PickShown(void) {
+void cScreen::PickShown(void)
+{
   auto active = std::find_if(osds.begin(), osds.end(), [](cCanvasOsd *o) { return o->Shown(); });
   shown = active == osds.end() ? nullptr : *active;
 }
 
-std::vector<unsigned char> cScreen::Rgb(void) {
+std::vector<unsigned char> cScreen::Rgb(void)
+{
   std::lock_guard<std::mutex> lock(mutex);
   std::vector<unsigned char> rgb((size_t)width * height * 3, 0);
   if (!shown)
-    return rgb;
+     return rgb;
   const std::vector<tColor> &pixels = shown->Image();
   for (size_t i = 0; i < pixels.size(); i++) {
-    tColor c = pixels[i];
-    unsigned a = c >> 24;
-    rgb[3 * i] = (unsigned char)(((c >> 16) & 0xFF) * a / 255);
-    rgb[3 * i + 1] = (unsigned char)(((c >> 8) & 0xFF) * a / 255);
-    rgb[3 * i + 2] = (unsigned char)((c & 0xFF) * a / 255);
-  }
+      tColor c = pixels[i];
+      unsigned a = c >> 24;
+      rgb[3 * i] = (unsigned char)(((c >> 16) & 0xFF) * a / 255);
+      rgb[3 * i + 1] = (unsigned char)(((c >> 8) & 0xFF) * a / 255);
+      rgb[3 * i + 2] = (unsigned char)((c & 0xFF) * a / 255);
+      }
   return rgb;
 }
 
 // --- cCanvasOsdProvider ---
 
 class cCanvasOsdProvider : public cOsdProvider {
- protected:
+protected:
   cOsd *CreateOsd(int Left, int Top, uint Level) override { return new cCanvasOsd(Left, Top, Level); }
   bool ProvidesTrueColor(void) override { return true; }
-};
+  };
 
 // --- cNullDevice ---
 
 class cNullDevice : public cDevice {
- public:
+public:
   cNullDevice(void) {}
   cString DeviceType(void) const override { return "null"; }
   cString DeviceName(void) const override { return "e2e null device"; }
 
-  void GetOsdSize(int &Width, int &Height, double &PixelAspect) override {
+  void GetOsdSize(int &Width, int &Height, double &PixelAspect) override
+  {
     Width = Screen.Width();
     Height = Screen.Height();
     PixelAspect = 1.0;
   }
 
- protected:
-  void MakePrimaryDevice(bool On) override {
+protected:
+  void MakePrimaryDevice(bool On) override
+  {
     if (On)
-      new cCanvasOsdProvider;  // replaces (deletes) any earlier provider; VDR owns it
+       new cCanvasOsdProvider;  // replaces (deletes) any earlier provider; VDR owns it
     cDevice::MakePrimaryDevice(On);
   }
-};
+  };
 
 // --- cPluginNullDevice ---
 
 class cPluginNullDevice : public cPlugin {
- public:
+public:
   const char *Version(void) override { return "1"; }
   const char *Description(void) override { return "device that decodes nothing, with an OSD screen"; }
-  const char *CommandLineHelp(void) override {
+  const char *CommandLineHelp(void) override
+  {
     return "  -s WxH,   --size=WxH     screen size of the OSD in pixels (default 1280x720)\n";
   }
 
-  bool ProcessArgs(int argc, char *argv[]) override {
+  bool ProcessArgs(int argc, char *argv[]) override
+  {
     static const struct option options[] = {{"size", required_argument, nullptr, 's'}, {nullptr, 0, nullptr, 0}};
     int c;
     while ((c = getopt_long(argc, argv, "s:", options, nullptr)) != -1) {
-      if (c != 's')
-        return false;
-      char tail;
-      if (sscanf(optarg, "%dx%d%c", &width, &height, &tail) != 2 || width < 64 || height < 64 ||
-          width > 7680 || height > 4320) {
-        fprintf(stderr, "nulldevice: bad screen size '%s'\n", optarg);
-        return false;
-      }
-    }
+          if (c != 's')
+             return false;
+          char tail;
+          if (sscanf(optarg, "%dx%d%c", &width, &height, &tail) != 2 || width < 64 || height < 64 ||
+              width > 7680 || height > 4320) {
+             fprintf(stderr, "nulldevice: bad screen size '%s'\n", optarg);
+             return false;
+             }
+          }
     return true;
   }
 
   // Devices must exist before VDR picks its primary device, which it does
   // after initialising the plugins.
-  bool Initialize(void) override {
+  bool Initialize(void) override
+  {
     Screen.SetSize(width, height);
     new cNullDevice;  // VDR owns its devices and deletes them at shutdown
     return true;
   }
 
-  const char **SVDRPHelpPages(void) override {
+  const char **SVDRPHelpPages(void) override
+  {
     static const char *pages[] = {
         "SAVE <file>\n"
         "    Writes the screen (the OSD over black) to <file> as PNG.",
@@ -267,29 +286,30 @@ class cPluginNullDevice : public cPlugin {
     return pages;
   }
 
-  cString SVDRPCommand(const char *Command, const char *Option, int &ReplyCode) override {
+  cString SVDRPCommand(const char *Command, const char *Option, int &ReplyCode) override
+  {
     if (strcasecmp(Command, "FLUSHES") == 0) {
-      ReplyCode = 900;
-      return Screen.Flushes().c_str();
-    }
+       ReplyCode = 900;
+       return Screen.Flushes().c_str();
+       }
     if (strcasecmp(Command, "SAVE") != 0)
-      return nullptr;
+       return nullptr;
     if (!Option || !*Option) {
-      ReplyCode = 501;
-      return "missing file name";
-    }
+       ReplyCode = 501;
+       return "missing file name";
+       }
     std::string error;
     if (!WritePng(Option, Screen.Width(), Screen.Height(), Screen.Rgb(), error)) {
-      ReplyCode = 554;
-      return cString::sprintf("can't write %s: %s", Option, error.c_str());
-    }
+       ReplyCode = 554;
+       return cString::sprintf("can't write %s: %s", Option, error.c_str());
+       }
     ReplyCode = 900;
     return cString::sprintf("%dx%d screen written to %s", Screen.Width(), Screen.Height(), Option);
   }
 
- private:
+private:
   int width = 1280, height = 720;
-};
+  };
 
 } // namespace
 

@@ -29,33 +29,37 @@
 
 namespace {
 
-std::string JsonString(const char *S) {
+std::string JsonString(const char *S)
+{
   std::string out = "\"";
   for (const unsigned char *p = (const unsigned char *)S; *p; p++) {
-    switch (*p) {
-      case '"':  out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (*p < 0x20) {
-          char buf[8];
-          snprintf(buf, sizeof(buf), "\\u%04x", *p);
-          out += buf;
-        } else {
-          out += (char)*p;  // bytes above 0x7f pass as they are (UTF-8)
+      switch (*p) {
+        case '"':  out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+             if (*p < 0x20) {
+                char buf[8];
+                snprintf(buf, sizeof(buf), "\\u%04x", *p);
+                out += buf;
+                }
+             else {
+                out += (char)*p;  // bytes above 0x7f pass as they are (UTF-8)
+                }
         }
-    }
-  }
+      }
   return out + "\"";
 }
 
-std::string JsonOpt(bool Has, const std::string &S) {
+std::string JsonOpt(bool Has, const std::string &S)
+{
   return Has ? JsonString(S.c_str()) : "null";
 }
 
-double Now(void) {
+double Now(void)
+{
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
   return now.tv_sec + now.tv_nsec / 1e9;
@@ -64,27 +68,30 @@ double Now(void) {
 // --- cOsdRecorder ---
 
 class cOsdRecorder : public cStatus {
- public:
+public:
   /// Waits up to TimeoutMs for a state that is not settled; true with its
   /// sequence number in Seq if there is one.
-  bool WaitUnsettled(int TimeoutMs, long &Seq) {
+  bool WaitUnsettled(int TimeoutMs, long &Seq)
+  {
     std::unique_lock<std::mutex> lock(mutex);
     if (!changed.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [this] { return settledSeq != seq; }))
-      return false;
+       return false;
     Seq = seq;
     return true;
   }
 
   /// Marks the state Seq settled, unless a notification has come since.
-  void Settle(long Seq) {
+  void Settle(long Seq)
+  {
     std::lock_guard<std::mutex> lock(mutex);
     if (Seq == seq) {
-      settledSeq = seq;
-      settledAt = notedAt;
-    }
+       settledSeq = seq;
+       settledAt = notedAt;
+       }
   }
 
-  std::string State(void) {
+  std::string State(void)
+  {
     std::lock_guard<std::mutex> lock(mutex);
     std::string j = "{\"seq\":" + std::to_string(seq);
     j += std::string(",\"settled\":") + (seq == settledSeq ? "true" : "false");
@@ -92,31 +99,32 @@ class cOsdRecorder : public cStatus {
     j += ",\"title\":" + JsonOpt(hasTitle, title);
     j += ",\"rows\":[";
     for (size_t i = 0; i < rows.size(); i++)
-      j += (i ? "," : "") + JsonString(rows[i].c_str());
+        j += (i ? "," : "") + JsonString(rows[i].c_str());
     j += "],\"current\":" + JsonOpt(hasCurrent, current);
     j += ",\"text\":" + JsonOpt(hasText, text);
     j += ",\"scroll\":[" + std::to_string(scrollUp) + "," + std::to_string(scrollDown) + "]";
     j += ",\"buttons\":[";
     for (int i = 0; i < 4; i++)
-      j += std::string(i ? "," : "") + JsonOpt(hasButton[i], buttons[i]);
+        j += std::string(i ? "," : "") + JsonOpt(hasButton[i], buttons[i]);
     j += "],\"message\":" + JsonOpt(hasMessage, message);
     j += ",\"messages\":[";
     for (size_t i = 0; i < messages.size(); i++)
-      j += (i ? "," : "") + JsonString(messages[i].c_str());
+        j += (i ? "," : "") + JsonString(messages[i].c_str());
     j += "],\"events\":[";
     for (size_t i = 0; i < events.size(); i++)
-      j += (i ? "," : "") + JsonString(events[i].c_str());
+        j += (i ? "," : "") + JsonString(events[i].c_str());
     return j + "]}";
   }
 
- protected:
+protected:
   // VDR 2.7 adds overloads with a message type, a selectable flag and an
   // index, which by default hand on to these; keep them visible.
   using cStatus::OsdStatusMessage;
   using cStatus::OsdItem;
   using cStatus::OsdCurrentItem;
 
-  void OsdClear(void) override {
+  void OsdClear(void) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note("clear");
     // A message shown without a menu ends with its display's deletion, which
@@ -129,74 +137,83 @@ class cOsdRecorder : public cStatus {
     text.clear();
     scrollUp = scrollDown = 0;
     for (int i = 0; i < 4; i++) {
-      hasButton[i] = false;
-      buttons[i].clear();
-    }
+        hasButton[i] = false;
+        buttons[i].clear();
+        }
   }
-  void OsdTitle(const char *Title) override {
+  void OsdTitle(const char *Title) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note("title", Title);
     hasTitle = Title != nullptr;
     title = Title ? Title : "";
   }
-  void OsdStatusMessage(const char *Message) override {
+  void OsdStatusMessage(const char *Message) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note("message", Message);
     hasMessage = Message != nullptr;
     message = Message ? Message : "";
     if (Message)
-      messages.push_back(Message);
+       messages.push_back(Message);
   }
-  void OsdHelpKeys(const char *Red, const char *Green, const char *Yellow, const char *Blue) override {
+  void OsdHelpKeys(const char *Red, const char *Green, const char *Yellow, const char *Blue) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note("helpkeys");
     const char *keys[4] = {Red, Green, Yellow, Blue};
     for (int i = 0; i < 4; i++) {
-      hasButton[i] = keys[i] != nullptr;
-      buttons[i] = keys[i] ? keys[i] : "";
-    }
+        hasButton[i] = keys[i] != nullptr;
+        buttons[i] = keys[i] ? keys[i] : "";
+        }
   }
-  void OsdItem(const char *Text, int Index) override {
+  void OsdItem(const char *Text, int Index) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note("item " + std::to_string(Index), Text);
     if (Index < 0)
-      return;
+       return;
     if ((size_t)Index >= rows.size())
-      rows.resize(Index + 1);
+       rows.resize(Index + 1);
     rows[Index] = Text ? Text : "";
   }
-  void OsdCurrentItem(const char *Text) override {
+  void OsdCurrentItem(const char *Text) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note("current", Text);
     hasCurrent = Text != nullptr;
     current = Text ? Text : "";
   }
-  void OsdTextItem(const char *Text, bool Scroll) override {
+  void OsdTextItem(const char *Text, bool Scroll) override
+  {
     std::lock_guard<std::mutex> lock(mutex);
     Note(std::string("textitem scroll=") + (Scroll ? "1" : "0"), Text);
     if (Text) {
-      hasText = true;
-      text = Text;
-      scrollUp = scrollDown = 0;
-    } else if (Scroll) {
-      scrollUp++;
-    } else {
-      scrollDown++;
-    }
+       hasText = true;
+       text = Text;
+       scrollUp = scrollDown = 0;
+       }
+    else if (Scroll) {
+       scrollUp++;
+       }
+    else {
+       scrollDown++;
+       }
   }
 
- private:
+private:
   // Runs under the lock the notification took.
-  void Note(const std::string &What, const char *Arg = nullptr) {
+  void Note(const std::string &What, const char *Arg = nullptr)
+  {
     seq++;
     notedAt = Now();
     changed.notify_all();
     std::string e = std::to_string(seq) + " " + What;
     if (Arg)
-      e += std::string(" ") + (strlen(Arg) > 60 ? std::string(Arg, 60) + "..." : Arg);
+       e += std::string(" ") + (strlen(Arg) > 60 ? std::string(Arg, 60) + "..." : Arg);
     events.push_back(e);
     if (events.size() > 300)
-      events.erase(events.begin());
+       events.erase(events.begin());
   }
 
   std::mutex mutex;
@@ -213,7 +230,7 @@ class cOsdRecorder : public cStatus {
   std::string buttons[4];
   std::vector<std::string> messages;  // every message shown, in order
   std::vector<std::string> events;    // recent notifications, for diagnosis
-};
+  };
 
 // --- cSettleWatch ---
 
@@ -222,81 +239,88 @@ class cOsdRecorder : public cStatus {
 // sleep begun in between) with no notification since the state was read.
 // A thread that is running or waiting for the processor does not count.
 class cSettleWatch : public cThread {
- public:
+public:
   explicit cSettleWatch(cOsdRecorder &Recorder) : cThread("osdrecorder settle watch"), recorder(Recorder) {}
   ~cSettleWatch() override { Cancel(3); }
 
   /// False if the main thread's state can't be read (no /proc).
-  static bool CanWatch(void) {
+  static bool CanWatch(void)
+  {
     ThreadSleep s;
     return ReadThreadSleep(getpid(), s);
   }
 
- protected:
-  void Action(void) override {
+protected:
+  void Action(void) override
+  {
     const pid_t mainThread = getpid();  // VDR draws on the process's first thread
     while (Running()) {
-      long seq;
-      if (!recorder.WaitUnsettled(100, seq))
-        continue;
-      ThreadSleep before, after;
-      bool read = ReadThreadSleep(mainThread, before);
-      cCondWait::SleepMs(CheckMs);
-      if (!read || !ReadThreadSleep(mainThread, after)) {
-        esyslog("osdrecorder: lost the main thread's state in /proc/self/task");
-        break;
-      }
-      if (before.asleep && after.asleep && before.switches == after.switches)
-        recorder.Settle(seq);
-    }
+          long seq;
+          if (!recorder.WaitUnsettled(100, seq))
+             continue;
+          ThreadSleep before, after;
+          bool read = ReadThreadSleep(mainThread, before);
+          cCondWait::SleepMs(CheckMs);
+          if (!read || !ReadThreadSleep(mainThread, after)) {
+             esyslog("osdrecorder: lost the main thread's state in /proc/self/task");
+             break;
+             }
+          if (before.asleep && after.asleep && before.switches == after.switches)
+             recorder.Settle(seq);
+          }
   }
 
- private:
+private:
   static const int CheckMs = 1;
   cOsdRecorder &recorder;
-};
+  };
 
 // --- cPluginOsdRecorder ---
 
 class cPluginOsdRecorder : public cPlugin {
- public:
-  ~cPluginOsdRecorder() override {
+public:
+  ~cPluginOsdRecorder() override
+  {
     delete watch;
     delete recorder;
   }
   const char *Version(void) override { return "1"; }
   const char *Description(void) override { return "records the OSD for tests"; }
-  bool Initialize(void) override {
+  bool Initialize(void) override
+  {
     if (!cSettleWatch::CanWatch()) {
-      esyslog("osdrecorder: can't read the main thread's state in /proc/self/task");
-      return false;
-    }
+       esyslog("osdrecorder: can't read the main thread's state in /proc/self/task");
+       return false;
+       }
     recorder = new cOsdRecorder;  // registers itself with VDR's monitors
     watch = new cSettleWatch(*recorder);
     return true;
   }
   bool Start(void) override { return watch->Start(); }
-  void Stop(void) override {
+  void Stop(void) override
+  {
     delete watch;  // ends the thread
     watch = nullptr;
   }
-  const char **SVDRPHelpPages(void) override {
+  const char **SVDRPHelpPages(void) override
+  {
     static const char *pages[] = {"STATE\n    The recorded OSD state as one JSON line.", nullptr};
     return pages;
   }
-  cString SVDRPCommand(const char *Command, const char *Option, int &ReplyCode) override {
+  cString SVDRPCommand(const char *Command, const char *Option, int &ReplyCode) override
+  {
     (void)Option;
     if (strcasecmp(Command, "STATE") == 0 && recorder) {
-      ReplyCode = 900;
-      return recorder->State().c_str();
-    }
+       ReplyCode = 900;
+       return recorder->State().c_str();
+       }
     return nullptr;
   }
 
- private:
+private:
   cOsdRecorder *recorder = nullptr;
   cSettleWatch *watch = nullptr;
-};
+  };
 
 } // namespace
 

@@ -17,48 +17,54 @@
 
 static int logfd = -1;
 
-__attribute__((constructor)) static void shim_open(void) {
+__attribute__((constructor)) static void shim_open(void)
+{
   const char *path = getenv("E2E_SYSLOG_FILE");
   if (path && *path)
-    logfd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+     logfd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
-static void shim_write(int Priority, const char *Format, va_list Ap) {
+static void shim_write(int Priority, const char *Format, va_list Ap)
+{
   if (logfd < 0)
-    return;
+     return;
   char text[8192];
   if (vsnprintf(text, sizeof(text), Format, Ap) < 0)
-    text[0] = 0;
+     text[0] = 0;
   size_t len = strlen(text);
   while (len > 0 && text[len - 1] == '\n')  /* the record's own line end */
-    text[--len] = 0;
+        text[--len] = 0;
   char line[2 * sizeof(text) + 16];
   int n = snprintf(line, sizeof(line), "%d ", LOG_PRI(Priority));
   for (size_t i = 0; i < len; i++) {
-    if (text[i] == '\\' || text[i] == '\n') {
-      line[n++] = '\\';
-      line[n++] = text[i] == '\n' ? 'n' : '\\';
-    } else {
-      line[n++] = text[i];
-    }
-  }
+      if (text[i] == '\\' || text[i] == '\n') {
+         line[n++] = '\\';
+         line[n++] = text[i] == '\n' ? 'n' : '\\';
+         }
+      else {
+         line[n++] = text[i];
+         }
+      }
   line[n++] = '\n';
   /* O_APPEND and a single write keep lines from several threads whole. */
   ssize_t w = write(logfd, line, n);
   (void)w;
 }
 
-void openlog(const char *Ident, int Option, int Facility) {
+void openlog(const char *Ident, int Option, int Facility)
+{
   (void)Ident; (void)Option; (void)Facility;
 }
 
 void closelog(void) {}
 
-void vsyslog(int Priority, const char *Format, va_list Ap) {
+void vsyslog(int Priority, const char *Format, va_list Ap)
+{
   shim_write(Priority, Format, Ap);
 }
 
-void syslog(int Priority, const char *Format, ...) {
+void syslog(int Priority, const char *Format, ...)
+{
   va_list ap;
   va_start(ap, Format);
   shim_write(Priority, Format, ap);
@@ -66,12 +72,14 @@ void syslog(int Priority, const char *Format, ...) {
 }
 
 /* The fortified entry points that -D_FORTIFY_SOURCE builds call. */
-void __vsyslog_chk(int Priority, int Flag, const char *Format, va_list Ap) {
+void __vsyslog_chk(int Priority, int Flag, const char *Format, va_list Ap)
+{
   (void)Flag;
   shim_write(Priority, Format, Ap);
 }
 
-void __syslog_chk(int Priority, int Flag, const char *Format, ...) {
+void __syslog_chk(int Priority, int Flag, const char *Format, ...)
+{
   (void)Flag;
   va_list ap;
   va_start(ap, Format);

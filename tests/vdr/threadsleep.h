@@ -9,7 +9,7 @@
 struct ThreadSleep {
   bool asleep;             ///< state S: waiting for an event, neither running nor runnable
   unsigned long switches;  ///< voluntary context switches so far: one more each time it goes to sleep
-};
+  };
 
 /// Reads the state of the thread Tid of this process into Out; false if the
 /// file can't be read or lacks either line.
