@@ -81,7 +81,7 @@ size_t AllocatedBytes(void)
 #endif
 }
 
-class ParserHttpTest : public ::testing::Test {
+class ParserHttp : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -134,9 +134,9 @@ struct OkCase {
   };
 void PrintTo(const OkCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserHttpOkTest : public ParserHttpTest, public ::testing::WithParamInterface<OkCase> {};
+class ParserHttpOk : public ParserHttp, public ::testing::WithParamInterface<OkCase> {};
 
-TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy)
+TEST_P(ParserHttpOk, ParsesTheBodyAndKeepsItsCopy)
 {
   std::string body;
   std::string url = GetParam().setup(server, &body);
@@ -151,7 +151,7 @@ TEST_P(ParserHttpOkTest, ParsesTheBodyAndKeepsItsCopy)
   EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOkTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Http, ParserHttpOk, ::testing::Values(
     OkCase{"ContentLength", [](testhttp::Server &s, std::string *b) {
       *b = Feed("Served");
       s.Serve("/feed", testhttp::Response::Ok(*b));
@@ -212,11 +212,11 @@ struct FailCase {
   };
 void PrintTo(const FailCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserHttpFailTest : public ParserHttpTest, public ::testing::WithParamInterface<FailCase> {};
+class ParserHttpFail : public ParserHttp, public ::testing::WithParamInterface<FailCase> {};
 
 // Every case would parse into items if its body were taken; none may be, and
 // the copy and the list of the earlier call must not survive or change.
-TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy)
+TEST_P(ParserHttpFail, FailsWithoutTouchingTheCopy)
 {
   const std::string earlier = Feed("Earlier");
   server.Serve("/earlier", testhttp::Response::Ok(earlier));
@@ -236,7 +236,7 @@ TEST_P(ParserHttpFailTest, FailsWithoutTouchingTheCopy)
   EXPECT_EQ(server.Connections(), server.Requests()) << "a redirect was followed to another scheme";
 }
 
-INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFail, ::testing::Values(
     FailCase{"NothingListening", [](testhttp::Server &, const std::string &) {
       testhttp::Server gone;
       gone.Stop();
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Http, ParserHttpFailTest, ::testing::Values(
       }, "Empty reply from server"}),
     [](const ::testing::TestParamInfo<FailCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ParserHttpTest, EmptyBodyLeavesTheCopyAsItWas)
+TEST_F(ParserHttp, EmptyBodyLeavesTheCopyAsItWas)
 {
   const std::string earlier = Feed("Earlier");
   server.Serve("/earlier", testhttp::Response::Ok(earlier));
@@ -337,9 +337,9 @@ std::string Snapshot(const std::string &Path)
   return "present:" + ReadFile(Path);
 }
 
-class ParserCopyGuardTest : public ParserHttpTest, public ::testing::WithParamInterface<PlantCase> {};
+class ParserCopyGuard : public ParserHttp, public ::testing::WithParamInterface<PlantCase> {};
 
-TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone)
+TEST_P(ParserCopyGuard, LeavesThePlantedFileAlone)
 {
   std::string victim = GetParam().plant(dir, copyFile);
   const std::string before = Snapshot(victim);
@@ -363,7 +363,7 @@ TEST_P(ParserCopyGuardTest, LeavesThePlantedFileAlone)
   EXPECT_THAT(Strays({"copy.vdr", "victim"}), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuardTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Planted, ParserCopyGuard, ::testing::Values(
     PlantCase{"Symlink", [](const std::string &dir, const std::string &copy) {
       std::string target = dir + "/victim";
       WriteFile(target, "precious");
@@ -422,9 +422,9 @@ struct UnwritableCase {
   };
 void PrintTo(const UnwritableCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserUnwritableCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<UnwritableCase> {};
+class ParserUnwritableCopy : public ParserHttp, public ::testing::WithParamInterface<UnwritableCase> {};
 
-TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed)
+TEST_P(ParserUnwritableCopy, LogsEveryCallAndListsTheFeed)
 {
   const std::string copy = GetParam().setup(dir);
   testutil::CopyFileAt at(copy);
@@ -444,7 +444,7 @@ TEST_P(ParserUnwritableCopyTest, LogsEveryCallAndListsTheFeed)
   EXPECT_THAT(Strays({}), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopyTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Unwritable, ParserUnwritableCopy, ::testing::Values(
     UnwritableCase{"NoSuchDirectory", [](const std::string &dir) {
       return dir + "/missing/copy.vdr";
       }, false},
@@ -471,9 +471,9 @@ struct EarlierCopyCase {
   };
 void PrintTo(const EarlierCopyCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserEarlierCopyTest : public ParserHttpTest, public ::testing::WithParamInterface<EarlierCopyCase> {};
+class ParserEarlierCopy : public ParserHttp, public ::testing::WithParamInterface<EarlierCopyCase> {};
 
-TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly)
+TEST_P(ParserEarlierCopy, HoldsTheNewBodyOnly)
 {
   WriteFile(copyFile, GetParam().earlier);
   ASSERT_EQ(chmod(copyFile.c_str(), GetParam().mode), 0);
@@ -503,7 +503,7 @@ TEST_P(ParserEarlierCopyTest, HoldsTheNewBodyOnly)
   EXPECT_THAT(Strays({"copy.vdr"}), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopyTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopy, ::testing::Values(
     EarlierCopyCase{"Longer", FeedOfSize("Earlier", 100000), 0600},
     EarlierCopyCase{"Shorter", "<rss/>", 0600},
     EarlierCopyCase{"Empty", "", 0600},
@@ -511,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Earlier, ParserEarlierCopyTest, ::testing::Values(
     EarlierCopyCase{"ReadOnly", FeedOfSize("Earlier", 5000), 0444}),
     [](const ::testing::TestParamInfo<EarlierCopyCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ParserHttpTest, SecondTransferReplacesTheFirstsCopy)
+TEST_F(ParserHttp, SecondTransferReplacesTheFirstsCopy)
 {
   const std::string first = FeedOfSize("First", 200000), second = Feed("Second");
   server.Serve("/first", testhttp::Response::Ok(first));

@@ -41,7 +41,7 @@ void PrintTo(const Fields &F, std::ostream *Os)
       << F.description << "'}";
 }
 
-class ParserDocTest : public ::testing::Test {
+class ParserDoc : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -91,7 +91,7 @@ std::string Rss(const std::string &ChannelBody)
          ChannelBody + "\n</channel></rss>\n";
 }
 
-TEST_F(ParserDocTest, TwoItemsInDocumentOrderWithAllFields)
+TEST_F(ParserDoc, TwoItemsInDocumentOrderWithAllFields)
 {
   ASSERT_EQ(Parse(Rss(
       "<title>The channel</title>\n"
@@ -122,16 +122,16 @@ struct ListingCase {
   };
 void PrintTo(const ListingCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserListingTest : public ParserDocTest, public ::testing::WithParamInterface<ListingCase> {};
+class ParserListing : public ParserDoc, public ::testing::WithParamInterface<ListingCase> {};
 
-TEST_P(ParserListingTest, ListsTheseTitles)
+TEST_P(ParserListing, ListsTheseTitles)
 {
   ASSERT_EQ(Parse(GetParam().doc), 0);
   EXPECT_THAT(Titles(), ElementsAreArray(GetParam().titles));
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
-    // (An item with a description but no title: ParserItemEndTest.)
+INSTANTIATE_TEST_SUITE_P(Documents, ParserListing, ::testing::Values(
+    // (An item with a description but no title: ParserItemEnd.)
     ListingCase{"NoTitleElement", Rss(
         "<item><link>http://a</link><pubDate>today</pubDate></item>"
         "<item><title>B</title></item>"), {"B"}},
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserListingTest, ::testing::Values(
 
 // An item start inside an open item sets that item aside with what it has
 // collected so far; after the inner item it takes its fields again.
-TEST_F(ParserDocTest, NestedItemLeavesTheOuterItemsFieldsIntact)
+TEST_F(ParserDoc, NestedItemLeavesTheOuterItemsFieldsIntact)
 {
   ASSERT_EQ(Parse(Rss(
       "<item><title>Outer</title><description>Outer text</description>"
@@ -191,9 +191,9 @@ struct EndOfItemCase {
   };
 void PrintTo(const EndOfItemCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserItemEndTest : public ParserDocTest, public ::testing::WithParamInterface<EndOfItemCase> {};
+class ParserItemEnd : public ParserDoc, public ::testing::WithParamInterface<EndOfItemCase> {};
 
-TEST_P(ParserItemEndTest, ListsWhatHasATitle)
+TEST_P(ParserItemEnd, ListsWhatHasATitle)
 {
   const EndOfItemCase &c = GetParam();
   std::string fields;
@@ -209,7 +209,7 @@ TEST_P(ParserItemEndTest, ListsWhatHasATitle)
      }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, ParserItemEndTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Fields, ParserItemEnd, ::testing::Values(
     EndOfItemCase{"TitleAndDescription", "T", "D", "T"},
     EndOfItemCase{"TitleOnly", "T", nullptr, "T"},
     EndOfItemCase{"DescriptionOnly", nullptr, "Only a description", "Only a description"},
@@ -225,16 +225,16 @@ struct DescriptionCase {
   };
 void PrintTo(const DescriptionCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserDescriptionTest : public ParserDocTest, public ::testing::WithParamInterface<DescriptionCase> {};
+class ParserDescription : public ParserDoc, public ::testing::WithParamInterface<DescriptionCase> {};
 
-TEST_P(ParserDescriptionTest, DescriptionIs)
+TEST_P(ParserDescription, DescriptionIs)
 {
   ASSERT_EQ(Parse(Rss("<item><title>T</title>" + GetParam().fields + "</item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 1);
   EXPECT_EQ(At(0).description, GetParam().description);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, ParserDescriptionTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Fields, ParserDescription, ::testing::Values(
     DescriptionCase{"ContentAfterDescription",
         "<description>short</description><content:encoded>long</content:encoded>", "long"},
     DescriptionCase{"DescriptionAfterContent",
@@ -256,9 +256,9 @@ struct CutCase {
   };
 void PrintTo(const CutCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserTextLimitTest : public ParserDocTest, public ::testing::WithParamInterface<CutCase> {};
+class ParserTextLimit : public ParserDoc, public ::testing::WithParamInterface<CutCase> {};
 
-TEST_P(ParserTextLimitTest, CollectsThisMuch)
+TEST_P(ParserTextLimit, CollectsThisMuch)
 {
   ASSERT_EQ(Parse("<rss><channel><description>" + GetParam().text +
                   "</description><link>next</link></channel></rss>"), 0);
@@ -270,7 +270,7 @@ TEST_P(ParserTextLimitTest, CollectsThisMuch)
 
 const std::string A16000(16000, 'a');
 
-INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimitTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimit, ::testing::Values(
     CutCase{"ExactlyFull", std::string(16382, 'a') + "&#88;", std::string(16382, 'a') + "X"},
     CutCase{"FullThenMore", std::string(16382, 'a') + "&#88;&#89;", std::string(16382, 'a') + "X"},
     // No holes: the short pieces after the cut stay out.
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, ParserTextLimitTest, ::testing::Values(
 
 // In an item, the text collected up to the cut is what the setter gets: its
 // start is all there, nothing after the cut is.
-TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles)
+TEST_F(ParserDoc, ItemDescriptionCutHasNoHoles)
 {
   ASSERT_EQ(Parse(Rss("<item><title>T</title><description>" + A16000 + "&#88;" + std::string(500, 'b') +
                       "&#89;" + std::string(10, 'c') + "</description></item>")), 0);
@@ -314,7 +314,7 @@ TEST_F(ParserDocTest, ItemDescriptionCutHasNoHoles)
 // The item is told when the parser cut a field: a text whose markup makes up
 // most of the collected bytes fits the field's room once cleaned, so only
 // the parser's cut can mark its end.
-TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut)
+TEST_F(ParserDoc, ItemIsToldTheFieldWasCut)
 {
   std::string tags;
   for (int i = 0; i < 5400; i++)
@@ -331,7 +331,7 @@ TEST_F(ParserDocTest, ItemIsToldTheFieldWasCut)
       }
 }
 
-TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly)
+TEST_F(ParserDoc, ChannelFieldsAreLoggedAtDebugLevelOnly)
 {
   // No white space between the tags: the log shows the raw collected text.
   const std::string doc =
@@ -354,7 +354,7 @@ TEST_F(ParserDocTest, ChannelFieldsAreLoggedAtDebugLevelOnly)
 // The debug lines of one parse stop at their budget of lines or of bytes,
 // followed by one line that counts the rest; the errors are all there, and
 // the next parse has its budget again.
-TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget)
+TEST_F(ParserDoc, DebugLinesOfOneParseStopAtTheirBudget)
 {
   struct {
     const char *name;
@@ -389,9 +389,9 @@ TEST_F(ParserDocTest, DebugLinesOfOneParseStopAtTheirBudget)
 
 // ISO-8859-15 is not built into Expat; its name is matched without regard to
 // case and mapped as the real set, not as Latin-1.
-class ParserLatin9Test : public ParserDocTest, public ::testing::WithParamInterface<const char *> {};
+class ParserLatin9 : public ParserDoc, public ::testing::WithParamInterface<const char *> {};
 
-TEST_P(ParserLatin9Test, MapsTheEightDifferingBytes)
+TEST_P(ParserLatin9, MapsTheEightDifferingBytes)
 {
   std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + GetParam() + "\"?>\n"
       "<rss><channel><item><title>5\xA4 \xA6\xA8 \xB4\xB8 \xBC\xBD\xBE \xE4\xFC</title></item></channel></rss>";
@@ -399,7 +399,7 @@ TEST_P(ParserLatin9Test, MapsTheEightDifferingBytes)
   EXPECT_THAT(Titles(), ElementsAre("5€ Šš Žž ŒœŸ äü"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Spellings, ParserLatin9Test,
+INSTANTIATE_TEST_SUITE_P(Spellings, ParserLatin9,
     ::testing::Values("iso-8859-15", "ISO-8859-15", "Iso-8859-15"),
     [](const ::testing::TestParamInfo<const char *> &i) {
       std::string n = i.param;
@@ -427,9 +427,9 @@ std::string Declared(const std::string &Encoding, const std::string &Title)
          "<rss><channel><item><title>" + Title + "</title></item></channel></rss>";
 }
 
-class ParserEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<EncodingCase> {};
+class ParserEncoding : public ParserDoc, public ::testing::WithParamInterface<EncodingCase> {};
 
-TEST_P(ParserEncodingTest, ReadsTheTitle)
+TEST_P(ParserEncoding, ReadsTheTitle)
 {
   // Twice: the second parse reads the set from the tables kept by the first.
   for (int pass = 0; pass < 2; pass++) {
@@ -439,7 +439,7 @@ TEST_P(ParserEncodingTest, ReadsTheTitle)
       }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, ParserEncodingTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Sets, ParserEncoding, ::testing::Values(
     EncodingCase{"Windows1252", "windows-1252", "\x80 \x93quoted\x94 \x85", "€ “quoted” …"},
     EncodingCase{"Iso8859_2", "ISO-8859-2", "\xB1\xE6\xEA\xB3\xF1\xF3\xB6\xBC\xBF", "ąćęłńóśźż"},
     EncodingCase{"Windows1251", "windows-1251", "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
@@ -464,9 +464,9 @@ struct RefusedCase {
   };
 void PrintTo(const RefusedCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserRefusedEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<RefusedCase> {};
+class ParserRefusedEncoding : public ParserDoc, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(ParserRefusedEncodingTest, FailsTheParse)
+TEST_P(ParserRefusedEncoding, FailsTheParse)
 {
   EXPECT_EQ(Parse(GetParam().doc), -3);
   ASSERT_EQ(ParserLog(LOG_ERR).size(), 1u);
@@ -474,7 +474,7 @@ TEST_P(ParserRefusedEncodingTest, FailsTheParse)
   EXPECT_THAT(Titles(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, ParserRefusedEncodingTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Sets, ParserRefusedEncoding, ::testing::Values(
     RefusedCase{"Utf7", Declared("UTF-7", "A"), "unknown encoding"},
     RefusedCase{"Utf32", Declared("UTF-32", "A"), "unknown encoding"},
     RefusedCase{"Iso2022Jp", Declared("ISO-2022-JP", "A"), "unknown encoding"},
@@ -496,9 +496,9 @@ struct CorpusEncodingCase {
   };
 void PrintTo(const CorpusEncodingCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserCorpusEncodingTest : public ParserDocTest, public ::testing::WithParamInterface<CorpusEncodingCase> {};
+class ParserCorpusEncoding : public ParserDoc, public ::testing::WithParamInterface<CorpusEncodingCase> {};
 
-TEST_P(ParserCorpusEncodingTest, ListsTheItems)
+TEST_P(ParserCorpusEncoding, ListsTheItems)
 {
   std::string path = testutil::CorpusPath(GetParam().file);
   if (access(path.c_str(), R_OK) != 0)
@@ -510,7 +510,7 @@ TEST_P(ParserCorpusEncodingTest, ListsTheItems)
   EXPECT_EQ(At(0).description.substr(0, GetParam().firstDescriptionStart.size()), GetParam().firstDescriptionStart);
 }
 
-INSTANTIATE_TEST_SUITE_P(Real, ParserCorpusEncodingTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Real, ParserCorpusEncoding, ::testing::Values(
     CorpusEncodingCase{"Windows1251", "real/miniflux/encoding_WINDOWS-1251.xml", 50, "Цитата #17703"},
     CorpusEncodingCase{"Koi8R", "real/miniflux/koi8r.xml", 2, "Первая новость"},
     CorpusEncodingCase{"Latin2", "real/rss-parser/latin2.rss", 1, "ZAŻÓŁĆ GĘSLĄ JAŹŃ"},
@@ -540,11 +540,11 @@ struct ReadingCase {
   };
 void PrintTo(const ReadingCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserReadingTest : public ParserDocTest, public ::testing::WithParamInterface<ReadingCase> {
+class ParserReading : public ParserDoc, public ::testing::WithParamInterface<ReadingCase> {
 protected:
   void SetUp() override
   {
-    ParserDocTest::SetUp();
+    ParserDoc::SetUp();
     for (const char *l : { "de_DE", "ru_RU", "ja_JP", "zh_CN", "zh_TW", "pl_PL", "el_GR" }) {
         ASSERT_EQ(mkdir((locales / l).c_str(), 0700), 0) << l;
         ASSERT_EQ(mkdir((locales / l + "/LC_MESSAGES").c_str(), 0700), 0) << l;
@@ -555,13 +555,13 @@ protected:
   void TearDown() override
   {
     I18nInitialize(NULL);
-    ParserDocTest::TearDown();
+    ParserDoc::TearDown();
   }
   testutil::TempDir locales{"deverezu-locales"};
   std::string localeDir;
   };
 
-TEST_P(ParserReadingTest, ReadsWhatThePublisherWrote)
+TEST_P(ParserReading, ReadsWhatThePublisherWrote)
 {
   const ReadingCase &c = GetParam();
   I18nSetLocale(c.locale);
@@ -595,7 +595,7 @@ std::string Utf16Le(const std::string &Ascii)
 std::string Mislabelled(const char *Name) { return "declared " + std::string(Name) + ", but UTF-8: read as UTF-8"; }
 std::string FellBack(const char *Name) { return "no encoding declared and not UTF-8: read as " + std::string(Name); }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ParserReadingTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Rules, ParserReading, ::testing::Values(
     ReadingCase{"Latin1OverUtf8", "en_US", Declared("ISO-8859-1", "Aber nat\xC3\xBCrlich!"), 0, {"Aber natürlich!"}, Mislabelled("ISO-8859-1")},
     ReadingCase{"Latin9OverUtf8", "en_US", Declared("ISO-8859-15", "Pr\xC3\xA4sident \xE2\x82\xAC"), 0, {"Präsident €"}, Mislabelled("ISO-8859-15")},
     ReadingCase{"Windows1252OverUtf8", "en_US", Declared("windows-1252", "don\xE2\x80\x99t"), 0, {"don’t"}, Mislabelled("windows-1252")},
@@ -628,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, ParserReadingTest, ::testing::Values(
 // feedparser's encoding documents: the multi-byte ones parse (the channel
 // title shows in the debug log as read), the sets the handler can't take
 // and unknown names fail.
-TEST_F(ParserDocTest, FeedparserEncodingDocuments)
+TEST_F(ParserDoc, FeedparserEncodingDocuments)
 {
   const struct { const char *file; int rc; } documents[] = {
     { "big5.xml", 0 }, { "euc-kr.xml", 0 }, { "euc-kr-item.xml", 0 }, { "euc-kr-attribute.xml", 0 },
@@ -658,12 +658,12 @@ struct LeadCase {
   };
 void PrintTo(const LeadCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserLeadTest : public ParserDocTest, public ::testing::WithParamInterface<LeadCase> {};
+class ParserLead : public ParserDoc, public ::testing::WithParamInterface<LeadCase> {};
 
 const std::string DeclaredFeed =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss><channel><item><title>A</title></item></channel></rss>\n";
 
-TEST_P(ParserLeadTest, DeclarationAfterTheLeadIsRead)
+TEST_P(ParserLead, DeclarationAfterTheLeadIsRead)
 {
   std::string body = GetParam().lead + DeclaredFeed;
   ASSERT_EQ(Parse(body), 0);
@@ -671,7 +671,7 @@ TEST_P(ParserLeadTest, DeclarationAfterTheLeadIsRead)
   EXPECT_TRUE(testutil::ReadFile(copy) == body) << "the copy differs from the body";
 }
 
-TEST_P(ParserLeadTest, ErrorLineCountsTheLead)
+TEST_P(ParserLead, ErrorLineCountsTheLead)
 {
   std::string lead = GetParam().lead;
   long leadLines = std::count(lead.begin(), lead.end(), '\n');
@@ -680,7 +680,7 @@ TEST_P(ParserLeadTest, ErrorLineCountsTheLead)
                                               std::to_string(3 + leadLines) + ":\nmismatched tag\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Leads, ParserLeadTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Leads, ParserLead, ::testing::Values(
     LeadCase{"LineBreak", "\n"},
     LeadCase{"CarriageReturnLineBreak", "\r\n"},
     LeadCase{"BlankLines", " \n\t\n  "},
@@ -696,16 +696,16 @@ struct ParseErrorCase {
   };
 void PrintTo(const ParseErrorCase &C, std::ostream *Os) { *Os << C.name; }
 
-class ParserErrorTest : public ParserDocTest, public ::testing::WithParamInterface<ParseErrorCase> {};
+class ParserError : public ParserDoc, public ::testing::WithParamInterface<ParseErrorCase> {};
 
-TEST_P(ParserErrorTest, FailsWithTheLogLine)
+TEST_P(ParserError, FailsWithTheLogLine)
 {
   EXPECT_EQ(Parse(GetParam().doc), -3);
   EXPECT_THAT(ParserLog(LOG_ERR), ElementsAre(GetParam().log));
   EXPECT_THAT(Titles(), ElementsAreArray(GetParam().titles));
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Documents, ParserError, ::testing::Values(
     ParseErrorCase{"MismatchedTagAfterAnItem",
         "<rss><channel>\n<item><title>A</title></item>\n<item><title>B</item>\n</channel></rss>",
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 3:\nmismatched tag\n", {"A"}},
@@ -723,7 +723,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, ParserErrorTest, ::testing::Values(
         "Deverezu: cParser::DownloadAndParse(): Parse error at line 2:\nno element found\n", {}}),
     [](const ::testing::TestParamInfo<ParseErrorCase> &i) { return std::string(i.param.name); });
 
-TEST_F(ParserDocTest, EmptyBodyGivesEmptyListAndNoCopy)
+TEST_F(ParserDoc, EmptyBodyGivesEmptyListAndNoCopy)
 {
   ASSERT_EQ(Parse(Rss("<item><title>Old</title></item>")), 0);
   ASSERT_EQ(Parser.items.Count(), 1);
@@ -738,16 +738,16 @@ TEST_F(ParserDocTest, EmptyBodyGivesEmptyListAndNoCopy)
 
 // A parse that fails deep inside an item leaves open elements and collected
 // text behind; the next call must not see them.
-class ParserAfterErrorTest : public ParserDocTest, public ::testing::WithParamInterface<ListingCase> {};
+class ParserAfterError : public ParserDoc, public ::testing::WithParamInterface<ListingCase> {};
 
-TEST_P(ParserAfterErrorTest, StartsClean)
+TEST_P(ParserAfterError, StartsClean)
 {
   ASSERT_EQ(Parse("<rss><channel><item><title>Stale text <oops></title>"), -3);
   ASSERT_EQ(Parse(GetParam().doc), 0);
   EXPECT_THAT(Titles(), ElementsAreArray(GetParam().titles));
 }
 
-INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterErrorTest, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterError, ::testing::Values(
     ListingCase{"TextBufferEmpty", "<rss><channel><item><title>Fresh</title></item></channel></rss>", {"Fresh"}},
     // With stale nodes on the stack this item would not be the outermost.
     ListingCase{"StackEmpty", "<item><title>Alone</title></item>", {}}),
@@ -755,7 +755,7 @@ INSTANTIATE_TEST_SUITE_P(SecondCall, ParserAfterErrorTest, ::testing::Values(
 
 // The document must never make the parser read anything else: neither an
 // external DTD nor an external entity (both name a local file here).
-TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead)
+TEST_F(ParserDoc, ExternalEntitiesAndDtdAreNotRead)
 {
   const std::string secret = scratch / "secret.txt";
   ASSERT_TRUE(testutil::WriteFile(secret, "SECRET"));
@@ -771,7 +771,7 @@ TEST_F(ParserDocTest, ExternalEntitiesAndDtdAreNotRead)
 
 // Element names are cut, not refused: a long field name still matches by its
 // prefix, and a long parent name still decides by its first characters.
-TEST_F(ParserDocTest, LongElementNamesMatchByPrefix)
+TEST_F(ParserDoc, LongElementNamesMatchByPrefix)
 {
   std::string longItem = "item" + std::string(3000, 'x');
   std::string longTitle = "title" + std::string(3000, 'y');

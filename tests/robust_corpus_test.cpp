@@ -54,7 +54,7 @@ struct Totals {
   };
 
 // Runs a directory tree of documents through DownloadAndParse.
-class DocumentsTest : public ::testing::Test {
+class Documents : public ::testing::Test {
 protected:
   virtual std::string Dir(void) const = 0;
   void SetUp() override
@@ -146,12 +146,12 @@ protected:
   testutil::LogCapture log{3};
   };
 
-class CorpusTest : public DocumentsTest {
+class Corpus : public Documents {
   // Absent in a clone outside our CI: the test then says so and skips.
   std::string Dir(void) const override { return testutil::CorpusPath(); }
   };
 
-TEST_F(CorpusTest, EveryDocumentParsesOrFailsCleanly)
+TEST_F(Corpus, EveryDocumentParsesOrFailsCleanly)
 {
   Totals utf8;
   cCharSetConv::SetSystemCharacterTable(nullptr);

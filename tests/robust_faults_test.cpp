@@ -257,7 +257,7 @@ std::vector<Fault> Faults(void)
   return f;
 }
 
-class FaultTest : public ::testing::TestWithParam<Fault> {
+class ServerFaults : public ::testing::TestWithParam<Fault> {
 protected:
   void SetUp() override
   {
@@ -279,7 +279,7 @@ protected:
   int savedLevel = 3;
   };
 
-TEST_P(FaultTest, FailsCleanlyOrParses)
+TEST_P(ServerFaults, FailsCleanlyOrParses)
 {
   const Fault &fault = GetParam();
   if (fault.slow && testutil::Sanitized)
@@ -376,7 +376,7 @@ TEST_P(FaultTest, FailsCleanlyOrParses)
      }
 }
 
-INSTANTIATE_TEST_SUITE_P(Robust, FaultTest, ::testing::ValuesIn(Faults()),
+INSTANTIATE_TEST_SUITE_P(Robust, ServerFaults, ::testing::ValuesIn(Faults()),
                          [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.name); });
 
 // The copy file's path taken over by something else: the parse goes on and
@@ -391,9 +391,9 @@ std::string PlantedName(const ::testing::TestParamInfo<Planted> &Info)
 
 void PrintTo(Planted P, std::ostream *Os) { *Os << PlantedName(::testing::TestParamInfo<Planted>(P, 0)); }
 
-class CopyPathTest : public ::testing::TestWithParam<Planted> {};
+class CopyPath : public ::testing::TestWithParam<Planted> {};
 
-TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted)
+TEST_P(CopyPath, NeverWritesThroughWhatIsPlanted)
 {
   testutil::TempDir scratch{"deverezu-robust"};
   std::string path = scratch / "deverezu.vdr";
@@ -467,7 +467,7 @@ TEST_P(CopyPathTest, NeverWritesThroughWhatIsPlanted)
   Parser.items.Clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Robust, CopyPathTest,
+INSTANTIATE_TEST_SUITE_P(Robust, CopyPath,
                          ::testing::Values(Planted::Symlink, Planted::Directory, Planted::OtherUsersFile),
                          PlantedName);
 

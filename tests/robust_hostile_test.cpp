@@ -63,7 +63,7 @@ bool ResetPeak(void)
   return f.good() && StatusBytes("VmHWM") <= StatusBytes("VmRSS") + 256 * 1024;
 }
 
-class HostileTest : public ::testing::TestWithParam<hostile::Document> {
+class Hostile : public ::testing::TestWithParam<hostile::Document> {
 protected:
   void SetUp() override
   {
@@ -102,7 +102,7 @@ protected:
   testutil::LogCapture log{2};  // as on a box: no debug line per item
   };
 
-TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory)
+TEST_P(Hostile, StopsAtItsBoundInTimeAndMemory)
 {
   const hostile::Document &doc = GetParam();
   ASSERT_LE(doc.body.size(), MaxBodyLength) << "a document the transfer would refuse tests nothing here";
@@ -155,12 +155,12 @@ TEST_P(HostileTest, StopsAtItsBoundInTimeAndMemory)
   EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Robust, HostileTest, ::testing::ValuesIn(hostile::Documents()),
+INSTANTIATE_TEST_SUITE_P(Robust, Hostile, ::testing::ValuesIn(hostile::Documents()),
                          [](const ::testing::TestParamInfo<hostile::Document> &info) {
                            return std::string(info.param.name);
                            });
 
-TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut)
+TEST_F(Hostile, SmallInternalSubsetReadsAsTheReferencesWrittenOut)
 {
   const std::string item = "<item><title>a&nbsp;b &amp; c&mdash;</title><description>&nbsp;x&nbsp;</description></item>";
   const std::string declared = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY nbsp \"&#160;\"><!ENTITY mdash \"&#8212;\">]>\n"
@@ -187,7 +187,7 @@ TEST_F(HostileTest, SmallInternalSubsetReadsAsTheReferencesWrittenOut)
 // The time bound: a parse that runs past it stops there, whatever it
 // parses: many handler calls, or few that clean long texts (tabs in pre
 // from entities, hidden elements of many names without an end tag).
-TEST_F(HostileTest, ParseThatOutlastsTheTimeBoundStops)
+TEST_F(Hostile, ParseThatOutlastsTheTimeBoundStops)
 {
   std::vector<std::pair<std::string, std::string>> docs = {{"TinyItems", testutil::TinyItems(35000)}};
   for (const hostile::Document &d : hostile::Documents())
@@ -245,7 +245,7 @@ TEST(ParseBound, EveryCountSaysNoOnceABoundHasStopped)
 
 // What a large document took goes back to the system when the next
 // document replaces it: many items, long texts, many open elements.
-TEST_F(HostileTest, MemoryOfALargeDocumentGoesBack)
+TEST_F(Hostile, MemoryOfALargeDocumentGoesBack)
 {
   if (testutil::Sanitized)
      GTEST_SKIP() << "resident memory is meaningless under AddressSanitizer; the normal build measures it";

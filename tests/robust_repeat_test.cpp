@@ -22,7 +22,7 @@
 
 namespace {
 
-class RepeatTest : public ::testing::Test {
+class Repeat : public ::testing::Test {
 protected:
   void SetUp() override
   {
@@ -80,7 +80,7 @@ protected:
 // A thousand openings hold no more heap than ten: a leak of more than about
 // 130 bytes an opening shows; the allocator's caches hold the same after ten
 // openings as after a thousand.
-TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap)
+TEST_F(Repeat, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap)
 {
   if (testutil::Sanitized)
      GTEST_SKIP() << "AddressSanitizer's allocator keeps no mallinfo2 figures; there LeakSanitizer checks the openings (FiftyOpeningsLeakNothing)";
@@ -94,7 +94,7 @@ TEST_F(RepeatTest, ThousandOpeningsOfTheMaxFeedDoNotGrowTheHeap)
   EXPECT_LE(after1000, after10 + 128 * 1024) << "990 openings left " << (after1000 - after10) << " bytes allocated";
 }
 
-TEST_F(RepeatTest, FiftyOpeningsLeakNothing)
+TEST_F(Repeat, FiftyOpeningsLeakNothing)
 {
   for (int i = 0; i < 5; i++)
       ASSERT_NO_FATAL_FAILURE(OpenOnce());
@@ -123,7 +123,7 @@ TEST_F(RepeatTest, FiftyOpeningsLeakNothing)
 
 // 10,000 random keys (fixed seed) through the terminal host on a real feed:
 // no crash, every key answered with a block, and a few Backs close all.
-TEST(KeyAbuseTest, RandomKeysNeverCrashAndBackClosesEverything)
+TEST(KeyAbuse, RandomKeysNeverCrashAndBackClosesEverything)
 {
   testutil::TempDir scratch{"deverezu-robust"};
   std::string feed = testutil::CorpusPath("real/rss-parser/guardian.rss");
