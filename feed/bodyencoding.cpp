@@ -33,7 +33,7 @@ const struct { const char *language; const char *encoding; } Fallbacks[] = {
   { "vi", "windows-1258" },
   };
 
-}  // namespace
+} // namespace
 
 const char *PastLeadingSpace(const char *Body, size_t Length, long &Lines, bool &Bom)
 {

@@ -36,7 +36,7 @@ struct tByteSet {
   short page[256];                                  // two-byte leads: index into pages, else -1
   std::vector<std::array<uint16_t, 256>> pages;     // code point by second byte
   std::vector<std::pair<uint32_t, uint16_t>> longer;  // three and four bytes, sorted by the bytes
-};
+  };
 
 enum eProbe { prOne, prIncomplete, prInvalid, prOutOfRange };
 

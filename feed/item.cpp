@@ -17,7 +17,7 @@ inline const char *OrEmpty(const char *Field)
   return Field ? Field : "";
 }
 
-}  // namespace
+} // namespace
 
 cItem::cItem(void)
 : date(NULL)

@@ -125,7 +125,7 @@ struct tField {
     while (Keyword[n])
           n++;
   }
-};
+  };
 constexpr tField Fields[] = {
   { "title",           cItem::fTitle,        DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu title '%s'" },
   { "link",            cItem::fLink,         DEVEREZU_LOG_PREFIX "cParser::EndHandler(): Deverezu link '%s'" },

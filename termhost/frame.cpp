@@ -26,7 +26,7 @@ Style MessageStyle(eMessageType Type)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string KeyHint(int Columns)
 {
@@ -187,4 +187,4 @@ void Frame::DrawScrollbar(int Top, int Rows, int Total, int Shown, int Offset)
       }
 }
 
-}  // namespace termhost
+} // namespace termhost

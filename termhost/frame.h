@@ -23,7 +23,7 @@ struct Cell {
   std::string shown = " ";   // the same in the system character set
   Style style = styleText;
   bool covered = false;
-};
+  };
 
 // What the message line shows: nothing, a message, or (interactive mode)
 // the key hint.
@@ -31,7 +31,7 @@ struct MessageLine {
   bool shown = false;
   eMessageType type = mtStatus;
   std::string text;
-};
+  };
 
 // The menu area a screen of Columns x Lines has: its rows, and the columns
 // of its text (the screen less the margins and the scroll bar).
@@ -50,7 +50,7 @@ MessageLine WithStatusLine(const MessageLine &Timed);
 std::string KeyHint(int Columns);
 
 class Frame {
- public:
+public:
   // The screen model drawn at Columns x Lines (each at least 1); Hint goes
   // to the message line when no message is shown ("" for none).
   Frame(const hoststate::Screen &Screen, const MessageLine &Message, int Columns, int Lines, const std::string &Hint = "");
@@ -59,7 +59,7 @@ class Frame {
   const Cell &At(int Line, int Column) const { return cells[size_t(Line)][size_t(Column)]; }
   // Line's text in the system character set, blanks at its end dropped.
   std::string Text(int Line) const;
- private:
+private:
   void Fill(int Line, int From, int Count, Style Style);
   // Text's glyphs from (Line, Column) on, at most Count columns; a glyph
   // that would not fit whole is left out, and so is the rest.
@@ -68,6 +68,6 @@ class Frame {
   void DrawScrollbar(int Top, int Rows, int Total, int Shown, int Offset);
   int columns, lines;
   std::vector<std::vector<Cell>> cells;
-};
+  };
 
-}  // namespace termhost
+} // namespace termhost

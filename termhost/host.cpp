@@ -15,7 +15,7 @@ namespace {
 // one only says so, for a message's time. A plugin's menu opens as a
 // sub-menu: Back from it comes back here with the cursor on the plugin's row.
 class cMainMenu : public cOsdMenu {
- public:
+public:
   explicit cMainMenu(Host &H): cOsdMenu("VDR"), host(H)
   {
     static const struct { const char *name; eOSState state; } builtIn[] = {
@@ -91,7 +91,7 @@ class cMainMenu : public cOsdMenu {
       }
   }
   virtual ~cMainMenu() override { delete pluginObject; }
- private:
+private:
   struct Row { std::string name; int plugin; };
   void AddRow(const std::string &Name, eOSState State, int Plugin)
   {
@@ -104,7 +104,7 @@ class cMainMenu : public cOsdMenu {
   Host &host;
   std::vector<Row> rows;
   cOsdObject *pluginObject = nullptr;
-};
+  };
 
 // What a key may change on screen.
 struct Position {
@@ -115,7 +115,7 @@ struct Position {
   {
     return title == o.title && current == o.current && listOffset == o.listOffset && textOffset == o.textOffset && open == o.open;
   }
-};
+  };
 
 Position Now()
 {
@@ -123,7 +123,7 @@ Position Now()
   return Position{ s.title, s.current, s.listOffset, s.textOffset, s.open };
 }
 
-}  // namespace
+} // namespace
 
 void Host::Unload(bool Stop)
 {
@@ -200,4 +200,4 @@ bool Host::Open(const std::string &Name)
   return false;
 }
 
-}  // namespace termhost
+} // namespace termhost

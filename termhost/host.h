@@ -11,7 +11,7 @@
 namespace termhost {
 
 class Host {
- public:
+public:
   PluginLoader plugins;
   hoststate::MenuLoop loop;
   ~Host() { Unload(false); }
@@ -31,8 +31,8 @@ class Host {
   bool Open(const std::string &Name);
   // A new screen size (Columns x Lines): the open menu is drawn anew at it.
   void Resize(int Columns, int Lines);
- private:
+private:
   void Settle(eOSState State);
-};
+  };
 
-}  // namespace termhost
+} // namespace termhost

@@ -53,7 +53,7 @@ bool LoadPlugin(LoadedPlugin &P, const std::string &Dir, std::string *Error)
   return true;
 }
 
-}  // namespace
+} // namespace
 
 bool PluginLoader::SetCopyFile(const std::string &File)
 {
@@ -133,4 +133,4 @@ void PluginLoader::Unload(bool Stop)
       }
 }
 
-}  // namespace termhost
+} // namespace termhost

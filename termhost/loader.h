@@ -17,12 +17,12 @@ struct LoadedPlugin {
   void *handle = nullptr;         ///< dlopen's handle, null until loaded
   cPlugin *plugin = nullptr;      ///< what VDRPluginCreator made
   void (*destroyer)(cPlugin *) = nullptr;  ///< VDRPluginDestroyer, if the library has one
-};
+  };
 
 // The plugins in the order they were added: VDR's order for loading,
 // initializing and starting them, reversed for stopping and unloading.
 class PluginLoader {
- public:
+public:
   ~PluginLoader() { Unload(false); }
   const std::vector<LoadedPlugin> &List() const { return plugins; }
   bool Add(const std::string &Option);
@@ -40,8 +40,8 @@ class PluginLoader {
       ///< Stops the plugins (when Stop), deletes them and closes their
       ///< libraries, each step in reverse order. Whatever holds plugin code
       ///< (their menus) must be gone before.
- private:
+private:
   std::vector<LoadedPlugin> plugins;
-};
+  };
 
-}  // namespace termhost
+} // namespace termhost

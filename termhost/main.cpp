@@ -50,7 +50,7 @@ bool CharsetUsable(const termhost::Options &O)
 struct Streams {
   int logFd = -1;
   int blockFd = -1;
-};
+  };
 
 bool SetUpStreams(const termhost::Options &O, bool Interactive, Streams *S)
 {
@@ -167,7 +167,7 @@ int RunFromScript(const termhost::Options &O, termhost::Host *Host, int BlockFd)
   return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -94,7 +94,7 @@ std::string BinaryDirectory()
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
+} // namespace
 
 bool CharsetKnown(const std::string &Charset)
 {
@@ -197,7 +197,7 @@ bool TakeKeys(const std::string &Keys, Options *O, std::string *Error)
   return true;
 }
 
-}  // namespace
+} // namespace
 
 Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
 {
@@ -243,4 +243,4 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error)
   return Parsed::run;
 }
 
-}  // namespace termhost
+} // namespace termhost

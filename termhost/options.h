@@ -22,7 +22,7 @@ struct Options {
   std::string open;                      // --open NAME, "" for none
   int screenColumns = 0, screenLines = 0;  // --screen WxH, 0 for none
   bool Script() const;                   // script mode rather than the terminal
-};
+  };
 
 enum class Parsed { run, done, failed };
 // Reads the command line into *O. Done after --help (printed on standard
@@ -34,4 +34,4 @@ Parsed ParseOptions(int argc, char *argv[], Options *O, std::string *Error);
 // counts as none, as the system character table has it.
 bool CharsetKnown(const std::string &Charset);
 
-}  // namespace termhost
+} // namespace termhost

@@ -29,7 +29,7 @@ struct Timed {
   eMessageType type = mtInfo;
   std::string text;
   Clock::time_point until;
-} timed;
+  } timed;
 
 enum { pairTitle = 1, pairCurrent, pairRed, pairGreen, pairYellow, pairBlue, pairInfo, pairWarning, pairError, pairStatus, pairHint };
 
@@ -136,7 +136,7 @@ bool MapKey(int Ch, eKeys &Key)
   return false;
 }
 
-}  // namespace
+} // namespace
 
 bool OpenScreen(int LogFd)
 {
@@ -227,4 +227,4 @@ void CloseScreen()
   ttyIn = ttyOut = nullptr;
 }
 
-}  // namespace termhost
+} // namespace termhost

@@ -15,4 +15,4 @@ bool OpenScreen(int LogFd);
 bool RunScreen(Host &H, const std::string &Open);
 void CloseScreen();
 
-}  // namespace termhost
+} // namespace termhost

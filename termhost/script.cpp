@@ -99,7 +99,7 @@ std::string Block(const std::string &Head, size_t *NextMessage, int Columns, int
   return b;
 }
 
-}  // namespace
+} // namespace
 
 const char *const KeyNames = "Up Down Menu Ok Back Left Right Red Green Yellow Blue 0-9, NAME:repeat, Size:WxH";
 
@@ -186,4 +186,4 @@ bool RunScript(Host &H, const std::vector<ScriptKey> &Keys, int Columns, int Lin
   return ok;
 }
 
-}  // namespace termhost
+} // namespace termhost

@@ -16,7 +16,7 @@ struct ScriptKey {
   std::string name;
   eKeys key = kNone;
   int columns = 0, lines = 0;  // a resize when columns > 0
-};
+  };
 // False for an unknown name (or a size ParseSize refuses).
 bool ParseScriptKey(const std::string &Name, ScriptKey &Key);
 // Whether Name is meant as a resize: it starts with ResizePrefix ("Size:").
@@ -36,4 +36,4 @@ std::string Escape(const std::string &s);
 // and each block ends with it as drawn. False when writing failed.
 bool RunScript(Host &H, const std::vector<ScriptKey> &Keys, int Columns, int Lines, int Fd);
 
-}  // namespace termhost
+} // namespace termhost

@@ -107,4 +107,4 @@ inline const unsigned char *FindByte(const unsigned char *P, const unsigned char
   return NULL;
 }
 
-}  // namespace neonblocks
+} // namespace neonblocks

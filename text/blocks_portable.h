@@ -134,4 +134,4 @@ inline const unsigned char *FindByte(const unsigned char *P, const unsigned char
   return (const unsigned char *)memchr(P, C, size_t(End - P));
 }
 
-}  // namespace portableblocks
+} // namespace portableblocks

@@ -84,4 +84,4 @@ inline const unsigned char *FindByte(const unsigned char *P, const unsigned char
   return (const unsigned char *)memchr(P, C, size_t(End - P));
 }
 
-}  // namespace scalarblocks
+} // namespace scalarblocks

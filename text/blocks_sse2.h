@@ -88,4 +88,4 @@ inline const unsigned char *FindByte(const unsigned char *P, const unsigned char
   return NULL;
 }
 
-}  // namespace sse2blocks
+} // namespace sse2blocks

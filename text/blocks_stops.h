@@ -21,4 +21,4 @@ inline T StopsOf(T Special, T Space, T Lead, T Continuation, T All)
   return (Special & ~Space) | (Space & ~plainAfter);
 }
 
-}  // namespace blockstops
+} // namespace blockstops

@@ -52,7 +52,7 @@ const char *Transliteration(unsigned C, size_t &N)
   return TransliterationText + TransliterationStarts[lo];
 }
 
-}  // namespace
+} // namespace
 
 // --- cTargetSet -------------------------------------------------------------------
 

@@ -59,7 +59,7 @@ size_t Compact(const char *In, size_t N, char *Out, size_t Limit)
   return size_t(w - Out);
 }
 
-}  // namespace
+} // namespace
 
 size_t TrimEnd(const char *T, size_t N)
 {
@@ -83,7 +83,7 @@ size_t EndWithMark(char *T, size_t Keep, const char *Mark, size_t M)
   return Keep;
 }
 
-}  // namespace
+} // namespace
 
 size_t CutUtf8(char *T, size_t N, size_t Limit, const char *Mark, bool Cut)
 {
@@ -124,7 +124,7 @@ const char *InSet(cTargetSet &Set, const char *In, size_t N, size_t Limit, bool 
   return Converted;
 }
 
-}  // namespace
+} // namespace
 
 bool KeepsPlainAscii(const char *Table)
 {

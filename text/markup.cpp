@@ -836,7 +836,7 @@ size_t cMarkupCleaner::Run(bool &More, size_t &Lead)
   return size_t(w - out);
 }
 
-}  // namespace
+} // namespace
 
 size_t CleanMarkup(const char *In, size_t Length, char *Out, size_t Limit, bool OneLine, bool &More, size_t &Lead)
 {

@@ -10,7 +10,7 @@ struct tNamedReference {
   unsigned short offset;
   unsigned char nameLength;
   unsigned char valueLength;
-};
+  };
 
 extern const char NamedReferenceText[];
 extern const tNamedReference NamedReferences[];  ///< sorted by the bytes of the names

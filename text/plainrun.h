@@ -67,4 +67,4 @@ inline const unsigned char *PlainEnd(const unsigned char *P, const unsigned char
       }
 }
 
-}  // namespace plainrun
+} // namespace plainrun

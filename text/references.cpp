@@ -45,7 +45,7 @@ bool NumericCodePoint(unsigned long Value, unsigned &Out)
   return Out != 0x7F && !(Out >= 0x80 && Out < 0xA0);
 }
 
-}  // namespace
+} // namespace
 
 size_t DecodeNumericReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {
@@ -118,7 +118,7 @@ public:
 // Made at load time, so a lookup pays no check that it was made.
 const cNameIndex NameIndex;
 
-}  // namespace
+} // namespace
 
 size_t DecodeNamedReference(const char *P, const char *End, unsigned (&Out)[MaxReferenceCodePoints], unsigned &Count)
 {

@@ -45,7 +45,7 @@ struct tLowerBytes {
     for (int b = 0; b < 256; b++)
         lower[b] = (unsigned char)TagLower(char(b));
   }
-};
+  };
 inline constexpr tLowerBytes LowerBytes;
 
 /// Key (0 for none yet) with the name's next byte C, in lower case: a name
@@ -75,7 +75,7 @@ constexpr uint64_t Key(const char *Name)
 struct tTagRow {
   uint64_t key;
   eTagAction action;
-};
+  };
 
 inline constexpr tTagRow TagRows[] = {
   { Key("p"), taParagraph },
@@ -101,7 +101,7 @@ constexpr size_t TagRowCount = sizeof(TagRows) / sizeof(TagRows[0]);
 struct tLongTagRow {
   const char *name;
   eTagAction action;
-};
+  };
 
 inline constexpr tLongTagRow LongTagRows[] = {
   { "blockquote", taParagraph }, { "figcaption", taLine },
@@ -133,11 +133,11 @@ struct tSlots {
         s = TagRows[i];
         }
   }
-};
+  };
 inline constexpr tSlots TagSlots;
 static_assert(!TagSlots.shared, "tag rows must not share a slot: choose another multiplier");
 
-}  // namespace tagtable
+} // namespace tagtable
 
 /// The action of the tag named by the N bytes at Name (letter case
 /// ignored), Key being what TagKeyStep gives for them.

@@ -92,7 +92,7 @@ char *Strip(char *Text, bool OneLine)
   return Text;
 }
 
-}  // namespace
+} // namespace
 
 char *striphtml(char *Text)
 {

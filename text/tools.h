@@ -9,7 +9,7 @@
 struct tHtmlReplace {
   const char *key;
   const char *value;
-};
+  };
 
 /// Converts Length bytes of In from the set From to the set To into Out
 /// (room OutRoom, not terminated). Returns the bytes written, or -1; on -1

@@ -63,7 +63,7 @@ size_t DecodeOther(iconv_t Cd, const std::string &s, size_t At, wchar_t *Char)
 // Character widths are Unicode's, whatever the process's locale: measured
 // under a UTF-8 locale when there is one.
 class WidthLocale {
- public:
+public:
   WidthLocale()
   {
     static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
@@ -74,16 +74,16 @@ class WidthLocale {
     if (saved)
        uselocale(saved);
   }
- private:
+private:
   locale_t saved;
-};
+  };
 
 bool IsControl(wchar_t c)
 {
   return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-}  // namespace
+} // namespace
 
 const char *Placeholder()
 {
@@ -172,7 +172,7 @@ std::vector<TextRow> WrapText(const std::string &Text, int Columns)
     start = Next;
     wrapped = Wrapped;
     breakAt = 0;
-  };
+    };
   for (size_t i = 0; i < g.size(); i++) {
       if (g[i].lineFeed) {
          Break(i, i + 1, false);
@@ -211,4 +211,4 @@ std::vector<TextRow> WrapText(const std::string &Text, int Columns)
   return rows;
 }
 
-}  // namespace hoststate
+} // namespace hoststate

@@ -19,7 +19,7 @@ struct Glyph {
   int columns;         // 1 or 2; 0 only for a line feed
   bool lineFeed;       // a line feed: ends a row, draws nothing
   bool blank;          // a space (or a tab): a row may break here
-};
+  };
 
 // Text's glyphs. A tab is drawn as one space. A control character (C0 but
 // line feed and tab, DEL, C1), a character no terminal can print and a byte
@@ -37,7 +37,7 @@ int Columns(const std::vector<Glyph> &Glyphs);
 // One row of wrapped text: the bytes [from, to) of the text.
 struct TextRow {
   size_t from, to;
-};
+  };
 
 // Text wrapped into rows of at most Columns columns: a line feed ends a row;
 // a row that would grow too wide breaks after its last blank (the blank is
@@ -46,4 +46,4 @@ struct TextRow {
 // one row; a text ending in a line feed ends in an empty row.
 std::vector<TextRow> WrapText(const std::string &Text, int Columns);
 
-}  // namespace hoststate
+} // namespace hoststate

@@ -14,7 +14,7 @@ Screen screen;
 int screenLines = 10;
 int screenColumns = 60;
 void (*messageHook)(const Message &) = nullptr;
-}  // namespace
+} // namespace
 
 std::vector<Message> &Messages() { return messages; }
 const std::string &StatusLine() { return statusLine; }
@@ -105,4 +105,4 @@ void MenuLoop::Close()
   delete m;
 }
 
-}  // namespace hoststate
+} // namespace hoststate

@@ -15,7 +15,7 @@ namespace hoststate {
 struct LogLine {
   int priority;      // LOG_ERR, LOG_INFO or LOG_DEBUG
   std::string text;  // formatted, without the thread-id prefix
-};
+  };
 // While a sink is set, syslog_with_tid appends to it instead of writing to
 // standard error; null restores standard error.
 void SetLogSink(std::vector<LogLine> *Sink);
@@ -29,7 +29,7 @@ struct Message {
   std::string text;
   int seconds;
   bool takeDown = false;
-};
+  };
 std::vector<Message> &Messages();  // every message since the last clear
 const std::string &StatusLine();   // the status message shown now, "" for none
 
@@ -38,7 +38,7 @@ struct TextItemNote {
   bool hasText;      // false for a null text
   std::string text;
   bool scroll;
-};
+  };
 std::vector<TextItemNote> &TextItemNotes();
 
 // --- The menu display: the screen model the skin's menu display keeps ---
@@ -64,7 +64,7 @@ struct Screen {
   size_t textAnchor = 0;           // the byte scrolled to: kept in view at a new size
   std::string buttons[4];          // red, green, yellow, blue; empty = none
   int TextRowsShown() const;       // textRows on screen: at most ScreenLines()
-};
+  };
 const Screen &CurrentScreen();
 int ScreenLines();                 // lines of the menu area / rows per page
 int ScreenColumns();               // columns of the text area
@@ -93,7 +93,7 @@ void ShowTextAt(size_t Byte);
 // Owns the open menu; Key() passes a key to it and closes (deletes) it when
 // it returns osBack or osEnd.
 class MenuLoop {
- public:
+public:
   ~MenuLoop();
   void Open(cOsdObject *Menu);   // takes ownership and shows it
   eOSState Key(eKeys Key);       // osUnknown when nothing is open
@@ -104,8 +104,8 @@ class MenuLoop {
   bool IsOpen() const { return menu != nullptr; }
   cOsdObject *Menu() const { return menu; }
   void Close();
- private:
+private:
   cOsdObject *menu = nullptr;
-};
+  };
 
-}  // namespace hoststate
+} // namespace hoststate

@@ -64,7 +64,7 @@ tCatalogue ReadCatalogue(const std::string &Path)
        return false;
     s->assign(data, off, strnlen(data.data() + off, len));
     return true;
-  };
+    };
   for (uint32_t i = 0; i < n; i++) {
       std::string id, str;
       if (!entry(ids, i, &id) || !entry(strs, i, &str))

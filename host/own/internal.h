@@ -18,4 +18,4 @@ void WrapScreenText(size_t Keep);
 // status line and hands the message to the hook (SetMessageHook).
 void NotifyMessage(const Message &M);
 
-}  // namespace hoststate
+} // namespace hoststate

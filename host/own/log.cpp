@@ -16,7 +16,7 @@ int SysLogLevel = 3;
 namespace {
 std::mutex logMutex;
 std::vector<hoststate::LogLine> *logSink = nullptr;
-}  // namespace
+} // namespace
 
 void hoststate::SetLogSink(std::vector<LogLine> *Sink)
 {

@@ -15,7 +15,7 @@ std::string Trim(const std::string &s)
   return s.substr(from, s.find_last_not_of(space) - from + 1);
 }
 
-}  // namespace
+} // namespace
 
 namespace hoststate {
 
@@ -31,4 +31,4 @@ std::string SetupValue(const std::string &ConfigDir, const std::string &Name)
   return value;
 }
 
-}  // namespace hoststate
+} // namespace hoststate

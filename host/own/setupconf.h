@@ -12,4 +12,4 @@ namespace hoststate {
 // line is missing.
 std::string SetupValue(const std::string &ConfigDir, const std::string &Name);
 
-}  // namespace hoststate
+} // namespace hoststate

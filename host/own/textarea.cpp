@@ -16,7 +16,7 @@ int MaxOffset(const Screen &s)
   return n > 0 ? n : 0;
 }
 
-}  // namespace
+} // namespace
 
 int Screen::TextRowsShown() const
 {
@@ -63,7 +63,7 @@ void ShowTextAt(size_t Byte)
   s.textAnchor = Byte;
 }
 
-}  // namespace hoststate
+} // namespace hoststate
 
 // --- cSkinDisplayMenu's text area ------------------------------------------------
 

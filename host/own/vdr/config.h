@@ -66,4 +66,4 @@ public:
        fprintf(stderr, "vdr: error while reading '%s'\n", fileName ? fileName : "(null)");
     return result;
   }
-};
+  };
