@@ -26,13 +26,9 @@ inline uint64_t Masks4(uint8x16_t A, uint8x16_t B, uint8x16_t C, uint8x16_t D)
   return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(abcd, abcd)), 0);
 }
 
-// The classes of the sixteen bytes at P that TextStops reads, bit i for
-// byte i: what stops plain text but for letters, the spaces, the leads and
-// the continuation bytes of two-byte letters.
-struct tTextClasses {
-  unsigned special, space, lead, continuation;
-  };
+using blockstops::tTextClasses;
 
+// The classes of the sixteen bytes at P.
 inline tTextClasses TextClasses16(const unsigned char *P, bool Markup, bool Letters)
 {
   uint8x16_t v = vld1q_u8(P);
@@ -57,17 +53,13 @@ inline tTextClasses TextClasses16(const unsigned char *P, bool Markup, bool Lett
 /// As scalarblocks::TextStops16.
 inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
 {
-  tTextClasses c = TextClasses16(P, Markup, Letters);
-  return blockstops::StopsOf<unsigned>(c.special, c.space, c.lead, c.continuation, 0xFFFFu);
+  return blockstops::Stops16(TextClasses16(P, Markup, Letters));
 }
 
-/// As scalarblocks::TextStops32: two blocks of sixteen read as one, so a
-/// run of text takes half the steps.
+/// As scalarblocks::TextStops32.
 inline uint32_t TextStops32(const unsigned char *P, bool Markup, bool Letters)
 {
-  tTextClasses a = TextClasses16(P, Markup, Letters), b = TextClasses16(P + 16, Markup, Letters);
-  return blockstops::StopsOf<uint32_t>(a.special | b.special << 16, a.space | b.space << 16, a.lead | b.lead << 16,
-                                       a.continuation | b.continuation << 16, 0xFFFFFFFFu);
+  return blockstops::Stops32(TextClasses16(P, Markup, Letters), TextClasses16(P + 16, Markup, Letters));
 }
 
 /// As scalarblocks::TagStops16. The bytes before P's are the block moved up

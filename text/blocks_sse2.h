@@ -13,13 +13,9 @@ namespace sse2blocks {
 
 constexpr const char Name[] = "sse2";  ///< as the benchmark's --kernel names it
 
-// The classes of the sixteen bytes at P that TextStops reads, bit i for
-// byte i: what stops plain text but for letters, the spaces, the leads and
-// the continuation bytes of two-byte letters.
-struct tTextClasses {
-  unsigned special, space, lead, continuation;
-  };
+using blockstops::tTextClasses;
 
+// The classes of the sixteen bytes at P.
 inline tTextClasses TextClasses16(const unsigned char *P, bool Markup, bool Letters)
 {
   __m128i v = _mm_loadu_si128((const __m128i *)P);
@@ -43,17 +39,13 @@ inline tTextClasses TextClasses16(const unsigned char *P, bool Markup, bool Lett
 /// As scalarblocks::TextStops16.
 inline unsigned TextStops16(const unsigned char *P, bool Markup, bool Letters)
 {
-  tTextClasses c = TextClasses16(P, Markup, Letters);
-  return blockstops::StopsOf<unsigned>(c.special, c.space, c.lead, c.continuation, 0xFFFFu);
+  return blockstops::Stops16(TextClasses16(P, Markup, Letters));
 }
 
-/// As scalarblocks::TextStops32: two blocks of sixteen read as one, so a
-/// run of text takes half the steps.
+/// As scalarblocks::TextStops32.
 inline uint32_t TextStops32(const unsigned char *P, bool Markup, bool Letters)
 {
-  tTextClasses a = TextClasses16(P, Markup, Letters), b = TextClasses16(P + 16, Markup, Letters);
-  return blockstops::StopsOf<uint32_t>(a.special | b.special << 16, a.space | b.space << 16, a.lead | b.lead << 16,
-                                       a.continuation | b.continuation << 16, 0xFFFFFFFFu);
+  return blockstops::Stops32(TextClasses16(P, Markup, Letters), TextClasses16(P + 16, Markup, Letters));
 }
 
 /// As scalarblocks::TagStops16. With 0x20 set, 'D' is 'd' and no other
