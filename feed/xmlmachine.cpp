@@ -6,6 +6,7 @@
 
 #include <expat.h>
 #include <string.h>
+#include <string>
 #include <vector>
 #include <vdr/tools.h>
 #include "feed/bodyencoding.h"
@@ -120,10 +121,8 @@ struct tField {
   cItem::eField field;
   const char *channelLog;
   constexpr tField(const char *Keyword, cItem::eField Field, const char *ChannelLog)
-  : keyword(Keyword), n(0), field(Field), channelLog(ChannelLog)
+  : keyword(Keyword), n(std::char_traits<char>::length(Keyword)), field(Field), channelLog(ChannelLog)
   {
-    while (Keyword[n])
-          n++;
   }
   };
 constexpr tField Fields[] = {
