@@ -99,12 +99,13 @@ TEST_F(Repeat, FiftyOpeningsLeakNothing)
   for (int i = 0; i < 5; i++)
       ASSERT_NO_FATAL_FAILURE(OpenOnce());
   Parser.items.Clear();
-#ifdef ROBUST_LSAN
-  for (int i = 5; i < 50; i++)
-      ASSERT_NO_FATAL_FAILURE(OpenOnce());
-  Parser.items.Clear();
-  EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
-#else
+  if (testutil::Sanitized) {
+     for (int i = 5; i < 50; i++)
+         ASSERT_NO_FATAL_FAILURE(OpenOnce());
+     Parser.items.Clear();
+     EXPECT_TRUE(testutil::NoLeaksNow()) << "LeakSanitizer found leaks (see its report above)";
+     return;
+     }
   // Without LeakSanitizer, count the heap in use. glibc's per-thread cache
   // keeps up to 7 freed chunks of each small size counted as in use (about
   // 240 KB at most), so a small drift is no leak; anything the openings
@@ -118,7 +119,6 @@ TEST_F(Repeat, FiftyOpeningsLeakNothing)
   size_t after = testutil::HeapBytes();
   printf("heap in use: %zu bytes after 5 openings, %zu after 50\n", before, after);
   EXPECT_LE(after, before + 512 * 1024) << "45 openings left " << (after - before) << " bytes allocated";
-#endif
 }
 
 // 10,000 random keys (fixed seed) through the terminal host on a real feed:
