@@ -3,7 +3,6 @@
 // parse, what fails with -2, and how the copy of the body is kept.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <signal.h>
@@ -27,12 +26,8 @@
 #include "feed/transfer.h"
 #include "host/own/hoststate.h"
 #include "support/http_server.h"
+#include "support/memory.h"
 #include "support/testutil.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime; its header is not always installed.
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
-#endif
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
@@ -70,16 +65,6 @@ std::string FeedOfSize(const std::string &Title, size_t Size)
 using testutil::ReadFile;
 using testutil::Titles;
 using testutil::WriteFile;
-
-size_t AllocatedBytes(void)
-{
-#if defined(__SANITIZE_ADDRESS__)
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  struct mallinfo2 m = mallinfo2();
-  return m.uordblks + m.hblkhd;
-#endif
-}
 
 class ParserHttp : public ::testing::Test {
 protected:
@@ -224,12 +209,12 @@ TEST_P(ParserHttpFail, FailsWithoutTouchingTheCopy)
   ASSERT_THAT(Titles(), ElementsAre("Earlier"));
 
   std::string url = GetParam().setup(server, dir);
-  size_t before = AllocatedBytes();
+  size_t before = testutil::HeapBytes();
   EXPECT_EQ(Get(url), -2);
   EXPECT_THAT(Log(), ElementsAre(DownloadError, AllOf(StartsWith(TransferError), HasSubstr(GetParam().why))));
   EXPECT_THAT(Titles(), IsEmpty());
   server.Stop();  // its copy of the response being sent is gone too
-  size_t after = AllocatedBytes();
+  size_t after = testutil::HeapBytes();
   EXPECT_LT(after, before + 256 * 1024) << "the part of the body that arrived is still held";
   EXPECT_TRUE(ReadFile(copyFile) == earlier) << "the copy was changed by a failed transfer";
   EXPECT_THAT(Strays({"copy.vdr", "local.xml"}), IsEmpty());

@@ -6,7 +6,7 @@
 #include <malloc.h>
 #include <stddef.h>
 
-// TESTUTIL_LSAN: built with AddressSanitizer and its leak checker.
+// TESTUTIL_LSAN: built with AddressSanitizer, and so its leak checker.
 #if defined(__SANITIZE_ADDRESS__)
 #define TESTUTIL_LSAN 1
 #elif defined(__has_feature)
@@ -16,6 +16,8 @@
 #endif
 #ifdef TESTUTIL_LSAN
 #include <sanitizer/lsan_interface.h>
+// From the sanitizer runtime; its header is not always installed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace testutil {
@@ -38,15 +40,19 @@ inline bool NoLeaksNow(void)
 }
 
 // The heap this program holds: the bytes of the C allocator's chunks in
-// use and of its mapped blocks, after handing free memory back (glibc's
-// per-thread cache still counts as in use). What the process allocated,
-// not what a page count says: the same on every platform and under an
-// emulator, whose own resident size is not the program's.
+// use and of its mapped blocks (glibc's per-thread cache counts as in
+// use), or AddressSanitizer's count of them, whose allocator keeps no
+// mallinfo2 figures. What the process allocated, not what a page count
+// says: the same on every platform and under an emulator, whose own
+// resident size is not the program's.
 inline size_t HeapBytes(void)
 {
-  malloc_trim(0);
+#ifdef TESTUTIL_LSAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
   struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
+#endif
 }
 
 } // namespace testutil
