@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -189,28 +190,34 @@ TEST_F(Hostile, SmallInternalSubsetReadsAsTheReferencesWrittenOut)
 // from entities, hidden elements of many names without an end tag).
 TEST_F(Hostile, ParseThatOutlastsTheTimeBoundStops)
 {
-  std::vector<std::pair<std::string, std::string>> docs = {{"TinyItems", testutil::TinyItems(35000)}};
+  // Each with the items it lists when the clock doesn't stop it.
+  struct tSlow {
+    std::string name, body;
+    int items;
+    };
+  std::vector<tSlow> docs = {{"TinyItems", testutil::TinyItems(35000), 35000}};
   for (const hostile::Document &d : hostile::Documents())
       if (std::string(d.name) == "TabsInPreFromEntities" || std::string(d.name) == "UnclosedHiddenElementsOfManyNames")
-         docs.emplace_back(d.name, d.body);
+         docs.push_back({d.name, d.body, d.items});
   ASSERT_EQ(docs.size(), 3u);
   testhttp::Server server;
   for (const auto &d : docs)
-      server.Serve("/" + d.first, testhttp::Response::Ok(d.second));
+      server.Serve("/" + d.name, testhttp::Response::Ok(d.body));
   const int bound = 2;
   for (const auto &d : docs) {
-      SCOPED_TRACE(d.first);
+      SCOPED_TRACE(d.name);
       SetParseTimeBound(bound);
       double seconds = 0;
-      EXPECT_EQ(Run(server.Url("/" + d.first), &seconds), -3);
+      EXPECT_EQ(Run(server.Url("/" + d.name), &seconds), -3);
       EXPECT_THAT(log.Texts(LOG_ERR), ::testing::ElementsAre(::testing::EndsWith(":\nparsing aborted\n"),
                                                            "Deverezu: cParser::DownloadAndParse(): parsing took more than 2 ms"));
       // the transfer and the stop's few milliseconds
       EXPECT_LE(seconds, (SlowBuild ? 0.2 : 0.05) + bound / 1000.0);
       SetParseTimeBound(SlowBuild ? 60000 : 0);
       int items = Parser.items.Count();
-      EXPECT_EQ(Run(server.Url("/" + d.first)), 0);
+      EXPECT_EQ(Run(server.Url("/" + d.name)), 0);
       EXPECT_LT(items, Parser.items.Count());
+      EXPECT_EQ(Parser.items.Count(), d.items);
       }
 }
 
@@ -260,9 +267,12 @@ TEST_F(Hostile, MemoryOfALargeDocumentGoesBack)
                  "</description></item>";
   server.Serve("/typical", testhttp::Response::Ok("<rss><channel>" + typical + "</channel></rss>"));
   const std::vector<std::string> names = {"EntityMadeItems", "TabsMultipliedByEntities", "UnclosedElementsAroundItems"};
+  std::map<std::string, int> items;  // what each lists before its bound stops it; -1: not fixed
   for (const hostile::Document &d : hostile::Documents())
-      if (std::find(names.begin(), names.end(), d.name) != names.end())
+      if (std::find(names.begin(), names.end(), d.name) != names.end()) {
          server.Serve("/" + std::string(d.name), testhttp::Response::Ok(d.body));
+         items[d.name] = d.items;
+         }
   // The document's own bound must stop it, not the clock of a slow build.
   if (SlowBuild)
      SetParseTimeBound(60000);
@@ -272,6 +282,11 @@ TEST_F(Hostile, MemoryOfALargeDocumentGoesBack)
       long before = StatusBytes("VmRSS");
       long peak = 0;
       ASSERT_EQ(Run(server.Url("/" + name), nullptr, &peak), -3);
+      if (items[name] >= 0) {
+         ASSERT_EQ(Parser.items.Count(), items[name]);
+         }
+      bool listed = Parser.items.Count() > 0;
+      long held = StatusBytes("VmRSS");
       // What the host allocates meanwhile lies above the items, so the heap
       // can't simply shrink from its top.
       std::string pinned(100, 'p');
@@ -281,6 +296,12 @@ TEST_F(Hostile, MemoryOfALargeDocumentGoesBack)
       // at its peak (with the bounds, 10 to 25 MB).
       EXPECT_LE(after - before, 10L << 20) << "resident " << (before >> 10) << " KB before, peak +" << (peak >> 10)
                                            << " KB, " << (after >> 10) << " KB after";
+      // Of what a list the document left added, at least half given back.
+      if (listed) {
+         EXPECT_LE(after - before, (held - before) / 2)
+             << "resident " << (before >> 10) << " KB before, " << (held >> 10) << " KB with the document's items, "
+             << (after >> 10) << " KB after";
+         }
       printf("%s: peak +%ld KB, afterwards +%ld KB\n", name.c_str(), peak >> 10, (after - before) >> 10);
       }
 }
