@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "support/tablecheck.h"
-#include "support/testutil.h"
 #include "support/textoracle.h"
 #include "text/charset.h"
 #include "text/utf8.h"

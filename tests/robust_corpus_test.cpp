@@ -27,8 +27,6 @@
 
 namespace {
 
-const unsigned MaxBody = MaxBodyLength;
-
 void Collect(const std::string &Dir, std::vector<std::string> *Files)
 {
   for (const std::string &name : testutil::ListDir(Dir)) {
@@ -50,7 +48,7 @@ struct Outcome {
 
 struct Totals {
   int parsed = 0, failedParse = 0, failedTransfer = 0, items = 0;
-  tParseCost most = {0, 0, 0, 0, 0, 0};  // the largest of each count over the documents
+  tParseCost most = {};  // the largest of each count over the documents
   };
 
 // Runs a directory tree of documents through DownloadAndParse.
@@ -105,7 +103,7 @@ protected:
         else if (rc == -2) {
            // Only a document that cannot be transferred: one over the size limit.
            Sums->failedTransfer++;
-           EXPECT_GT(st.st_size, MaxBody);
+           EXPECT_GT(st.st_size, MaxBodyLength);
            ASSERT_EQ(errors.size(), 1u);
            EXPECT_EQ(errors[0], "Deverezu: cParser::DownloadAndParse(): couldn't download the stream");
            }

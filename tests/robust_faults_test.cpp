@@ -263,20 +263,15 @@ protected:
   {
     copyPath = scratch / "copy.vdr";
     copyAt.emplace(copyPath);
-    savedLevel = SysLogLevel;
-    SysLogLevel = 3;
     cCharSetConv::SetSystemCharacterTable(nullptr);
   }
   void TearDown() override
   {
-    hoststate::SetLogSink(nullptr);
-    SysLogLevel = savedLevel;
     Parser.items.Clear();
   }
   testutil::TempDir scratch{"deverezu-robust"};
   std::string copyPath;
   std::optional<testutil::CopyFileAt> copyAt;
-  int savedLevel = 3;
   };
 
 TEST_P(ServerFaults, FailsCleanlyOrParses)
