@@ -10,11 +10,10 @@
 # own). Installs the project's packages where vdr, its vdr.pc or the locale
 # VDR runs under is missing. Sets VDR_BIN, API, VDR_LIBDIR, VDR_LOCDIR,
 # VDR_CXXFLAGS (VDR's flags, its include directories named as system ones),
-# VDR_RUN_LOCALE (the runs' locale), VDR_RUN_LOCALES (with the Latin-9 pass's)
-# and DOMAIN (the plugin's translation domain).
+# VDR_RUN_LOCALES (the runs' locales, the Latin-9 pass's among them) and
+# DOMAIN (the plugin's translation domain).
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 DOMAIN=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-domain)
-VDR_RUN_LOCALE=$(sed -n '/^[^#]/{p;q}' "$VDR_TESTS/run-locale")
 mapfile -t VDR_RUN_LOCALES < <(sed -n '/^[^#]/p' "$VDR_TESTS/run-locale")
 
 # vdr_has_locale NAME: whether the locale NAME (such as en_US.UTF-8) has been
