@@ -60,9 +60,8 @@ if [ "$ARCH" = armhf ]; then
   echo "--- plugin: make against vdr-dev:armhf"
   src=$(mktemp -d /tmp/deverezu-armhf.XXXXXX)
   trap 'rm -rf "$src"' EXIT
-  for d in Makefile host plugin feed text feedlist menus po; do cp -r "$ROOT/$d" "$src/"; done
-  rm -rf "$src/host/own"  # our own host layer, which the real build must not need
-  find "$src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name .dependencies -o -name .vdr-build \) -delete
+  . "$ROOT/tests/vdr/sources.sh"
+  copy_plugin_sources "$ROOT" "$src"
   if ! PKG_CONFIG_LIBDIR=$LIBS/pkgconfig:/usr/share/pkgconfig PKG_CONFIG_PATH= \
        make -C "$src" -j"$JOBS" CXX="$TRIPLET-g++" >"$src/make.log" 2>&1; then
     cat "$src/make.log"; echo "FAIL make against vdr-dev:armhf"; exit 1

@@ -13,6 +13,7 @@
 # VDR_RUN_LOCALES (the runs' locales, the Latin-9 pass's among them) and
 # DOMAIN (the plugin's translation domain).
 VDR_TESTS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$VDR_TESTS/sources.sh"
 DOMAIN=$(make --no-print-directory -s -C "$VDR_TESTS/../.." print-domain)
 mapfile -t VDR_RUN_LOCALES < <(sed -n '/^[^#]/p' "$VDR_TESTS/run-locale")
 
@@ -82,14 +83,7 @@ vdr_work_dir() {
 # $WORK/src (without our own host layer, which the real build must not need,
 # and without build products) and builds there (vdr_make_plugin).
 vdr_build_plugin() {
-  local src=$1 d
-  mkdir -p "$WORK/src"
-  for d in Makefile host plugin feed text feedlist menus po; do
-    if [ -e "$src/$d" ]; then cp -r "$src/$d" "$WORK/src/"; fi
-  done
-  rm -rf "$WORK/src/host/own"
-  find "$WORK/src" \( -name '*.o' -o -name '*.so*' -o -name '*.mo' -o -name '*.pot' \
-                     -o -name .dependencies -o -name .vdr-build \) -delete
+  copy_plugin_sources "$1" "$WORK/src"
   vdr_make_plugin
 }
 
