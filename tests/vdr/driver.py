@@ -124,7 +124,10 @@ def wait_for(what, timeout, probe):
 
 
 class Svdrp:
-    def __init__(self, port):
+    """A connection to VDR's SVDRP port; its replies are in VDR's encoding."""
+
+    def __init__(self, port, encoding="utf-8"):
+        self.encoding = encoding
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=STEP_TIMEOUT)
         self.file = self.sock.makefile("rwb")
         code, lines = self.reply()
@@ -137,7 +140,7 @@ class Svdrp:
             raw = self.file.readline()
             if not raw:
                 raise Failure("SVDRP connection closed")
-            line = raw.decode("utf-8", "surrogateescape").rstrip("\r\n")
+            line = raw.decode(self.encoding, "surrogateescape").rstrip("\r\n")
             lines.append(line[4:])
             if len(line) < 4 or line[3] != "-":
                 return int(line[:3]), lines
@@ -214,7 +217,7 @@ class Vdr:
             if self.proc.poll() is not None:
                 raise Failure("VDR exited during start-up")
             try:
-                self.svdrp = Svdrp(self.port)
+                self.svdrp = Svdrp(self.port, self.encoding)
                 return True
             except OSError:
                 return False
@@ -237,7 +240,7 @@ class Vdr:
         if code != 900:
             raise Failure("osdrecorder STATE answered %d %s" % (code, lines))
         try:
-            return recode(json.loads(lines[0]), self.encoding)
+            return json.loads(lines[0])
         except ValueError as e:
             raise Failure("osdrecorder STATE is no JSON (%s): %s" % (e, lines[0][:120]))
 
@@ -339,20 +342,6 @@ done
 shift
 mount --rbind "$tmp" /tmp && exec "$@"
 """
-
-
-def recode(value, encoding):
-    """value, a state as SVDRP's reply decoded it from UTF-8 (bytes that
-    aren't as surrogates), with its texts decoded from encoding instead."""
-    if encoding == "utf-8":
-        return value
-    if isinstance(value, str):
-        return value.encode("utf-8", "surrogateescape").decode(encoding)
-    if isinstance(value, list):
-        return [recode(v, encoding) for v in value]
-    if isinstance(value, dict):
-        return {k: recode(v, encoding) for k, v in value.items()}
-    return value
 
 
 def tmp_entries(paths):
