@@ -141,7 +141,7 @@ TEST_F(Equivalence, StriphtmlGivesWhatTheRulesSay)
 
 // Each kernel this build has beside the scalar twins: the one text/blocks.h
 // chose (SSE2 on x86-64, NEON on AArch64) and the portable one, which
-// builds everywhere; on a target without SIMD the two are one.
+// builds everywhere; on a target without SIMD the two are one, listed once.
 struct tKernel {
   const char *name;
   unsigned (*textStops16)(const unsigned char *, bool, bool);
@@ -150,11 +150,13 @@ struct tKernel {
   const unsigned char *(*findByte)(const unsigned char *, const unsigned char *, unsigned char);
   };
 
-const tKernel Kernels[] = {
-  { blocks::Name, blocks::TextStops16, blocks::TextStops32, blocks::TagStops16, blocks::FindByte },
-  { portableblocks::Name, portableblocks::TextStops16, portableblocks::TextStops32, portableblocks::TagStops16,
-    portableblocks::FindByte },
-  };
+const std::vector<tKernel> Kernels = [] {
+  std::vector<tKernel> k = { { blocks::Name, blocks::TextStops16, blocks::TextStops32, blocks::TagStops16, blocks::FindByte } };
+  if (strcmp(blocks::Name, portableblocks::Name) != 0)
+     k.push_back({ portableblocks::Name, portableblocks::TextStops16, portableblocks::TextStops32, portableblocks::TagStops16,
+                   portableblocks::FindByte });
+  return k;
+  }();
 
 std::string Bytes(const unsigned char *P, size_t N)
 {
