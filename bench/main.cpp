@@ -120,6 +120,40 @@ struct MemFigure {
   long retained = 0;  // heap bytes still held after the call (ours: the items)
   };
 
+// This program's own file; "" where /proc/self/exe can't be read.
+std::string SelfPath(void)
+{
+  char self[PATH_MAX];
+  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0)
+     return "";
+  self[len] = 0;
+  return self;
+}
+
+// The file to start for Program with Args (Args[0] its name): Program, or
+// BENCH_EMULATOR where that is set, which then goes in front of Args with
+// Program as its first argument.
+std::string Started(const std::string &Program, std::vector<std::string> &Args)
+{
+  const char *emulator = getenv("BENCH_EMULATOR");
+  if (!emulator || !*emulator)
+     return Program;
+  Args.insert(Args.begin(), emulator);
+  Args[1] = Program;
+  return emulator;
+}
+
+// The argument vector execv takes: pointers into Args, then null.
+std::vector<char *> ExecArgs(std::vector<std::string> &Args)
+{
+  std::vector<char *> argv;
+  for (std::string &a : Args)
+      argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // Runs this program again with Args (Args[0] its name) in a child process,
 // through BENCH_EMULATOR where that is set, and collects its standard output
 // in Out; true when the child exited with status 0. Where no child could be
@@ -127,20 +161,12 @@ struct MemFigure {
 bool RunSelf(std::vector<std::string> Args, std::string &Out)
 {
   Out.clear();
-  char self[PATH_MAX];
-  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (len <= 0) {
+  std::string self = SelfPath();
+  if (self.empty()) {
      Out = "cannot read /proc/self/exe";
      return false;
      }
-  self[len] = 0;
-  const char *emulator = getenv("BENCH_EMULATOR");
-  std::string program = self;
-  if (emulator && *emulator) {
-     program = emulator;
-     Args.insert(Args.begin(), program);
-     Args[1] = self;
-     }
+  std::string program = Started(self, Args);
   int fd[2];
   if (pipe(fd) != 0) {
      Out = "no pipe";
@@ -151,11 +177,7 @@ bool RunSelf(std::vector<std::string> Args, std::string &Out)
      dup2(fd[1], 1);
      close(fd[0]);
      close(fd[1]);
-     std::vector<char *> argv;
-     for (std::string &a : Args)
-         argv.push_back(&a[0]);
-     argv.push_back(nullptr);
-     execv(program.c_str(), argv.data());
+     execv(program.c_str(), ExecArgs(Args).data());
      _exit(127);
      }
   close(fd[1]);
@@ -714,27 +736,17 @@ void UseKernel(const std::string &Kernel, char **Argv)
              Kernel.c_str(), blocks::Name, portableblocks::Name);
      return;
      }
-  char self[PATH_MAX];
-  ssize_t len = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (len <= 0) {
+  std::string self = SelfPath();
+  if (self.empty()) {
      fprintf(stderr, "--kernel %s: cannot read /proc/self/exe\n", Kernel.c_str());
      return;
      }
-  self[len] = 0;
-  std::string twin = self;
-  twin = twin.substr(0, twin.rfind('/') + 1) + "deverezu_bench_portable";
-  std::vector<char *> args(Argv, Argv + 1);
-  args[0] = &twin[0];
+  std::string twin = self.substr(0, self.rfind('/') + 1) + "deverezu_bench_portable";
+  std::vector<std::string> args = { twin };  // this program's arguments, for the twin
   for (char **a = Argv + 1; *a; a++)
       args.push_back(*a);
-  args.push_back(nullptr);
-  const char *emulator = getenv("BENCH_EMULATOR");
-  if (emulator && *emulator) {
-     args.insert(args.begin(), const_cast<char *>(emulator));
-     execv(emulator, args.data());
-     }
-  else
-     execv(twin.c_str(), args.data());
+  std::string program = Started(twin, args);
+  execv(program.c_str(), ExecArgs(args).data());
   fprintf(stderr, "--kernel %s: cannot start %s: %s (built with the target deverezu_bench)\n", Kernel.c_str(),
           twin.c_str(), strerror(errno));
 }
