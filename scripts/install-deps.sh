@@ -47,25 +47,19 @@ REST=(
 # The locales to generate: those tests/vdr runs VDR under.
 mapfile -t LOCALES < <(sed -n '/^[^#]/p' "$(dirname "$0")/../tests/vdr/run-locale")
 
-# The cross compiler and the emulator (host packages), and the arm64
-# libraries the CMake build links, its tests included. libc6:arm64 brings
-# the loader the emulated programs start with (/lib/ld-linux-aarch64.so.1).
-ARM64=(
-  g++-aarch64-linux-gnu qemu-user
-  libc6:arm64 libc6-dev:arm64 libstdc++6:arm64
-  libcurl4-openssl-dev:arm64 libexpat1-dev:arm64 libncurses-dev:arm64
-  libgtest-dev:arm64 libgmock-dev:arm64
+# A cross stage's packages: the cross compiler and the emulator (host
+# packages), and the target's libraries the CMake build links, its tests
+# included, each with the architecture after it. libc6 brings the loader
+# the emulated programs start with (/lib/ld-linux-aarch64.so.1, ...).
+CROSS_LIBS=(
+  libc6 libc6-dev libstdc++6
+  libcurl4-openssl-dev libexpat1-dev libncurses-dev
+  libgtest-dev libgmock-dev
 )
-
-# The same for armhf, and VDR's armhf headers and vdr.pc
+ARM64=(g++-aarch64-linux-gnu qemu-user "${CROSS_LIBS[@]/%/:arm64}")
+# armhf's also VDR's armhf headers and vdr.pc
 # (/usr/lib/arm-linux-gnueabihf/pkgconfig/vdr.pc) for the Makefile build.
-ARMHF=(
-  g++-arm-linux-gnueabihf qemu-user
-  libc6:armhf libc6-dev:armhf libstdc++6:armhf
-  libcurl4-openssl-dev:armhf libexpat1-dev:armhf libncurses-dev:armhf
-  libgtest-dev:armhf libgmock-dev:armhf
-  vdr-dev:armhf
-)
+ARMHF=(g++-arm-linux-gnueabihf qemu-user "${CROSS_LIBS[@]/%/:armhf}" vdr-dev:armhf)
 
 case ${1:-all} in
   build) PACKAGES=("${BUILD[@]}"); LOCALES=() ;;
